@@ -1,0 +1,32 @@
+// The program's pictures, drawn in code so that they are made in the repo and
+// come out the same on every build: the two meter faces, the button faces,
+// the icon and the setup dialog's pictures.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+
+namespace artwork {
+
+constexpr int kFaceWidth = 353;
+constexpr int kFaceHeight = 196;
+constexpr int kButtonWidth = 22;
+constexpr int kButtonHeight = 20;
+
+// 353 x 196, opaque: the amber or the off-white face.
+QImage MeterFace(bool amber);
+
+enum class Glyph { Close, Minimize, Lock, LockOn, Scroll, ScrollOn, Setup, Synch, SynchOn };
+enum class FaceKind { Up, Down, Disabled };
+// 22 x 20, opaque, without a pure white pixel. Disabled equals Down.
+QImage ButtonFace(Glyph glyph, FaceKind kind);
+// Which buttons carry a disabled face.
+bool HasDisabledFace(Glyph glyph);
+
+QImage IconImage(int size);  // 16, 32, 48, 256
+QIcon AppIcon();
+
+QImage InfoPicture();    // 177 x 98 miniature of the meter with the amber face
+QImage SponsorStrip();   // 412 x 40
+
+}  // namespace artwork

@@ -1,0 +1,113 @@
+// TKelButton: a windowless-looking, owner-drawn image button. It paints one of
+// four faces chosen by its state and the mouse, treats pixels of one key colour
+// as transparent (for drawing and for the hit test), keeps its own enabled
+// flag with a disabled face, and clicks on the release of the left button or
+// on its caption's accelerator.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+enum TAlignCaptionUp : unsigned char { cupLeft = 0, cupCenter = 1, cupRight = 2 };
+
+class TKelButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TKelButton(QWidget* parent = nullptr);
+  ~TKelButton() override;
+
+  // Faces are copied in; the button never keeps the caller's image.
+  void SetBitmapUp(const QImage& face);
+  void SetBitmapDown(const QImage& face);
+  void SetBitmapOver(const QImage& face);
+  void SetBitmapDisabled(const QImage& face);
+  const QImage& BitmapUp() const { return FBitmapUp; }
+  const QImage& BitmapDown() const { return FBitmapDown; }
+  const QImage& BitmapOver() const { return FBitmapOver; }
+  const QImage& BitmapDisabled() const { return FBitmapDisabled; }
+
+  QColor TransparentColor() const { return FTransparentColor; }
+  void SetTransparentColor(const QColor& colour);
+
+  // The button's own enabled flag; the widget itself stays enabled so that
+  // mouse input keeps arriving, and every handler tests this flag.
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool on);
+  bool Visible() const { return !isHidden(); }
+  void SetVisible(bool on) { setVisible(on); }
+
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& text);
+  QString CaptionUp() const { return FCaptionUp; }
+  void SetCaptionUp(const QString& text);
+  QFont FontUp() const { return FFontUp; }
+  void SetFontUp(const QFont& font);
+  void SetOffsetUpX(int v);
+  void SetOffsetUpY(int v);
+  void SetOffsetClickX(int v);
+  void SetOffsetClickY(int v);
+  void SetOffsetClick(bool on);
+  void SetAlignUpCaption(TAlignCaptionUp a);
+  int OffsetUpX() const { return FOffsetUpX; }
+  int OffsetUpY() const { return FOffsetUpY; }
+  int OffsetClickX() const { return FOffsetClickX; }
+  int OffsetClickY() const { return FOffsetClickY; }
+  bool OffsetClick() const { return FOffsetClick; }
+  TAlignCaptionUp AlignUpCaption() const { return FAlignUpCaption; }
+
+  // 0 normal, 1 disabled, 2 pressed.
+  unsigned char State() const { return FState; }
+  bool MouseInside() const { return FMouseInside; }
+  // The hit test: inside where the normal face is not the key colour.
+  bool PointInside(int x, int y) const;
+
+  // The accelerator of Caption (the letter after "&"), letter case ignored.
+  // True when it matched an enabled button, which then clicked.
+  bool DialogChar(QChar ch);
+  // The system colours changed: rebuild the mask with the key colour anew.
+  void SysColorChange();
+
+  void Click();
+  std::function<void()> OnClick;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  void BitmapUpChanged();
+  void BitmapOverChanged();
+  void RebuildMask(const QImage& from);
+  void Invalidate();     // deferred: the parent repaints what lies beneath first
+  void RepaintNow();     // immediate: the face is drawn over what is there now
+  void RefreshFace();
+  const QImage& ChosenFace() const;
+
+  QImage FBitmapUp;
+  QImage FBitmapDown;
+  QImage FBitmapOver;
+  QImage FBitmapDisabled;
+  QImage FMask;  // true (white) where the face has the key colour
+  QImage FLastFrame;  // what the button last showed, for the immediate path
+  bool FImmediate = false;
+  bool FMouseInside = false;
+  QColor FTransparentColor = QColor(255, 255, 255);
+  QString FCaption;
+  QString FCaptionUp;
+  QFont FFontUp;
+  int FOffsetUpX = 0;
+  int FOffsetUpY = 0;
+  int FOffsetClickX = 1;
+  int FOffsetClickY = 1;
+  TAlignCaptionUp FAlignUpCaption = cupLeft;
+  bool FOffsetClick = false;
+  unsigned char FState = 0;
+  bool FEnabled = true;
+};

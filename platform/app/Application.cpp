@@ -1,0 +1,105 @@
+#include "platform/app/Application.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QWindow>
+
+namespace platform {
+
+TApplication::TApplication() = default;
+
+void TApplication::Initialize() {
+  // Quitting is the program's own decision (Terminate), never a side effect
+  // of the last visible window going away, such as a modal box closing.
+  QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::SetTitle(const QString& title) {
+  FTitle = title;
+  QApplication::setApplicationDisplayName(title);
+}
+
+void TApplication::RegisterForm(QWidget* form) {
+  if (!FMainForm) FMainForm = form;
+}
+
+int TApplication::Run(const std::function<void()>& show) {
+  if (show) show();
+  return QApplication::exec();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  // Queued, so that a request made before the loop runs ends it at its start.
+  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TApplication::Minimize() {
+  if (FMainForm && !FMainForm->isMinimized()) FMainForm->showMinimized();
+}
+
+bool TApplication::Minimized() const { return FMainForm && FMainForm->isMinimized(); }
+
+void TApplication::Restore() {
+  if (FMainForm && FMainForm->isMinimized()) FMainForm->showNormal();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+static void LowerTopMosts(QList<QPointer<QWidget>>& lowered, const QWidget* keep) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == keep || !IsStayOnTop(w)) continue;
+    SetStayOnTop(w, false);
+    lowered.append(w);
+  }
+}
+
+void TApplication::NormalizeTopMosts() {
+  if (FTopMostLevel++ == 0) LowerTopMosts(FLowered, FMainForm);
+}
+
+void TApplication::NormalizeAllTopMosts() {
+  if (FTopMostLevel++ == 0) LowerTopMosts(FLowered, nullptr);
+}
+
+void TApplication::RestoreTopMosts() {
+  if (FTopMostLevel == 0) return;
+  if (--FTopMostLevel > 0) return;
+  for (const QPointer<QWidget>& w : FLowered)
+    if (w) SetStayOnTop(w, true);
+  FLowered.clear();
+}
+
+void TApplication::ErrorBox(const QString& text) {
+  if (FRecorder) {
+    FRecorder(text);
+    return;
+  }
+  // Once the end is requested a box closes by itself: nobody waits for it.
+  if (FTerminated) return;
+  QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : FMainForm.data();
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void TApplication::Sleep(int ms) {
+  if (FSleeper)
+    FSleeper(ms);
+  else if (ms > 0)
+    QThread::msleep(static_cast<unsigned long>(ms));
+}
+
+void SetStayOnTop(QWidget* window, bool on) {
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  if (flags == window->windowFlags()) return;
+  // overrideWindowFlags keeps the window as it is (setWindowFlags would hide
+  // and re-create it); the native window is told separately.
+  window->overrideWindowFlags(flags);
+  if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
+}
+
+bool IsStayOnTop(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
+
+}  // namespace platform

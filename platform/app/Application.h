@@ -1,0 +1,71 @@
+// The application object the meter window is built around: title, main
+// window, run and terminate, minimize and restore, pending events, the counted
+// lowering of stay-on-top windows around modal boxes, the error box and sleep.
+// Tests record error boxes and inject the sleep instead of blocking.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace platform {
+
+class TApplication {
+ public:
+  TApplication();
+
+  void Initialize();
+  void SetMainFormOnTaskBar(bool on) { FMainFormOnTaskBar = on; }
+  bool MainFormOnTaskBar() const { return FMainFormOnTaskBar; }
+  void SetTitle(const QString& title);
+  QString Title() const { return FTitle; }
+  // The first form registered becomes the main form.
+  void RegisterForm(QWidget* form);
+  QWidget* MainForm() const { return FMainForm; }
+
+  // Shows the main form through show, then dispatches events until a quit
+  // request. Returns the event loop's exit code.
+  int Run(const std::function<void()>& show);
+  // Posts a quit request and returns at once.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+
+  void Minimize();
+  void Restore();
+  bool Minimized() const;
+  void ProcessMessages();
+
+  // Counted pair: the outermost Normalize takes the application's stay-on-top
+  // windows out of the top-most band, the matching Restore puts them back.
+  void NormalizeTopMosts();
+  void NormalizeAllTopMosts();
+  void RestoreTopMosts();
+  int TopMostLevel() const { return FTopMostLevel; }
+
+  // A modal box with an error icon, the text and one OK button.
+  void ErrorBox(const QString& text);
+  // Tests: record the boxes instead of showing them.
+  void RecordErrorBoxes(std::function<void(const QString&)> recorder) { FRecorder = std::move(recorder); }
+
+  void Sleep(int ms);
+  void SetSleeper(std::function<void(int)> sleeper) { FSleeper = std::move(sleeper); }
+
+ private:
+  bool FMainFormOnTaskBar = false;
+  QString FTitle;
+  QPointer<QWidget> FMainForm;
+  bool FTerminated = false;
+  int FTopMostLevel = 0;
+  QList<QPointer<QWidget>> FLowered;
+  std::function<void(const QString&)> FRecorder;
+  std::function<void(int)> FSleeper;
+};
+
+// Turns a window's stay-on-top state on or off without re-creating or
+// re-showing it.
+void SetStayOnTop(QWidget* window, bool on);
+bool IsStayOnTop(const QWidget* window);
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// The other programs' windows, as the meter needs to see them: found by title,
+// walked from the topmost down, measured, tested for minimized, and activated.
+// X11Desktop is the real one (EWMH); SimDesktop is a list a test arranges.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+using WindowId = std::uint64_t;  // 0: no window
+using OwnerId = std::uint64_t;   // stands in for a window's thread; 0: none
+
+struct WindowInfo {
+  WindowId id = 0;
+  QString title;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+
+  // A top-level window whose whole title equals title, letter case ignored.
+  virtual WindowId FindWindow(const QString& title) = 0;
+  // All top-level windows, topmost first, with their exact titles.
+  virtual std::vector<WindowInfo> TopLevelWindows() = 0;
+  // The outer rectangle, window manager frame included; none when gone.
+  virtual std::optional<QRect> WindowRect(WindowId w) = 0;
+  virtual bool IsMinimized(WindowId w) = 0;
+  virtual WindowId ForegroundWindow() = 0;
+  virtual OwnerId WindowOwner(WindowId w) = 0;
+  virtual void Activate(WindowId w) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+// CI-V framing as pure functions over bytes: FE FE, destination, source,
+// command, sub-command or data, FD.
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+
+namespace civ {
+
+constexpr std::uint8_t kPreamble = 0xFE;
+constexpr std::uint8_t kEndOfMessage = 0xFD;
+constexpr std::uint8_t kCmdReadMeter = 0x15;
+constexpr std::uint8_t kSubSMeter = 0x02;
+constexpr std::uint8_t kCmdReadMode = 0x04;
+constexpr std::uint8_t kNak = 0xFA;
+constexpr std::uint8_t kAck = 0xFB;
+
+// Positions counted from 0 in the assembled frame.
+constexpr int kPosTo = 2;
+constexpr int kPosFrom = 3;
+constexpr int kPosCommand = 4;
+constexpr int kPosSubCommand = 5;
+constexpr int kPosFirstLevel = 6;
+constexpr int kPosSecondLevel = 7;
+
+// FE FE to from 15 02 FD
+QByteArray MeterQuery(std::uint8_t to, std::uint8_t from);
+// FE FE to from 04 FD
+QByteArray ModeQuery(std::uint8_t to, std::uint8_t from);
+
+// Two-digit BCD as the receiver sends it; nibbles are not checked.
+inline int Bcd(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
+
+// True when frame starts FE FE, ends FD and carries 15 02 at positions 5, 6.
+bool IsMeterReply(const QByteArray& frame);
+// The level of a meter reply: -1 when the first level byte is above 0x99.
+int DecodeMeterLevel(const QByteArray& frame);
+
+// The level as the receiver encodes it: 00 00 to 02 55.
+QByteArray EncodeLevel(int level);
+
+}  // namespace civ

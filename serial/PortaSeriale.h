@@ -1,0 +1,62 @@
+// The program's only access to serial ports: the machine's port names, and a
+// small set of operations on a port handle that the caller holds. No operation
+// raises or shows anything; each reports through its result, and every one but
+// OpenPort does nothing for the handles 0 and -1.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "platform/comm/Comm.h"
+
+class TPortaSeriale {
+ public:
+  static constexpr std::size_t kIoBufferSize = 4096;
+
+  // Gathers PortList from the comm's sources, first that yields, sorted.
+  explicit TPortaSeriale(platform::Comm& comm);
+  ~TPortaSeriale();
+  TPortaSeriale(const TPortaSeriale&) = delete;
+  TPortaSeriale& operator=(const TPortaSeriale&) = delete;
+
+  QStringList PortList;
+
+  // The mirror of the line settings, filled by ReadDCB and written by WriteDCB.
+  std::uint32_t DCBlength = 0;
+  std::uint32_t BaudRate = 0;
+  std::uint32_t Flags = 0;
+  std::uint16_t wReserved = 0;
+  std::uint16_t XonLim = 0;
+  std::uint16_t XoffLim = 0;
+  std::uint8_t ByteSize = 0;
+  std::uint8_t Parity = 0;
+  std::uint8_t StopBits = 0;
+  std::uint16_t wReserved1 = 0;
+
+  bool OpenPort(const QString& name, platform::PortHandle& handle);
+  void ClosePort(platform::PortHandle handle);
+  void PurgeTx(platform::PortHandle handle);
+  void ReadDCB(platform::PortHandle handle);
+  bool WriteDCB(platform::PortHandle handle);
+  void SetQueues(platform::PortHandle handle, std::uint32_t inBytes, std::uint32_t outBytes);
+  // Sends the low byte of each UTF-16 code unit.
+  void SendText(platform::PortHandle handle, const QString& text);
+  // The queued bytes, up to 4096, one byte per element.
+  QByteArray ReceiveText(platform::PortHandle handle);
+  std::uint8_t ReceiveByte(platform::PortHandle handle, bool& ok);
+  std::uint32_t ClearErrors(platform::PortHandle handle);
+
+  // Case-insensitive order, then a stable sort by length: COM2 before COM10.
+  static void SortPorts(QStringList& ports);
+
+ private:
+  void ListRegistryPorts();
+  void ListConfiguredPorts();
+  void ListOpenablePorts();
+
+  platform::Comm& FComm;
+  std::unique_ptr<std::uint8_t[]> IoBuffer;
+};
