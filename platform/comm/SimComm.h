@@ -1,5 +1,11 @@
-// In-memory serial ports for tests: queued bytes both ways and injectable refusals.
+// In-memory serial ports for tests: a test adds ports, queues bytes for the
+// program to read, reads back what the program wrote, and makes a port refuse
+// to open (held by another program) or refuse its line settings.
 #pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <functional>
 
 #include "platform/comm/Comm.h"
 
@@ -7,6 +13,31 @@ namespace platform {
 
 class SimComm : public Comm {
  public:
+  struct Port {
+    bool held = false;          // Open refused, as for a port another program holds
+    bool refuseState = false;   // SetState fails
+    bool failGetState = false;  // GetState fails
+    bool open = false;
+    LineState state;
+    QByteArray incoming;  // queued for the program to read
+    QByteArray written;   // everything the program wrote, in order
+    int purges = 0;
+    int opens = 0;
+  };
+
+  // A port that opens under name (compared exactly).
+  Port& AddPort(const QString& name);
+  Port* Find(const QString& name);
+  // Bytes arrive on the port, queued for reading.
+  void Inject(const QString& name, const QByteArray& bytes);
+  // Called after each write, so that a test can play the peer.
+  std::function<void(const QString& name, const QByteArray& bytes)> OnWrite;
+
+  // The three sources of port names.
+  QStringList Hardware;
+  QStringList Configured;
+  QStringList Candidates;
+
   PortHandle Open(const QString& name) override;
   void Close(PortHandle h) override;
   bool GetState(PortHandle h, LineState& state) override;
@@ -16,9 +47,16 @@ class SimComm : public Comm {
   bool ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) override;
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
-  QStringList HardwarePorts() override;
-  QStringList ConfiguredPorts() override;
-  QStringList ProbeCandidates() override;
+  QStringList HardwarePorts() override { return Hardware; }
+  QStringList ConfiguredPorts() override { return Configured; }
+  QStringList ProbeCandidates() override { return Candidates; }
+
+ private:
+  Port* ByHandle(PortHandle h);
+
+  QMap<QString, Port> FPorts;
+  QMap<PortHandle, QString> FOpen;
+  PortHandle FNextHandle = 3;  // never 0 or -1
 };
 
 }  // namespace platform

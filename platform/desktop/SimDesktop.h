@@ -1,5 +1,8 @@
-// A desktop a test arranges: a list of windows, topmost first.
+// A desktop a test arranges: a list of windows, topmost first, with titles,
+// outer rectangles, minimized flags and owners.
 #pragma once
+
+#include <QList>
 
 #include "platform/desktop/Desktop.h"
 
@@ -7,8 +10,23 @@ namespace platform {
 
 class SimDesktop : public Desktop {
  public:
-  SimDesktop();
-  ~SimDesktop() override;
+  struct Window {
+    WindowId id = 0;
+    QString title;
+    QRect rect;
+    bool minimized = false;
+    OwnerId owner = 0;
+  };
+
+  // Puts a new window on top of the others; owner 0 gives it an owner of its own.
+  WindowId Add(const QString& title, const QRect& rect, OwnerId owner = 0);
+  void Remove(WindowId w);
+  Window* Get(WindowId w);
+  void SetForeground(WindowId w) { FForeground = w; }
+
+  QList<Window> Windows;  // topmost first
+  int Activations = 0;    // calls of Activate that named a window
+
   WindowId FindWindow(const QString& title) override;
   std::vector<WindowInfo> TopLevelWindows() override;
   std::optional<QRect> WindowRect(WindowId w) override;
@@ -16,6 +34,10 @@ class SimDesktop : public Desktop {
   WindowId ForegroundWindow() override;
   OwnerId WindowOwner(WindowId w) override;
   void Activate(WindowId w) override;
+
+ private:
+  WindowId FNextId = 0x1000;
+  WindowId FForeground = 0;
 };
 
 }  // namespace platform
