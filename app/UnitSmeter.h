@@ -66,6 +66,9 @@ class TFormSmeter : public QWidget {
   // The application's show of the main window: FormShow, then on the first
   // show the placement at the centre of the primary screen, then the window.
   void ShowMainForm();
+  // Whether the window has had its first show (until then FormShow runs
+  // while the window is still hidden, and docking must not show it early).
+  bool ShownOnce() const { return FShownOnce; }
   void FormClose();
   // Closes the window: FormClose, then the end of the program is requested.
   void Close();
