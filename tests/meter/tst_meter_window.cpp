@@ -1,0 +1,340 @@
+// The meter window: its controls, its state at creation, the background
+// switch, dragging, the start-up rules for missing and short settings files,
+// the second instance, and the Setup button around the dialog.
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include "tests/support/MeterFixture.h"
+
+using testing::MeterFixture;
+
+class TestMeterWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsLieAtTheirPlaces_data();
+  void controlsLieAtTheirPlaces();
+  void controlsStackInCreationOrder();
+  void windowIsBorderlessOnTopAndFixedSize();
+  void stateRecordAtCreation();
+  void backgroundSwitch_data();
+  void backgroundSwitch();
+  void dragging_data();
+  void dragging();
+  void dragAnchorIsClearedOnRelease();
+  void dragWithRealMouseEvents();
+  void firstShowCentresTheWindow();
+  void missingSettingsFileShowsOneBoxAndEnds();
+  void shortSettingsFileEndsWithoutBox();
+  void twelveLinesWithoutKeysRunOnDefaults();
+  void secondInstanceEndsWithoutTouchingFiles();
+  void portSelectorListsPortsThenConfiguredPort();
+  void setupButtonLowersAndRestoresStayOnTop();
+  void minimizeButtonMinimizes();
+};
+
+void TestMeterWindow::controlsLieAtTheirPlaces_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QRect>("geometry");
+  QTest::addColumn<bool>("visible");
+  QTest::newRow("amber face") << "ImageSfondoAmbra" << QRect(0, 0, 353, 196) << false;
+  QTest::newRow("white face") << "ImageSfondoBianco" << QRect(0, 0, 353, 196) << true;
+  QTest::newRow("needle area") << "PaintBoxSmeter" << QRect(0, 0, 353, 162) << true;
+  QTest::newRow("close") << "KelButtonClose" << QRect(329, 175, 22, 20) << true;
+  QTest::newRow("minimize") << "KelButtonBackGround" << QRect(305, 175, 22, 20) << true;
+  QTest::newRow("lock") << "KelButtonLock" << QRect(281, 175, 22, 20) << true;
+  QTest::newRow("scroll") << "KelButtonScroll" << QRect(257, 175, 22, 20) << true;
+  QTest::newRow("setup") << "KelButtonSetup" << QRect(1, 175, 22, 20) << true;
+  QTest::newRow("synch") << "KelButtonSynch" << QRect(25, 175, 22, 20) << true;
+  QTest::newRow("lock on") << "KelButtonLockOn" << QRect(281, 175, 22, 20) << false;
+  QTest::newRow("scroll on") << "KelButtonScrollOn" << QRect(257, 175, 22, 20) << false;
+  QTest::newRow("synch on") << "KelButtonSynchOn" << QRect(25, 175, 22, 20) << false;
+}
+
+static QWidget* Control(TFormSmeter& m, const QString& name) {
+  const QHash<QString, QWidget*> all = {
+      {"ImageSfondoAmbra", m.ImageSfondoAmbra},     {"ImageSfondoBianco", m.ImageSfondoBianco},
+      {"PaintBoxSmeter", m.PaintBoxSmeter},         {"KelButtonClose", m.KelButtonClose},
+      {"KelButtonBackGround", m.KelButtonBackGround}, {"KelButtonLock", m.KelButtonLock},
+      {"KelButtonScroll", m.KelButtonScroll},       {"KelButtonSetup", m.KelButtonSetup},
+      {"KelButtonSynch", m.KelButtonSynch},         {"KelButtonLockOn", m.KelButtonLockOn},
+      {"KelButtonScrollOn", m.KelButtonScrollOn},   {"KelButtonSynchOn", m.KelButtonSynchOn}};
+  return all.value(name);
+}
+
+void TestMeterWindow::controlsLieAtTheirPlaces() {
+  QFETCH(QString, name);
+  QFETCH(QRect, geometry);
+  QFETCH(bool, visible);
+  MeterFixture f;
+  QWidget* control = Control(*f.Meter, name);
+  QVERIFY(control);
+  QCOMPARE(control->geometry(), geometry);
+  QCOMPARE(!control->isHidden(), visible);
+}
+
+void TestMeterWindow::controlsStackInCreationOrder() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  const QList<QWidget*> order = {m.ImageSfondoAmbra,    m.ImageSfondoBianco, m.PaintBoxSmeter,
+                                 m.KelButtonClose,      m.KelButtonBackGround, m.KelButtonLock,
+                                 m.KelButtonScroll,     m.KelButtonSetup,    m.KelButtonSynch,
+                                 m.KelButtonLockOn,     m.KelButtonScrollOn, m.KelButtonSynchOn};
+  // children() lists child widgets from the bottom of the stack to its top.
+  const QObjectList children = m.children();
+  qsizetype last = -1;
+  for (QWidget* w : order) {
+    const qsizetype at = children.indexOf(w);
+    QVERIFY2(at > last, qPrintable(w->metaObject()->className()));
+    last = at;
+  }
+}
+
+void TestMeterWindow::windowIsBorderlessOnTopAndFixedSize() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  QCOMPARE(m.windowTitle(), QStringLiteral("FormSmeter"));
+  QVERIFY(m.windowFlags().testFlag(Qt::FramelessWindowHint));
+  QVERIFY(platform::IsStayOnTop(&m));
+  QCOMPARE(m.size(), QSize(353, 196));
+  QCOMPARE(m.minimumSize(), m.maximumSize());
+  QVERIFY(!m.windowIcon().isNull());
+}
+
+void TestMeterWindow::stateRecordAtCreation() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  QCOMPARE(m.FDragX, -1);
+  QCOMPARE(m.FDragY, -1);
+  QCOMPARE(m.FVersion, QStringLiteral("Version: 1.00.03"));
+  QCOMPARE(m.FName, QStringLiteral("Halvorix"));
+  QCOMPARE(m.FAcronym, QStringLiteral("Nimbrel"));
+  QCOMPARE(m.FFirstVersion, QStringLiteral("First Version: 14/02/2010"));
+  QCOMPARE(m.FLastVersion, QStringLiteral("Last Version: 23/02/2010"));
+  QVERIFY(m.FCodeCredit.startsWith(QStringLiteral("Code by ")));
+  QVERIFY(m.FGraphicsCredit.startsWith(QStringLiteral("Graphics by ")));
+  QVERIFY(m.FDisclaimer.startsWith(QStringLiteral("Software Disclaimer:\r\nThe authors assume")));
+  QCOMPARE(m.FComPort, QStringLiteral("COM11"));
+  QCOMPARE(m.FToCat, QStringLiteral("$E0"));
+  QCOMPARE(m.FFromCat, QStringLiteral("$E1"));
+  QVERIFY(m.FReplyBuffer.isEmpty());
+  QCOMPARE(m.FConfig.size(), 12);
+  QVERIFY(m.FPort);
+  QVERIFY(!m.FOrangeBackground);
+  QVERIFY(!m.FCheckPerseus);
+  QVERIFY(!m.FScrolled);
+  QVERIFY(!m.FLinkActive);
+  QCOMPARE(m.FOffsetTop, 365);
+  QCOMPARE(m.FOffsetLeft, 595);
+  QCOMPARE(m.FCatInterval, 20);
+  QCOMPARE(m.FLockInterval, 100);
+  QCOMPARE(m.FLockOn, 0);
+  QCOMPARE(m.FReceiverTop, 20);
+  QCOMPARE(m.FReceiverLeft, 20);
+  QCOMPARE(m.FScrollOffset, -126);
+  QCOMPARE(m.FPollPhase, 0);
+  QCOMPARE(m.FUnanswered, 0);
+  QCOMPARE(m.FCatIntervalMin, 5);
+  QCOMPARE(m.FCatIntervalMax, 500);
+  QCOMPARE(m.FLockIntervalMin, 25);
+  QCOMPARE(m.FLockIntervalMax, 500);
+  QCOMPARE(m.FMaxUnanswered, 600);
+  QCOMPARE(m.FNeedleRed, 128);
+  QCOMPARE(m.FNeedleGreen, 128);
+  QCOMPARE(m.FNeedleBlue, 128);
+  QCOMPARE(m.FPortHandle, platform::kNoPortYet);
+  QCOMPARE(m.FNeedleAngle, 0.22 * 3.14159265358979323846);
+  QVERIFY(!m.Timer_CAT.Enabled());
+  QVERIFY(!m.Timer_Lock.Enabled());
+  QCOMPARE(m.Timer_CAT.Interval(), 1000);
+  QCOMPARE(m.Timer_Lock.Interval(), 1000);
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(!f.Application.Terminated());
+}
+
+void TestMeterWindow::backgroundSwitch_data() {
+  QTest::addColumn<bool>("orange");
+  QTest::addColumn<QColor>("needle");
+  QTest::newRow("amber face") << true << QColor(116, 84, 35);
+  QTest::newRow("white face") << false << QColor(128, 128, 128);
+}
+
+void TestMeterWindow::backgroundSwitch() {
+  QFETCH(bool, orange);
+  QFETCH(QColor, needle);
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.FOrangeBackground = orange;
+  m.ApplyBackground();
+  QCOMPARE(!m.ImageSfondoAmbra->isHidden(), orange);
+  QCOMPARE(!m.ImageSfondoBianco->isHidden(), !orange);
+  QCOMPARE(QColor(m.FNeedleRed, m.FNeedleGreen, m.FNeedleBlue), needle);
+}
+
+void TestMeterWindow::dragging_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<bool>("doubleClick");
+  QTest::addColumn<int>("lockOn");
+  QTest::addColumn<QPoint>("moved");
+  QTest::newRow("left press, free") << int(Qt::LeftButton) << false << 0 << QPoint(30, 20);
+  QTest::newRow("right press") << int(Qt::RightButton) << false << 0 << QPoint(0, 0);
+  QTest::newRow("second press of a double click") << int(Qt::LeftButton) << true << 0 << QPoint(0, 0);
+  QTest::newRow("locked") << int(Qt::LeftButton) << false << 1 << QPoint(0, 0);
+  QTest::newRow("lock value other than 0 or 1") << int(Qt::LeftButton) << false << 2 << QPoint(0, 0);
+}
+
+void TestMeterWindow::dragging() {
+  QFETCH(int, button);
+  QFETCH(bool, doubleClick);
+  QFETCH(int, lockOn);
+  QFETCH(QPoint, moved);
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.move(100, 100);
+  m.FLockOn = lockOn;
+  m.ImageSfondoBiancoMouseDown(Qt::MouseButton(button), doubleClick, 10, 10);
+  m.ImageSfondoBiancoMouseMove(Qt::MouseButtons(button), 40, 30);
+  QCOMPARE(m.pos(), QPoint(100, 100) + moved);
+}
+
+void TestMeterWindow::dragAnchorIsClearedOnRelease() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.FLockOn = 1;
+  m.ImageSfondoBiancoMouseDown(Qt::LeftButton, false, 12, 34);
+  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(12, 34));  // recorded even while locked
+  m.ImageSfondoBiancoMouseUp();
+  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(-1, -1));
+  m.FLockOn = 0;
+  m.move(50, 50);
+  m.ImageSfondoBiancoMouseMove(Qt::LeftButton, 80, 80);  // no anchor: no move
+  QCOMPARE(m.pos(), QPoint(50, 50));
+}
+
+void TestMeterWindow::dragWithRealMouseEvents() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.ShowMainForm();
+  QVERIFY(QTest::qWaitForWindowExposed(&m));
+  const QPoint start = m.pos();
+  QTest::mousePress(m.PaintBoxSmeter, Qt::LeftButton, {}, QPoint(100, 50));
+  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(100, 50));
+  QMouseEvent move(QEvent::MouseMove, QPointF(130, 70), m.mapToGlobal(QPointF(130, 70)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(m.PaintBoxSmeter, &move);
+  QCOMPARE(m.pos(), start + QPoint(30, 20));
+  QTest::mouseRelease(m.PaintBoxSmeter, Qt::LeftButton, {}, QPoint(100, 50));
+  QCOMPARE(m.FDragX, -1);
+}
+
+void TestMeterWindow::firstShowCentresTheWindow() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.ShowMainForm();
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  QCOMPARE(m.pos(), QPoint((screen.width() - 353) / 2, (screen.height() - 196) / 2));
+  m.move(10, 10);
+  m.ShowMainForm();  // later shows leave the window where it is
+  QCOMPARE(m.pos(), QPoint(10, 10));
+}
+
+void TestMeterWindow::missingSettingsFileShowsOneBoxAndEnds() {
+  MeterFixture f(QByteArray(), false);
+  f.Create();
+  QCOMPARE(f.Errors,
+           QStringList{QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe")});
+  QVERIFY(f.Meter->FConfig.isEmpty());
+  f.Meter->ShowMainForm();
+  QVERIFY(f.Application.Terminated());
+  QVERIFY(!f.Meter->isVisible());
+  QCOMPARE(f.Errors.size(), 1);
+  QVERIFY(!f.Exists(TFormSmeter::kConfigFile));
+  QVERIFY(!f.Exists(TFormSmeter::kBackupFile));
+}
+
+void TestMeterWindow::shortSettingsFileEndsWithoutBox() {
+  QByteArray eleven;
+  for (int i = 0; i < 11; ++i) eleven += "LockOn=1;\r\n";
+  MeterFixture f(eleven);
+  f.Meter->ShowMainForm();
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(f.Application.Terminated());
+  QCOMPARE(f.Meter->FLockOn, 0);  // not parsed
+  QCOMPARE(f.ReadFile(TFormSmeter::kConfigFile), eleven);
+  QVERIFY(!f.Exists(TFormSmeter::kBackupFile));
+}
+
+void TestMeterWindow::twelveLinesWithoutKeysRunOnDefaults() {
+  QByteArray twelve;
+  for (int i = 0; i < 12; ++i) twelve += "free text\r\n";
+  MeterFixture f(twelve);
+  f.Meter->ShowMainForm();
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(!f.Application.Terminated());
+  QVERIFY(f.Meter->isVisible());
+  QCOMPARE(f.Meter->FComPort, QStringLiteral("COM11"));
+  QCOMPARE(f.Meter->FCatInterval, 20);
+}
+
+void TestMeterWindow::secondInstanceEndsWithoutTouchingFiles() {
+  MeterFixture first;
+  const QByteArray settings = first.ReadFile(TFormSmeter::kConfigFile);
+
+  MeterFixture second(QByteArray(), false);
+  QDir::setCurrent(first.Dir.path());
+  qputenv("XDG_RUNTIME_DIR", first.Dir.path().toLocal8Bit());
+  second.Create();
+  QVERIFY(second.Application.Terminated());
+  QVERIFY(!first.Application.Terminated());
+  second.Meter->ShowMainForm();  // the whole show still runs
+  QCOMPARE(second.Meter->FConfig.size(), 12);
+  second.Setup.reset();
+  second.Meter.reset();  // destroyed without a close: nothing is saved
+  QCOMPARE(first.ReadFile(TFormSmeter::kConfigFile), settings);
+  QVERIFY(!first.Exists(TFormSmeter::kBackupFile));
+}
+
+void TestMeterWindow::portSelectorListsPortsThenConfiguredPort() {
+  MeterFixture f(QByteArray(), false);
+  f.WriteFile(TFormSmeter::kConfigFile, testing::TemplateSettings().replace("COM11", "com11"));
+  f.Comm.Hardware = {QStringLiteral("ttyUSB0"), QStringLiteral("ttyS0")};
+  f.Comm.AddPort(QStringLiteral("ttyUSB0"));
+  f.Comm.AddPort(QStringLiteral("ttyS0"));
+  f.Create();
+  f.Meter->FormShow();
+  QComboBox* ports = f.Setup->ComboBoxPerseus;
+  QStringList items;
+  for (int i = 0; i < ports->count(); ++i) items << ports->itemText(i);
+  QCOMPARE(items.mid(0, items.size() - 1), f.Meter->FPort->PortList);
+  QCOMPARE(items.last(), f.Meter->FComPort);
+  QCOMPARE(ports->currentIndex(), items.size() - 1);
+}
+
+void TestMeterWindow::setupButtonLowersAndRestoresStayOnTop() {
+  MeterFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.ShowMainForm();
+  bool onTopWhileOpen = true;
+  QTimer::singleShot(50, f.Setup.get(), [&] {
+    onTopWhileOpen = platform::IsStayOnTop(&m);
+    f.Setup->reject();
+  });
+  m.KelButtonSetupClick();
+  QVERIFY(!onTopWhileOpen);
+  QVERIFY(platform::IsStayOnTop(&m));
+  QCOMPARE(f.Application.TopMostLevel(), 0);
+}
+
+void TestMeterWindow::minimizeButtonMinimizes() {
+  MeterFixture f;
+  f.Meter->ShowMainForm();
+  QVERIFY(QTest::qWaitForWindowExposed(f.Meter.get()));
+  f.Meter->KelButtonBackGroundClick();
+  QTRY_VERIFY_WITH_TIMEOUT(f.Meter->isMinimized(), 2000);
+}
+
+QTEST_MAIN(TestMeterWindow)
+#include "tst_meter_window.moc"
