@@ -2,6 +2,8 @@
 // the X11 desktop), creates the meter window and then the setup dialog, and
 // runs the event loop.
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <cstdio>
 
 #include "app/UnitSmeter.h"
@@ -19,6 +21,14 @@ bool PrepareDisplay() {
   // One window pixel is one screen pixel: the faces are drawn for 96 dpi.
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   if (qgetenv("QT_QPA_PLATFORM") != "xcb") return true;
+  // Without its platform plugin Qt aborts with a core dump; say it plainly.
+  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
+  if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH") &&
+      !QFileInfo::exists(plugin)) {
+    std::fprintf(stderr, "nimbrel: cannot show the meter: the Qt platform plugin %s is missing (Debian: libqt6gui6)\n",
+                 qPrintable(plugin));
+    return false;
+  }
   QString why;
   if (platform::X11Desktop::DisplayReachable(&why)) return true;
   std::fprintf(stderr, "nimbrel: cannot show the meter: %s\n", qPrintable(why));
