@@ -1,16 +1,305 @@
 #include "platform/desktop/X11Desktop.h"
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <utility>
+
 namespace platform {
 
-X11Desktop::X11Desktop() = default;
-bool X11Desktop::DisplayReachable(QString*) { return true; }
+namespace {
+
+// ICCCM WM_STATE values.
+constexpr std::uint32_t kIconicState = 3;
+// _NET_ACTIVE_WINDOW source indication of a pager or task bar: the request of
+// a tool acting for the user, which window managers honour without the
+// focus-stealing checks they apply to applications.
+constexpr std::uint32_t kSourcePager = 2;
+// Longest property read, in 32-bit units: 64 KiB, far beyond any title or
+// client list a desktop has, yet bounded against a hostile client.
+constexpr std::uint32_t kPropertyLimit = 16384;
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
+enum Atom : std::size_t {
+  kClientList,
+  kClientListStacking,
+  kWmName,
+  kUtf8String,
+  kFrameExtents,
+  kWmStateNet,
+  kWmStateHidden,
+  kActiveWindow,
+  kWmState,
+  kTimestampProbe,
+  kAtomCount
+};
+
+constexpr std::array<const char*, kAtomCount> kAtomNames = {
+    "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_NAME",       "UTF8_STRING",
+    "_NET_FRAME_EXTENTS", "_NET_WM_STATE",           "_NET_WM_STATE_HIDDEN", "_NET_ACTIVE_WINDOW",
+    "WM_STATE",         "_NIMBREL_TIMESTAMP"};
+
+struct Property {
+  xcb_atom_t type = XCB_NONE;
+  std::uint8_t format = 0;
+  QByteArray bytes;
+
+  std::vector<std::uint32_t> Longs() const {
+    std::vector<std::uint32_t> out;
+    if (format != 32) return out;
+    out.resize(static_cast<std::size_t>(bytes.size()) / sizeof(std::uint32_t));
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(std::uint32_t));
+    return out;
+  }
+};
+
+// A window id as X knows it; ids beyond 32 bits name no X window.
+std::optional<xcb_window_t> XWindow(WindowId w) {
+  if (w == 0 || w > std::numeric_limits<xcb_window_t>::max()) return std::nullopt;
+  return static_cast<xcb_window_t>(w);
+}
+
+}  // namespace
+
+bool TitleMatches(const QString& windowTitle, const QString& wanted) {
+  return windowTitle.compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+struct X11Desktop::Connection {
+  xcb_connection_t* c = nullptr;
+  xcb_window_t root = XCB_NONE;
+  std::array<xcb_atom_t, kAtomCount> atom{};
+  xcb_window_t stampWindow = XCB_NONE;  // ours, unmapped: a source of server time
+
+  Connection() {
+    int screenNumber = 0;
+    c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) return;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem; ++i) xcb_screen_next(&it);
+    if (!it.rem) return;
+    root = it.data->root;
+    InternAtoms();
+    CreateStampWindow();
+  }
+
+  ~Connection() {
+    if (stampWindow != XCB_NONE) xcb_destroy_window(c, stampWindow);
+    xcb_disconnect(c);
+  }
+
+  bool Usable() const { return root != XCB_NONE && !xcb_connection_has_error(c); }
+
+  void InternAtoms() {
+    std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+    for (std::size_t i = 0; i < kAtomCount; ++i)
+      cookies[i] = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(kAtomNames[i])), kAtomNames[i]);
+    for (std::size_t i = 0; i < kAtomCount; ++i) {
+      xcb_generic_error_t* error = nullptr;
+      Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], &error));
+      std::free(error);
+      atom[i] = reply ? reply->atom : XCB_NONE;
+    }
+  }
+
+  void CreateStampWindow() {
+    stampWindow = xcb_generate_id(c);
+    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, 0, stampWindow, root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  }
+
+  xcb_get_property_cookie_t AskProperty(xcb_window_t w, Atom name, xcb_atom_t type = XCB_GET_PROPERTY_TYPE_ANY) {
+    return xcb_get_property(c, 0, w, atom[name], type, 0, kPropertyLimit);
+  }
+  xcb_get_property_cookie_t AskProperty(xcb_window_t w, xcb_atom_t name) {
+    return xcb_get_property(c, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, kPropertyLimit);
+  }
+
+  // None when the window is gone (then *gone is set) or the property is not set.
+  std::optional<Property> TakeProperty(xcb_get_property_cookie_t cookie, bool* gone = nullptr) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(c, cookie, &error));
+    if (gone && !reply) *gone = true;
+    std::free(error);
+    if (!reply || reply->type == XCB_NONE) return std::nullopt;
+    const int length = xcb_get_property_value_length(reply.get());
+    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return Property{reply->type, reply->format, QByteArray(value, length)};
+  }
+
+  std::vector<std::uint32_t> RootList(Atom name) {
+    const std::optional<Property> list = TakeProperty(AskProperty(root, name, XCB_ATOM_WINDOW));
+    return list ? list->Longs() : std::vector<std::uint32_t>{};
+  }
+
+  QString DecodeTitle(const Property& p) const {
+    if (p.format != 8) return {};
+    if (p.type == atom[kUtf8String]) return QString::fromUtf8(p.bytes);
+    // STRING is Latin-1; COMPOUND_TEXT agrees with it for everything but
+    // escape sequences, which no title we look for contains.
+    return QString::fromLatin1(p.bytes);
+  }
+
+  // Titles of many windows at one round trip: _NET_WM_NAME, else WM_NAME.
+  // A window gone meanwhile gets no entry.
+  std::vector<WindowInfo> Titles(const std::vector<std::uint32_t>& windows) {
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
+    cookies.reserve(windows.size());
+    for (xcb_window_t w : windows) cookies.emplace_back(AskProperty(w, kWmName), AskProperty(w, XCB_ATOM_WM_NAME));
+    std::vector<WindowInfo> out;
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      bool gone = false;
+      const std::optional<Property> netName = TakeProperty(cookies[i].first, &gone);
+      const std::optional<Property> name = TakeProperty(cookies[i].second, &gone);
+      if (gone) continue;
+      out.push_back({windows[i], DecodeTitle(netName ? *netName : name ? *name : Property{})});
+    }
+    return out;
+  }
+
+  bool Exists(xcb_window_t w) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<xcb_get_window_attributes_reply_t> reply(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), &error));
+    std::free(error);
+    return reply != nullptr;
+  }
+
+  // The server's current time: the stamp of a property change of our own.
+  xcb_timestamp_t ServerTime() {
+    xcb_change_property(c, XCB_PROP_MODE_APPEND, stampWindow, atom[kTimestampProbe], XCB_ATOM_STRING, 8, 0, nullptr);
+    xcb_flush(c);
+    // Nothing else is selected on this connection; errors of earlier void
+    // requests that queued up meanwhile are dropped here.
+    while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
+      if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) continue;
+      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
+      if (notify->window == stampWindow) return notify->time;
+    }
+    return XCB_CURRENT_TIME;
+  }
+};
+
+X11Desktop::X11Desktop() : X(std::make_unique<Connection>()) {}
+
 X11Desktop::~X11Desktop() = default;
-WindowId X11Desktop::FindWindow(const QString&) { return 0; }
-std::vector<WindowInfo> X11Desktop::TopLevelWindows() { return {}; }
-std::optional<QRect> X11Desktop::WindowRect(WindowId) { return std::nullopt; }
-bool X11Desktop::IsMinimized(WindowId) { return false; }
-WindowId X11Desktop::ForegroundWindow() { return 0; }
-OwnerId X11Desktop::WindowOwner(WindowId) { return 0; }
-void X11Desktop::Activate(WindowId) {}
+
+bool X11Desktop::DisplayReachable(QString* why) {
+  const QByteArray display = qgetenv("DISPLAY");
+  QString reason;
+  if (display.isEmpty()) {
+    reason = QStringLiteral("DISPLAY is not set");
+  } else {
+    xcb_connection_t* c = xcb_connect(display.constData(), nullptr);
+    if (xcb_connection_has_error(c)) reason = QStringLiteral("cannot connect to X display %1").arg(QString::fromLocal8Bit(display));
+    xcb_disconnect(c);
+  }
+  if (why) *why = reason;
+  return reason.isEmpty();
+}
+
+bool X11Desktop::Connected() const { return X->Usable(); }
+
+WindowId X11Desktop::FindWindow(const QString& title) {
+  if (!X->Usable()) return 0;
+  for (const WindowInfo& window : X->Titles(X->RootList(kClientList)))
+    if (TitleMatches(window.title, title)) return window.id;
+  return 0;
+}
+
+std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
+  if (!X->Usable()) return {};
+  std::vector<std::uint32_t> stacking = X->RootList(kClientListStacking);
+  // The list runs from the bottom up; the walk goes from the top down.
+  std::reverse(stacking.begin(), stacking.end());
+  return X->Titles(stacking);
+}
+
+std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
+  const std::optional<xcb_window_t> window = XWindow(w);
+  if (!window || !X->Usable()) return std::nullopt;
+  xcb_connection_t* c = X->c;
+  const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(c, *window);
+  const xcb_translate_coordinates_cookie_t originCookie = xcb_translate_coordinates(c, *window, X->root, 0, 0);
+  const xcb_get_property_cookie_t extentsCookie = X->AskProperty(*window, kFrameExtents, XCB_ATOM_CARDINAL);
+
+  xcb_generic_error_t* error = nullptr;
+  Reply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, geometryCookie, &error));
+  std::free(std::exchange(error, nullptr));
+  Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(c, originCookie, &error));
+  std::free(error);
+  const std::optional<Property> extentsProperty = X->TakeProperty(extentsCookie);
+  if (!geometry || !origin) return std::nullopt;
+
+  // Left, right, top, bottom: the frame the window manager put around it.
+  std::vector<std::uint32_t> extents = extentsProperty ? extentsProperty->Longs() : std::vector<std::uint32_t>{};
+  extents.resize(4, 0);
+  const int border = geometry->border_width;
+  const int left = static_cast<int>(extents[0]) + border;
+  const int right = static_cast<int>(extents[1]) + border;
+  const int top = static_cast<int>(extents[2]) + border;
+  const int bottom = static_cast<int>(extents[3]) + border;
+  return QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
+               geometry->height + top + bottom);
+}
+
+bool X11Desktop::IsMinimized(WindowId w) {
+  const std::optional<xcb_window_t> window = XWindow(w);
+  if (!window || !X->Usable()) return false;
+  const xcb_get_property_cookie_t wmStateCookie = X->AskProperty(*window, kWmState);
+  const xcb_get_property_cookie_t netStateCookie = X->AskProperty(*window, kWmStateNet, XCB_ATOM_ATOM);
+  const std::optional<Property> wmState = X->TakeProperty(wmStateCookie);
+  const std::optional<Property> netState = X->TakeProperty(netStateCookie);
+  if (wmState) {
+    const std::vector<std::uint32_t> state = wmState->Longs();
+    if (!state.empty() && state.front() == kIconicState) return true;
+  }
+  if (netState)
+    for (std::uint32_t a : netState->Longs())
+      if (a == X->atom[kWmStateHidden]) return true;
+  return false;
+}
+
+WindowId X11Desktop::ForegroundWindow() {
+  if (!X->Usable()) return 0;
+  const std::vector<std::uint32_t> active = X->RootList(kActiveWindow);
+  return active.empty() ? 0 : active.front();
+}
+
+OwnerId X11Desktop::WindowOwner(WindowId w) {
+  const std::optional<xcb_window_t> window = XWindow(w);
+  if (!window || !X->Usable() || !X->Exists(*window)) return 0;
+  // Every client's ids share its resource base: the bits outside the mask.
+  return *window & ~xcb_get_setup(X->c)->resource_id_mask;
+}
+
+void X11Desktop::Activate(WindowId w) {
+  const std::optional<xcb_window_t> window = XWindow(w);
+  if (!window || !X->Usable() || !X->Exists(*window)) return;
+  // Activating a minimized window would also restore it, which handing the
+  // foreground back never does: it stays down until it comes back itself.
+  if (IsMinimized(w)) return;
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = *window;
+  message.type = X->atom[kActiveWindow];
+  message.data.data32[0] = kSourcePager;
+  message.data.data32[1] = X->ServerTime();
+  message.data.data32[2] = static_cast<std::uint32_t>(ForegroundWindow());
+  xcb_send_event(X->c, 0, X->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(X->c);
+}
 
 }  // namespace platform

@@ -1,0 +1,54 @@
+// The arithmetic of docking, apart from any window: where the meter goes for a
+// receiver window's corner, and how a slide walks in one-pixel steps.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace docking {
+
+struct Position {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  friend bool operator==(const Position&, const Position&) = default;
+};
+
+// Where the meter stands when there is no receiver window, scrolled or not.
+inline constexpr Position kHome{194, 108};
+
+// Offsets come from a file a user edits: a sum that leaves 32 bits stops at
+// the edge instead of wrapping round.
+constexpr std::int32_t SaturatedSum(std::int64_t sum) {
+  constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(std::clamp(sum, lowest, highest));
+}
+
+// The meter's place on a receiver window whose outer corner is receiver.
+constexpr Position Docked(Position receiver, std::int32_t offsetTop, std::int32_t offsetLeft,
+                          std::int32_t scrollOffset, bool scrolled) {
+  const std::int64_t top = std::int64_t{receiver.top} + offsetTop + (scrolled ? scrollOffset : 0);
+  return {SaturatedSum(std::int64_t{receiver.left} + offsetLeft), SaturatedSum(top)};
+}
+
+// A slide by a distance: so many steps, each moving the top by delta (-1, 0 or +1).
+struct Slide {
+  std::int64_t steps = 0;
+  std::int32_t delta = 0;
+  friend bool operator==(const Slide&, const Slide&) = default;
+};
+
+constexpr Slide SlideBy(std::int32_t distance) {
+  if (distance < 0) return {-std::int64_t{distance}, -1};
+  if (distance > 0) return {distance, 1};
+  return {};
+}
+
+// The way back: as many steps, the other way.
+constexpr Slide SlideBackFrom(std::int32_t distance) {
+  const Slide out = SlideBy(distance);
+  return {out.steps, -out.delta};
+}
+
+}  // namespace docking
