@@ -1,0 +1,74 @@
+#include "sim/Receiver.h"
+
+#include "sim/PtyPort.h"
+
+namespace sim {
+
+namespace {
+// The sim keeps the terminal side open itself, so a hang-up is rare; if one
+// comes, listen again a little later rather than spin on it.
+constexpr int kHangUpRetryMs = 200;
+}  // namespace
+
+Receiver::Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<SignalModel> model, Line line,
+                   QObject* parent)
+    : QObject(parent), FPort(port), FResponder(config), FModel(std::move(model)), FLine(line) {
+  if (FLine.noiseSeed) FNoise.emplace(*FLine.noiseSeed);
+  FClock.start();
+  FNotifier = std::make_unique<QSocketNotifier>(FPort.MasterFd(), QSocketNotifier::Read);
+  connect(FNotifier.get(), &QSocketNotifier::activated, this, &Receiver::OnReadable);
+  FRetry.setSingleShot(true);
+  FRetry.setInterval(kHangUpRetryMs);
+  connect(&FRetry, &QTimer::timeout, this, [this] { FNotifier->setEnabled(true); });
+  FSendTimer.setSingleShot(true);
+  FSendTimer.setTimerType(Qt::PreciseTimer);
+  connect(&FSendTimer, &QTimer::timeout, this, &Receiver::SendDue);
+}
+
+Receiver::~Receiver() = default;
+
+int Receiver::NextLevel() {
+  if (FBeforeLevel) FBeforeLevel();
+  const int level = FModel->NextLevel(FClock.elapsed());
+  FLastLevel = level;
+  return level;
+}
+
+void Receiver::OnReadable() {
+  const PtyPort::ReadResult in = FPort.ReadAvailable();
+  if (in.hungUp) {
+    FNotifier->setEnabled(false);
+    FRetry.start();
+  }
+  if (in.bytes.isEmpty()) return;
+  const CivResponder::Output out = FResponder.Feed(in.bytes, [this] { return NextLevel(); });
+  if (!out.echo.isEmpty()) FPort.Write(out.echo);
+  for (const QByteArray& reply : out.replies) Queue(reply);
+  emit Changed();
+}
+
+void Receiver::Queue(const QByteArray& reply) {
+  const QByteArray bytes = FNoise ? FNoise->Next() + reply : reply;
+  if (FLine.delayMs == 0 && FPending.empty()) {
+    FPort.Write(bytes);
+    ++FRepliesSent;
+    return;
+  }
+  FPending.push_back({FClock.elapsed() + FLine.delayMs, bytes});
+  if (!FSendTimer.isActive()) SendDue();
+}
+
+void Receiver::SendDue() {
+  const qint64 now = FClock.elapsed();
+  bool sent = false;
+  while (!FPending.empty() && FPending.front().dueMs <= now) {
+    FPort.Write(FPending.front().bytes);
+    ++FRepliesSent;
+    FPending.pop_front();
+    sent = true;
+  }
+  if (!FPending.empty()) FSendTimer.start(static_cast<int>(FPending.front().dueMs - now));
+  if (sent) emit Changed();
+}
+
+}  // namespace sim

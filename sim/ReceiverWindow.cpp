@@ -1,0 +1,213 @@
+#include "sim/ReceiverWindow.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <array>
+
+#include "serial/CivFrame.h"
+#include "sim/PtyPort.h"
+#include "sim/Receiver.h"
+#include "sim/SignalModels.h"
+
+namespace sim {
+
+namespace {
+
+// The client size leaves room for the meter at its offsets, frame included.
+constexpr int kWidth = 960;
+constexpr int kHeight = 580;
+constexpr int kMinWidth = 420;
+constexpr int kMinHeight = 320;
+constexpr int kPanelWidth = 560;
+
+const QColor kBackground(0x1b, 0x21, 0x28);
+const QColor kPanel(0x25, 0x2d, 0x37);
+const QColor kPanelEdge(0x3a, 0x45, 0x52);
+const QColor kReadout(0xff, 0xb9, 0x4f);
+const QColor kText(0xd8, 0xde, 0xe6);
+const QColor kDim(0x8a, 0x96, 0xa5);
+const QColor kBarLow(0x4c, 0xc9, 0x6a);
+const QColor kBarMid(0xe8, 0xd2, 0x4a);
+const QColor kBarHigh(0xe5, 0x4b, 0x3c);
+
+constexpr int kS9 = 101;  // the level at S9 on the meter's scale
+struct ScaleMark {
+  int level;
+  const char* label;
+};
+constexpr std::array<ScaleMark, 8> kMarks = {{{30, "1"}, {48, "3"}, {66, "5"}, {83, "7"}, {101, "9"},
+                                              {130, "+20"}, {161, "+40"}, {192, "+60"}}};
+
+QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+QLabel* InfoLabel(QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::RichText);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+QString Row(const QString& name, const QString& value) {
+  return QStringLiteral("<tr><td style='color:%1; padding-right:12px'>%2</td><td>%3</td></tr>")
+      .arg(kDim.name(), name.toHtmlEscaped(), value.toHtmlEscaped());
+}
+
+}  // namespace
+
+LevelDisplay::LevelDisplay(QWidget* parent) : QWidget(parent) { setMinimumHeight(170); }
+
+QSize LevelDisplay::sizeHint() const { return {kPanelWidth, 190}; }
+
+void LevelDisplay::SetLevel(std::optional<int> level) {
+  if (level == FLevel) return;
+  FLevel = level;
+  update();
+}
+
+void LevelDisplay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  painter.setPen(kPanelEdge);
+  painter.setBrush(kPanel);
+  painter.drawRoundedRect(panel, 8, 8);
+
+  const QRect inner = rect().adjusted(18, 12, -18, -14);
+  QFont caption = font();
+  caption.setPointSizeF(caption.pointSizeF() * 0.9);
+  painter.setFont(caption);
+  painter.setPen(kDim);
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("S-METER LEVEL SENT"));
+
+  QFont big = font();
+  big.setPixelSize(60);
+  big.setBold(true);
+  painter.setFont(big);
+  painter.setPen(FLevel ? kReadout : kDim);
+  const QRect readout(inner.left(), inner.top() + 18, inner.width(), 72);
+  painter.drawText(readout, Qt::AlignLeft | Qt::AlignVCenter, FLevel ? SUnitsText(*FLevel) : QStringLiteral("--"));
+
+  QFont detail = font();
+  detail.setPixelSize(15);
+  painter.setFont(detail);
+  painter.setPen(kText);
+  const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(Hex(civ::EncodeLevel(*FLevel)))
+                              : QStringLiteral("waiting for the\nfirst meter query");
+  painter.drawText(readout, Qt::AlignRight | Qt::AlignVCenter, side);
+
+  PaintBar(painter, QRect(inner.left(), readout.bottom() + 10, inner.width(), 22));
+}
+
+void LevelDisplay::PaintBar(QPainter& painter, const QRect& area) const {
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kBackground);
+  painter.drawRoundedRect(area, 4, 4);
+  auto x = [&](int level) { return area.left() + area.width() * level / kMaxLevel; };
+  if (FLevel && *FLevel > 0) {
+    QLinearGradient fill(area.topLeft(), area.topRight());
+    fill.setColorAt(0.0, kBarLow);
+    fill.setColorAt(double(kS9) / kMaxLevel, kBarMid);
+    fill.setColorAt(1.0, kBarHigh);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRect(area.left(), area.top(), x(*FLevel) - area.left(), area.height()), 4, 4);
+  }
+  QFont small = font();
+  small.setPixelSize(11);
+  painter.setFont(small);
+  for (const ScaleMark& mark : kMarks) {
+    const int at = x(mark.level);
+    painter.setPen(QPen(mark.level > kS9 ? kBarHigh : kText, 1));
+    painter.drawLine(at, area.bottom() + 2, at, area.bottom() + 6);
+    painter.drawText(QRect(at - 20, area.bottom() + 6, 40, 14), Qt::AlignHCenter | Qt::AlignTop,
+                     QString::fromLatin1(mark.label));
+  }
+}
+
+ReceiverWindow::ReceiverWindow(const Receiver& receiver, const QString& title, QWidget* parent)
+    : QWidget(parent), FReceiver(receiver) {
+  setWindowTitle(title);
+  setMinimumSize(kMinWidth, kMinHeight);
+  resize(kWidth, kHeight);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, kBackground);
+  pal.setColor(QPalette::WindowText, kText);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto* column = new QVBoxLayout;
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(14);
+  FDisplay = new LevelDisplay(this);
+  FDisplay->setMaximumWidth(kPanelWidth);
+  FPort = InfoLabel(this);
+  FSignal = InfoLabel(this);
+  FCounters = InfoLabel(this);
+  column->addWidget(FDisplay);
+  for (QLabel* label : {FPort, FSignal, FCounters}) {
+    label->setMaximumWidth(kPanelWidth);
+    column->addWidget(label);
+  }
+  column->addStretch();
+  auto* outer = new QHBoxLayout(this);
+  outer->setContentsMargins(20, 18, 20, 18);
+  outer->addLayout(column);
+  outer->addStretch();
+
+  connect(&receiver, &Receiver::Changed, this, &ReceiverWindow::Refresh);
+  Refresh();
+}
+
+QString ReceiverWindow::ReadoutText() const {
+  const std::optional<int> level = FReceiver.LastLevel();
+  return level ? SUnitsText(*level) : QString();
+}
+
+void ReceiverWindow::Refresh() {
+  FDisplay->SetLevel(FReceiver.LastLevel());
+  const PtyPort& port = FReceiver.Port();
+  const CivResponder::Config& cfg = FReceiver.Settings();
+  FPort->setText(QStringLiteral("<table>") + Row(QStringLiteral("CAT port"), port.LinkPath()) +
+                 Row(QStringLiteral("terminal"), port.TerminalPath()) +
+                 Row(QStringLiteral("CI-V address"), QString::number(cfg.address, 16).toUpper().rightJustified(2, '0')) +
+                 QStringLiteral("</table>"));
+  QStringList line;
+  if (cfg.echo) line << QStringLiteral("echo");
+  if (cfg.silent) line << QStringLiteral("silent");
+  if (FReceiver.LineSettings().noiseSeed) line << QStringLiteral("stray bytes");
+  if (FReceiver.LineSettings().delayMs > 0) line << QStringLiteral("%1 ms delay").arg(FReceiver.LineSettings().delayMs);
+  FSignal->setText(QStringLiteral("<table>") + Row(QStringLiteral("signal"), FReceiver.ModelDescription()) +
+                   Row(QStringLiteral("line"), line.isEmpty() ? QStringLiteral("clean, no delay") : line.join(", ")) +
+                   QStringLiteral("</table>"));
+  const ResponderStats& s = FReceiver.Stats();
+  FCounters->setText(QStringLiteral("<table>") +
+                     Row(QStringLiteral("meter queries"), QString::number(s.meterQueries)) +
+                     Row(QStringLiteral("mode queries"), QString::number(s.modeQueries)) +
+                     Row(QStringLiteral("refused (FA)"), QString::number(s.refused)) +
+                     Row(QStringLiteral("not for us"), QString::number(s.ignored)) +
+                     Row(QStringLiteral("bytes received"), QString::number(s.bytesIn)) +
+                     Row(QStringLiteral("replies sent"), QString::number(FReceiver.RepliesSent())) +
+                     QStringLiteral("</table>"));
+}
+
+QRect ReceiverWindow::DockArea() const {
+  // The offsets count from the outer corner; the frame is the window manager's.
+  const QPoint frame = geometry().topLeft() - frameGeometry().topLeft();
+  return QRect(kDockLeft - frame.x(), kDockTop - frame.y(), kMeterWidth, kMeterHeight);
+}
+
+void ReceiverWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRect dock = DockArea();
+  painter.setPen(QPen(kPanelEdge, 1.5, Qt::DashLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRoundedRect(QRectF(dock).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+  painter.setPen(kDim);
+  painter.drawText(dock, Qt::AlignCenter, QStringLiteral("the meter docks here"));
+}
+
+}  // namespace sim

@@ -1,0 +1,214 @@
+#include "sim/SimOptions.h"
+
+#include <QDir>
+
+namespace sim {
+
+namespace {
+
+constexpr int kMaxLevel = 255;
+constexpr int kMaxDelayMs = 10000;
+constexpr double kMaxSweepSeconds = 3600.0;
+constexpr int kLowestAddress = 0x01;   // 00 is the broadcast address
+constexpr int kHighestAddress = 0xEF;  // F0 and above are framing and acknowledgement codes
+
+struct Parser {
+  const QStringList& args;
+  int next = 0;
+  ParseResult result;
+  bool modelGiven = false;
+
+  bool Fail(const QString& message) {
+    if (result.error.isEmpty()) result.error = message;
+    return false;
+  }
+
+  bool ChooseModel(ModelKind kind) {
+    if (modelGiven) return Fail(QStringLiteral("choose one signal model: --band, --level, --sweep or --script"));
+    modelGiven = true;
+    result.options.model = kind;
+    return true;
+  }
+
+  // The value of an option that needs one: "--name=value" or the next word.
+  std::optional<QString> Value(const QString& name, const std::optional<QString>& inline_) {
+    if (inline_) return inline_;
+    if (next < args.size()) return args.at(next++);
+    Fail(QStringLiteral("%1 needs a value").arg(name));
+    return std::nullopt;
+  }
+
+  bool IntIn(const QString& name, const QString& text, int low, int high, int& out) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high) return Fail(QStringLiteral("%1: expected a whole number from %2 to %3, not \"%4\"")
+                                                    .arg(name).arg(low).arg(high).arg(text));
+    out = v;
+    return true;
+  }
+
+  bool Sweep(const std::optional<QString>& inline_) {
+    if (!ChooseModel(ModelKind::Sweep)) return false;
+    // The period is optional: take the next word only when it is a number.
+    std::optional<QString> text = inline_;
+    if (!text && next < args.size() && !args.at(next).startsWith(QLatin1Char('-'))) text = args.at(next++);
+    if (!text) return true;
+    bool ok = false;
+    const double seconds = text->toDouble(&ok);
+    if (!ok || !(seconds > 0.0) || seconds > kMaxSweepSeconds)
+      return Fail(QStringLiteral("--sweep: expected a period in seconds above 0 and up to %1, not \"%2\"")
+                      .arg(kMaxSweepSeconds).arg(*text));
+    result.options.sweepSeconds = seconds;
+    return true;
+  }
+
+  bool Seed(const QString& text) {
+    bool ok = false;
+    const qulonglong v = text.toULongLong(&ok);
+    if (!ok || v > 0xFFFFFFFFull)
+      return Fail(QStringLiteral("--seed: expected a whole number from 0 to 4294967295, not \"%1\"").arg(text));
+    result.options.seed = static_cast<std::uint32_t>(v);
+    return true;
+  }
+
+  bool Address(const QString& text) {
+    const std::optional<int> v = ParseHexByte(text);
+    if (!v || *v < kLowestAddress || *v > kHighestAddress)
+      return Fail(QStringLiteral("--address: expected a hexadecimal address from 01 to EF, not \"%1\"").arg(text));
+    result.options.address = static_cast<std::uint8_t>(*v);
+    return true;
+  }
+
+  bool Flag(const QString& name, const std::optional<QString>& inline_) {
+    if (inline_) return Fail(QStringLiteral("%1 takes no value").arg(name));
+    SimOptions& o = result.options;
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) result.help = true;
+    else if (name == QLatin1String("--band")) return ChooseModel(ModelKind::Band);
+    else if (name == QLatin1String("--echo")) o.echo = true;
+    else if (name == QLatin1String("--silent")) o.silent = true;
+    else if (name == QLatin1String("--noise")) o.noise = true;
+    else if (name == QLatin1String("--no-window")) o.window = false;
+    return true;
+  }
+
+  bool WithValue(const QString& name, const QString& value) {
+    SimOptions& o = result.options;
+    if (name == QLatin1String("--link")) {
+      if (value.isEmpty()) return Fail(QStringLiteral("--link: the path is empty"));
+      o.linkPath = value;
+    } else if (name == QLatin1String("--level")) {
+      return ChooseModel(ModelKind::Fixed) && IntIn(name, value, 0, kMaxLevel, o.level);
+    } else if (name == QLatin1String("--script")) {
+      if (value.isEmpty()) return Fail(QStringLiteral("--script: give a file, or - for standard input"));
+      o.scriptPath = value;
+      return ChooseModel(ModelKind::Script);
+    } else if (name == QLatin1String("--seed")) {
+      return Seed(value);
+    } else if (name == QLatin1String("--delay")) {
+      return IntIn(name, value, 0, kMaxDelayMs, o.delayMs);
+    } else if (name == QLatin1String("--address")) {
+      return Address(value);
+    } else if (name == QLatin1String("--title")) {
+      if (value.isEmpty()) return Fail(QStringLiteral("--title: the title is empty"));
+      o.title = value;
+    }
+    return true;
+  }
+
+  bool One(const QString& word) {
+    if (!word.startsWith(QLatin1String("-")) || word == QLatin1String("-"))
+      return Fail(QStringLiteral("unexpected argument \"%1\" (see --help)").arg(word));
+    QString name = word;
+    std::optional<QString> inline_;
+    const qsizetype eq = word.indexOf(QLatin1Char('='));
+    if (eq > 0) {
+      name = word.left(eq);
+      inline_ = word.mid(eq + 1);
+    }
+    static const QStringList flags = {"--help", "-h", "--band", "--echo", "--silent", "--noise", "--no-window"};
+    static const QStringList valued = {"--link", "--level", "--script", "--seed", "--delay", "--address", "--title"};
+    if (flags.contains(name)) return Flag(name, inline_);
+    if (name == QLatin1String("--sweep")) return Sweep(inline_);
+    if (!valued.contains(name)) return Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(name));
+    const std::optional<QString> value = Value(name, inline_);
+    return value && WithValue(name, *value);
+  }
+};
+
+}  // namespace
+
+std::optional<int> ParseHexByte(const QString& text) {
+  QString digits = text.trimmed();
+  if (digits.startsWith(QLatin1Char('$'))) digits.remove(0, 1);
+  else if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits.remove(0, 2);
+  if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
+  bool ok = false;
+  const int v = digits.toInt(&ok, 16);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+ParseResult ParseOptions(const QStringList& args) {
+  Parser p{args, 0, {}, false};
+  while (p.next < args.size() && p.result.error.isEmpty()) p.One(args.at(p.next++));
+  return p.result;
+}
+
+QString DefaultLinkPath(const QString& runtimeDir, unsigned uid) {
+  if (!runtimeDir.isEmpty() && QDir(runtimeDir).exists()) return QDir(runtimeDir).filePath("nimbrel-sim.tty");
+  return QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(uid);
+}
+
+QString HelpText() {
+  return QStringLiteral(
+      "Usage: nimbrel-sim [options]\n"
+      "\n"
+      "A stand-in for the receiver's control program: a CI-V CAT port on a pseudo-terminal\n"
+      "and a window titled \"Perseus\" that shows the level being sent.\n"
+      "\n"
+      "The port: a pty pair in raw mode; a symbolic link to its terminal side is put at\n"
+      "the link path and removed again on exit (also on SIGINT, SIGTERM and SIGHUP). An\n"
+      "existing link is replaced only when it is a link to a pseudo-terminal that is gone\n"
+      "(one left by an earlier run); anything else at that path is refused. At start two\n"
+      "lines go to standard output, for scripts to wait for:\n"
+      "  link=<the link path>\n"
+      "  pty=<the terminal device>\n"
+      "\n"
+      "The answers, as a CI-V receiver does, with the addresses swapped:\n"
+      "  FE FE <sim> <ctl> 15 02 FD  ->  FE FE <ctl> <sim> 15 02 <hi> <lo> FD,\n"
+      "                                  the level 0..255 in BCD, 00 00 to 02 55\n"
+      "  FE FE <sim> <ctl> 04 FD     ->  FE FE <ctl> <sim> 04 02 01 FD (AM, filter 1)\n"
+      "  any other command           ->  FE FE <ctl> <sim> FA FD (not acknowledged)\n"
+      "Only frames addressed to the sim's address or to 00 (broadcast) are answered.\n"
+      "\n"
+      "Options:\n"
+      "  --link PATH      where to put the link to the port\n"
+      "                   (default $XDG_RUNTIME_DIR/nimbrel-sim.tty, else /tmp/nimbrel-sim-<uid>.tty)\n"
+      "  --address HEX    the receiver's CI-V address, 01 to EF (default E0)\n"
+      "\n"
+      "Signal models (one of them; default --band):\n"
+      "  --band           a fading band signal (QSB) over a noisy floor, as on a real band\n"
+      "  --level N        a fixed level N, 0 to 255\n"
+      "  --sweep [SECS]   up from 0 to 255 and down again, once every SECS seconds (default 10)\n"
+      "  --script FILE    levels from FILE, or from standard input with -: one level per\n"
+      "                   line, optionally followed by a hold time in milliseconds\n"
+      "                   (\"120 500\" or \"120 500ms\"). A level without a hold answers one\n"
+      "                   query; the last level stays. Blank lines and # comments are skipped.\n"
+      "  --seed N         seed of --band and --noise, for a repeatable run\n"
+      "\n"
+      "Line behaviour:\n"
+      "  --delay MS       answer MS milliseconds late (0 to 10000)\n"
+      "  --echo           send every byte received straight back first, as a CI-V bus does\n"
+      "  --silent         answer nothing (the echo, if asked for, still comes)\n"
+      "  --noise          now and then put stray bytes between the frames\n"
+      "\n"
+      "Window:\n"
+      "  --title TEXT     the window's title (default \"Perseus\")\n"
+      "  --no-window      run without a window (no display needed)\n"
+      "  -h, --help       this text\n"
+      "\n"
+      "Exit status: 0 after a clean stop, 1 when the port or the link cannot be set up\n"
+      "or no display is reachable, 2 for a bad command line or script.\n");
+}
+
+}  // namespace sim

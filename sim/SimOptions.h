@@ -1,0 +1,47 @@
+// The command line of nimbrel-sim, parsed without touching the system, so
+// that every option and every refusal can be tested as a table.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace sim {
+
+enum class ModelKind { Band, Fixed, Sweep, Script };
+
+struct SimOptions {
+  QString linkPath;  // empty: the default path (DefaultLinkPath)
+  ModelKind model = ModelKind::Band;
+  int level = 0;                   // --level
+  double sweepSeconds = 10.0;      // --sweep, one full rise and fall
+  QString scriptPath;              // --script, "-" for standard input
+  std::optional<std::uint32_t> seed;  // none: a fresh seed per run
+  int delayMs = 0;
+  bool echo = false;
+  bool silent = false;
+  bool noise = false;
+  std::uint8_t address = 0xE0;
+  QString title = QStringLiteral("Perseus");
+  bool window = true;
+};
+
+struct ParseResult {
+  SimOptions options;
+  bool help = false;
+  QString error;  // one line; empty when the command line is good
+};
+
+// args without the program name.
+ParseResult ParseOptions(const QStringList& args);
+
+QString HelpText();
+
+// $XDG_RUNTIME_DIR/nimbrel-sim.tty, else /tmp/nimbrel-sim-<uid>.tty.
+QString DefaultLinkPath(const QString& runtimeDir, unsigned uid);
+
+// "E0", "0xE0" or "$E0": 0..255, or nothing.
+std::optional<int> ParseHexByte(const QString& text);
+
+}  // namespace sim
