@@ -1,6 +1,165 @@
-// The CAT link check of the setup dialog: one read-mode query on the selected
-// port, up to 100 turns of 25 ms for the answer.
+// The CAT link check of the setup dialog: it opens the port the selector
+// shows, sends one read-mode query and gives the receiver up to 100 turns of
+// 25 ms to answer, counting the turns in the status box. It borrows the meter
+// window's port object, handle and reply buffer, which are free because the
+// dialog only opens while the polling link is stopped.
+#include <QLabel>
+#include <QPushButton>
+
+#include "app/Settings.h"
 #include "app/UnitSmeter.h"
+#include "serial/CivFrame.h"
 #include "setup/UnitSetup.h"
 
-void TFormSmeter::SendModeQuery(platform::PortHandle, const QString&, const QString&) {}
+namespace {
+
+constexpr int kTurns = 100;
+constexpr int kTurnMs = 25;
+constexpr std::uint32_t kBaudRate = 19200;
+constexpr std::uint8_t kByteSize = 8;
+constexpr std::uint8_t kNoParity = 0;
+constexpr std::uint8_t kOneStopBit = 0;
+constexpr std::uint32_t kQueueSize = 2048;
+
+const QColor kYellow(255, 255, 0);
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+// The address texts were checked to be numbers 0..255 when the settings
+// were loaded; only the low 8 bits go on the line.
+std::uint8_t AddressByte(const QString& text) {
+  return static_cast<std::uint8_t>(settings::ParseNumber(text).value_or(0) & 0xFF);
+}
+
+QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+
+}  // namespace
+
+namespace setupdialog {
+
+ReplyVerdict JudgeModeReply(QByteArray& buffer) {
+  static const QByteArray kPreamblePair(2, static_cast<char>(civ::kPreamble));
+  for (;;) {
+    const qsizetype end = buffer.indexOf(static_cast<char>(civ::kEndOfMessage));
+    if (end < 0) return {};
+    const qsizetype start = buffer.indexOf(kPreamblePair);
+    if (start < 0) return {};
+    const qsizetype length = end - start + 1;
+    if (start > end || length <= civ::kPosCommand) {
+      // An end byte with no frame before it, or a frame with no command byte:
+      // not an answer. What follows may still be one.
+      buffer.remove(0, end + 1);
+      continue;
+    }
+    buffer = buffer.mid(start, length);
+    const auto command = static_cast<std::uint8_t>(buffer.at(civ::kPosCommand));
+    if (command == civ::kCmdReadMode) return {ReplyVerdict::Ok, command};
+    return {ReplyVerdict::WrongCommand, command};
+  }
+}
+
+}  // namespace setupdialog
+
+// For the duration of a check: the Check button is disabled, so that a second
+// check cannot start inside the first, and a request to close the dialog
+// waits until the check has ended.
+class TCheckRun {
+ public:
+  explicit TCheckRun(TFormSetup& form) : FForm(form), FHadFocus(form.ButtonTestPerseus->hasFocus()) {
+    FForm.FCheckRunning = true;
+    FForm.ButtonTestPerseus->setEnabled(false);
+  }
+  ~TCheckRun() {
+    FForm.FCheckRunning = false;
+    FForm.ButtonTestPerseus->setEnabled(true);
+    if (FHadFocus && FForm.isVisible()) FForm.ButtonTestPerseus->setFocus(Qt::OtherFocusReason);
+    if (FForm.FDeferredResult >= 0) {
+      const int result = FForm.FDeferredResult;
+      FForm.FDeferredResult = -1;
+      FForm.done(result);
+    }
+  }
+  TCheckRun(const TCheckRun&) = delete;
+  TCheckRun& operator=(const TCheckRun&) = delete;
+
+ private:
+  TFormSetup& FForm;
+  bool FHadFocus;
+};
+
+namespace {
+
+// Once the port is open: on every way out it is closed again and the meter
+// window holds no port and no reply bytes.
+class TPortLease {
+ public:
+  explicit TPortLease(TFormSmeter& meter) : FMeter(meter) {}
+  ~TPortLease() {
+    FMeter.FReplyBuffer.clear();
+    FMeter.FPort->ClosePort(FMeter.FPortHandle);
+    FMeter.FPortHandle = platform::kInvalidPort;
+  }
+  TPortLease(const TPortLease&) = delete;
+  TPortLease& operator=(const TPortLease&) = delete;
+
+ private:
+  TFormSmeter& FMeter;
+};
+
+}  // namespace
+
+void TFormSetup::ButtonTestPerseusClick() {
+  if (FCheckRunning) return;
+  const TCheckRun run(*this);
+  TFormSmeter& meter = FormSmeter;
+  TPortaSeriale& port = *meter.FPort;
+
+  const QString name = ComboBoxPerseus->currentText();
+  if (!port.OpenPort(name, meter.FPortHandle)) {
+    // The dialog is modal and in front already: no lowering around the box.
+    meter.Application.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
+    return;
+  }
+  const TPortLease lease(meter);
+
+  port.ReadDCB(meter.FPortHandle);
+  port.BaudRate = kBaudRate;
+  port.ByteSize = kByteSize;
+  port.Parity = kNoParity;
+  port.StopBits = kOneStopBit;
+  if (!port.WriteDCB(meter.FPortHandle)) {
+    SetStatus(QStringLiteral("Error on set DCB"), kRed);
+    return;
+  }
+  port.SetQueues(meter.FPortHandle, kQueueSize, kQueueSize);
+  port.PurgeTx(meter.FPortHandle);
+
+  SetStatus(QStringLiteral("Send"), FButtonFace);
+  port.ReceiveText(meter.FPortHandle);  // what waited before the query does not count
+  meter.SendModeQuery(meter.FPortHandle, meter.FToCat, meter.FFromCat);
+  meter.FReplyBuffer.clear();
+
+  for (int turn = 1; turn <= kTurns; ++turn) {
+    meter.Application.Sleep(kTurnMs);
+    SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
+    meter.Application.ProcessMessages();
+    meter.FReplyBuffer.append(port.ReceiveText(meter.FPortHandle));
+    const setupdialog::ReplyVerdict verdict = setupdialog::JudgeModeReply(meter.FReplyBuffer);
+    if (verdict.kind == setupdialog::ReplyVerdict::Ok) {
+      SetStatus(QString::number(turn) + QStringLiteral(" - Ok"), kLime);
+      return;
+    }
+    if (verdict.kind == setupdialog::ReplyVerdict::WrongCommand) {
+      SetStatus(QStringLiteral("Reply Error: $") + HexByte(verdict.command), kYellow);
+      return;
+    }
+  }
+  SetStatus(QStringLiteral("Error"), kRed);
+}
+
+void TFormSmeter::SendModeQuery(platform::PortHandle handle, const QString& toCat, const QString& fromCat) {
+  // Unlike the meter query it does not count towards the silent-receiver limit.
+  if (ReceiverMissing()) return;
+  const QByteArray query = civ::ModeQuery(AddressByte(toCat), AddressByte(fromCat));
+  FPort->SendText(handle, QString::fromLatin1(query));
+}

@@ -1,9 +1,558 @@
+// The setup dialog: its three pages laid out at the pixel places the meter's
+// pictures and fonts were designed for, the loading of every field from the
+// meter window at each show, the numeric fields' filters and range clamps, and
+// OK, which writes everything back and saves. Escape never closes it; Enter
+// presses OK unless another push button has the focus.
 #include "setup/UnitSetup.h"
 
-#include "app/UnitSmeter.h"
+#include <QButtonGroup>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
 
-TFormSetup::TFormSetup(TFormSmeter& meter, QWidget* parent) : QDialog(parent), FormSmeter(meter) {
-  ComboBoxPerseus = new QComboBox(this);
+#include "app/Settings.h"
+#include "app/UnitSmeter.h"
+#include "app/artwork/Artwork.h"
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+constexpr int kDialogFontPixels = 11;
+constexpr int kTitleFontPixels = 13;
+constexpr int kVersionShownChars = 13;
+// A labelled edit carries its 13-pixel label this far above the field.
+constexpr int kEditLabelHeight = 13;
+constexpr int kEditLabelGap = 3;
+
+constexpr int kDefaultOffsetTop = 365;
+constexpr int kDefaultOffsetLeft = 595;
+constexpr int kFallbackCatInterval = 50;
+constexpr int kFallbackLockInterval = 100;
+
+enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2 };
+enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
+enum CheckItem { kItemOff = 0, kItemOn = 1 };
+
+// The face the dialog was drawn for, or the nearest sans-serif one the system
+// offers (fontconfig's choice) where it is not installed.
+QFont DialogFont(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
 }
 
-int TFormSetup::ShowModal() { return exec(); }
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  return label;
+}
+
+// A caption label that takes the width its text needs, from its left edge.
+QLabel* MakeCaption(QWidget* parent, const QString& name, int left, int top, const QString& text) {
+  QLabel* label = MakeLabel(parent, name, QRect(left, top, 0, kEditLabelHeight), text);
+  label->resize(std::max(label->sizeHint().width(), 1), kEditLabelHeight);
+  return label;
+}
+
+QLabel* MakeTitleLabel(QWidget* parent, const QString& name, const QRect& place) {
+  QLabel* label = MakeLabel(parent, name, place);
+  label->setFont(DialogFont(kTitleFontPixels, true));
+  QPalette ink = label->palette();
+  ink.setColor(QPalette::WindowText, kNavy);
+  label->setPalette(ink);
+  return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(place);
+  return button;
+}
+
+// A field that shows a value and takes no input, in the dialog's face colour.
+QLineEdit* MakeReadOnlyEdit(QWidget* parent, const QString& name, const QRect& place, const QColor& face) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(name);
+  edit->setGeometry(place);
+  edit->setReadOnly(true);
+  edit->setFocusPolicy(Qt::ClickFocus);
+  QPalette colours = edit->palette();
+  colours.setColor(QPalette::Base, face);
+  edit->setPalette(colours);
+  return edit;
+}
+
+void AttachEditLabel(QLineEdit* edit, const QString& caption) {
+  const QRect field = edit->geometry();
+  QLabel* label = MakeCaption(edit->parentWidget(), edit->objectName() + QStringLiteral("Label"), field.left(),
+                              field.top() - kEditLabelHeight - kEditLabelGap, caption);
+  label->setBuddy(edit);
+}
+
+TNumericEdit* MakeNumericEdit(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
+  auto* edit = new TNumericEdit(parent);
+  edit->setObjectName(name);
+  edit->setGeometry(place);
+  AttachEditLabel(edit, caption);
+  return edit;
+}
+
+std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
+  return settings::ParseNumber(field->text()).value_or(fallback);
+}
+
+}  // namespace
+
+// ---- Pure rules ----
+
+namespace setupdialog {
+
+QString ClampedText(const QString& text, std::int32_t min, std::int32_t max) {
+  bool ok = false;
+  const std::int32_t value = text.toInt(&ok);
+  if (!ok || value < min) return QString::number(min);
+  if (value > max) return QString::number(max);
+  return text;
+}
+
+QPoint Placement(const QRect& meterFrame, const QSize& dialogFrame, const QSize& screen) {
+  int top = meterFrame.top();
+  int left = meterFrame.left() + (meterFrame.width() - dialogFrame.width()) / 2;  // truncates toward zero
+  if (left + dialogFrame.width() > screen.width()) left = screen.width() - dialogFrame.width();
+  if (top + dialogFrame.height() > screen.height()) top = screen.height() - dialogFrame.height();
+  return {left, top};
+}
+
+bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+  if (key == Qt::Key_Insert && held == Qt::ShiftModifier) return false;  // paste
+  // With Ctrl a letter types a control character (Ctrl+V is 22), which the
+  // field drops; so does Ctrl+Backspace (127).
+  const bool control = held.testFlag(Qt::ControlModifier) && !held.testFlag(Qt::AltModifier);
+  if (control && ((key >= Qt::Key_A && key <= Qt::Key_Z) || key == Qt::Key_Backspace)) return false;
+  if (key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter) return true;
+  // Keys that type nothing (arrows, Home, End, Delete) are not characters.
+  if (key == Qt::Key_Delete || text.isEmpty()) return true;
+  return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
+}
+
+bool IsYellowTurn(int turn) {
+  const int last = turn % 10;
+  return last == 8 || last == 9 || last == 0;
+}
+
+}  // namespace setupdialog
+
+// ---- TNumericEdit ----
+
+TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
+  setContextMenuPolicy(Qt::NoContextMenu);
+  setAcceptDrops(false);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+void TNumericEdit::keyPressEvent(QKeyEvent* event) {
+  if (!setupdialog::NumericKeyPasses(event->key(), event->modifiers(), event->text())) {
+    event->accept();
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void TNumericEdit::focusOutEvent(QFocusEvent* event) {
+  QLineEdit::focusOutEvent(event);
+  // Only a move to another control of the dialog counts as leaving the field,
+  // not another window taking the focus or a menu opening.
+  const bool toOtherControl =
+      event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+  if (toOtherControl && OnExit) OnExit();
+}
+
+void TNumericEdit::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the X selection.
+  if (event->button() == Qt::MiddleButton) {
+    event->accept();
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+// ---- TRadioGroup ----
+
+TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
+    : QGroupBox(caption, parent), FColumns(std::max(columns, 1)), FGroup(new QButtonGroup(this)) {
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items.at(i), this);
+    FGroup->addButton(button, i);
+    FItems.append(button);
+  }
+  FGroup->setExclusive(true);
+}
+
+void TRadioGroup::resizeEvent(QResizeEvent* event) {
+  QGroupBox::resizeEvent(event);
+  ArrangeButtons();
+}
+
+void TRadioGroup::ArrangeButtons() {
+  const int columns = FColumns;
+  // The items share the box below its caption in equal cells, column by
+  // column, 8 pixels in from the left.
+  const int rows = (static_cast<int>(FItems.size()) + columns - 1) / columns;
+  const int textHeight = QFontMetrics(font()).height();
+  const int cellWidth = (width() - 10) / columns;
+  const int free = height() - textHeight - 5;
+  const int cellHeight = free / rows;
+  const int topMargin = textHeight + 1 + (free % rows) / 2;
+  for (int i = 0; i < FItems.size(); ++i)
+    FItems.at(i)->setGeometry((i / rows) * cellWidth + 8, (i % rows) * cellHeight + topMargin, cellWidth,
+                              cellHeight);
+}
+
+int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
+
+void TRadioGroup::SetItemIndex(int index) {
+  if (index >= 0 && index < FItems.size()) FItems.at(index)->setChecked(true);
+}
+
+void TRadioGroup::SetFocus() {
+  QAbstractButton* chosen = FGroup->checkedButton();
+  (chosen ? chosen : FItems.value(0))->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- TFormSetup ----
+
+TFormSetup::TFormSetup(TFormSmeter& meter, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      FormSmeter(meter) {
+  CreateControls();
+  FormCreate();
+}
+
+void TFormSetup::CreateControls() {
+  setObjectName(QStringLiteral("FormSetup"));
+  setWindowTitle(QStringLiteral("Setup"));
+  setFixedSize(kClientWidth, kClientHeight);
+  setFont(DialogFont(kDialogFontPixels));
+  FButtonFace = palette().color(QPalette::Button);
+  QPalette face = palette();
+  face.setColor(QPalette::Window, FButtonFace);
+  setPalette(face);
+  setAutoFillBackground(true);
+
+  PageControlSetup = new QTabWidget(this);
+  PageControlSetup->setObjectName(QStringLiteral("PageControlSetup"));
+  PageControlSetup->setGeometry(0, 0, kClientWidth, 233);
+  TabInfo = new QWidget;
+  TabCAT = new QWidget;
+  TabSystem = new QWidget;
+  PageControlSetup->addTab(TabInfo, QStringLiteral("Info"));
+  PageControlSetup->addTab(TabCAT, QStringLiteral("CAT"));
+  PageControlSetup->addTab(TabSystem, QStringLiteral("System"));
+
+  ImageSponsor = MakeLabel(this, QStringLiteral("ImageSponsor"), QRect(0, 233, kClientWidth, 40));
+  ImageSponsor->setPixmap(QPixmap::fromImage(artwork::SponsorStrip()));
+
+  // Created after the strip, so that they lie over it.
+  ButtonOk = MakeButton(this, QStringLiteral("ButtonOk"), QRect(240, 240, 75, 25), QStringLiteral("OK"));
+  ButtonOk->setDefault(true);
+  ButtonCancel = MakeButton(this, QStringLiteral("ButtonCancel"), QRect(328, 240, 75, 25), QStringLiteral("Cancel"));
+
+  CreateInfoPage();
+  CreateCatPage();
+  CreateSystemPage();
+  SetTabOrder();
+
+  connect(PageControlSetup, &QTabWidget::currentChanged, this, [this] { PageControlSetupChange(); });
+  connect(ButtonOk, &QPushButton::clicked, this, [this] {
+    ButtonOkClick();
+    accept();
+  });
+  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ComboBoxPerseus, &QComboBox::activated, this, [this] { ComboBoxPerseusChange(); });
+  connect(ButtonTestPerseus, &QPushButton::clicked, this, [this] { ButtonTestPerseusClick(); });
+  connect(ButtonDefault, &QPushButton::clicked, this, [this] { ButtonDefaultClick(); });
+  connect(ButtonPosition, &QPushButton::clicked, this, [this] { ButtonPositionClick(); });
+  LabeledEditCATInterval->OnExit = [this] { LabeledEditCATIntervalExit(); };
+  LabeledEditLockInterval->OnExit = [this] { LabeledEditLockIntervalExit(); };
+}
+
+void TFormSetup::CreateInfoPage() {
+  PanelInfo = new QFrame(TabInfo);
+  PanelInfo->setObjectName(QStringLiteral("PanelInfo"));
+  PanelInfo->setGeometry(0, 0, 404, 205);
+  PanelInfo->setFrameStyle(QFrame::Box | QFrame::Sunken);  // lowered outside, raised inside
+
+  ImageInfo = MakeLabel(PanelInfo, QStringLiteral("ImageInfo"), QRect(4, 4, 177, 98));
+  const QImage miniature = artwork::InfoPicture();
+  ImageInfo->setPixmap(QPixmap::fromImage(miniature));
+  ImageInfo->resize(miniature.size());
+
+  LabelAcronimo = MakeTitleLabel(PanelInfo, QStringLiteral("LabelAcronimo"), QRect(186, 4, 215, 16));
+  LabelVersione = MakeTitleLabel(PanelInfo, QStringLiteral("LabelVersione"), QRect(186, 20, 215, 13));
+  LabelVersione->installEventFilter(this);
+  LabelInizio = MakeLabel(PanelInfo, QStringLiteral("LabelInizio"), QRect(186, 40, 215, 13));
+  LabelAggiornamento = MakeLabel(PanelInfo, QStringLiteral("LabelAggiornamento"), QRect(186, 56, 215, 13));
+  LabelProgramma = MakeLabel(PanelInfo, QStringLiteral("LabelProgramma"), QRect(186, 72, 215, 13));
+  LabelProgramma->setWordWrap(true);
+  LabelGrafica = MakeLabel(PanelInfo, QStringLiteral("LabelGrafica"), QRect(186, 88, 215, 13));
+  LabelNome = MakeTitleLabel(PanelInfo, QStringLiteral("LabelNome"), QRect(4, 114, 397, 16));
+  LabelNome->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  LabelDisclaimer = MakeLabel(PanelInfo, QStringLiteral("LabelDisclaimer"), QRect(4, 140, 397, 57));
+  LabelDisclaimer->setWordWrap(true);
+  LabelDisclaimer->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void TFormSetup::CreateCatPage() {
+  GroupBoxPerseus = new QGroupBox(QStringLiteral("CAT Perseus"), TabCAT);
+  GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
+  GroupBoxPerseus->setGeometry(0, 0, 404, 73);
+
+  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20,
+                                 QStringLiteral("Serial port (COM)"));
+  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, QStringLiteral("To Cat"));
+  LabelFromCatPer =
+      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, QStringLiteral("From Cat"));
+
+  ComboBoxPerseus = new QComboBox(GroupBoxPerseus);
+  ComboBoxPerseus->setObjectName(QStringLiteral("ComboBoxPerseus"));
+  ComboBoxPerseus->setGeometry(8, 36, 113, 21);
+  ComboBoxPerseus->setEditable(false);
+
+  EditToCatPer = MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditToCatPer"), QRect(128, 36, 49, 21), FButtonFace);
+  EditFromCatPer =
+      MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditFromCatPer"), QRect(184, 36, 49, 21), FButtonFace);
+  ButtonTestPerseus =
+      MakeButton(GroupBoxPerseus, QStringLiteral("ButtonTestPerseus"), QRect(248, 36, 49, 21), QStringLiteral("Check"));
+
+  StaticTextTestPersus = MakeLabel(GroupBoxPerseus, QStringLiteral("StaticTextTestPersus"), QRect(304, 36, 89, 21));
+  StaticTextTestPersus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  StaticTextTestPersus->setAlignment(Qt::AlignCenter);
+  StaticTextTestPersus->setAutoFillBackground(true);
+}
+
+void TFormSetup::CreateSystemPage() {
+  RadioGroupBackGr = new TRadioGroup(QStringLiteral("S-meter Display Color"),
+                                     {QStringLiteral("Orange"), QStringLiteral("White")}, 2, TabSystem);
+  RadioGroupBackGr->setObjectName(QStringLiteral("RadioGroupBackGr"));
+  RadioGroupBackGr->setGeometry(0, 0, 169, 57);
+
+  GroupBoxOffset = new QGroupBox(QStringLiteral("Offset"), TabSystem);
+  GroupBoxOffset->setObjectName(QStringLiteral("GroupBoxOffset"));
+  GroupBoxOffset->setGeometry(0, 64, 404, 65);
+  LabeledEditTop = MakeNumericEdit(GroupBoxOffset, QStringLiteral("LabeledEditTop"), QRect(8, 32, 89, 21),
+                                   QStringLiteral("Top (Default 365)"));
+  LabeledEditLeft = MakeNumericEdit(GroupBoxOffset, QStringLiteral("LabeledEditLeft"), QRect(112, 32, 89, 21),
+                                    QStringLiteral("Left (Default 595)"));
+  ButtonDefault =
+      MakeButton(GroupBoxOffset, QStringLiteral("ButtonDefault"), QRect(216, 11, 67, 21), QStringLiteral("Set Default"));
+  ButtonPosition =
+      MakeButton(GroupBoxOffset, QStringLiteral("ButtonPosition"), QRect(216, 32, 67, 21), QStringLiteral("Set Current"));
+  LabeledEditPosition =
+      MakeReadOnlyEdit(GroupBoxOffset, QStringLiteral("LabeledEditPosition"), QRect(296, 32, 97, 21), FButtonFace);
+  AttachEditLabel(LabeledEditPosition, QStringLiteral("Current Position"));
+
+  GroupBoxTimer = new QGroupBox(QStringLiteral("Timer"), TabSystem);
+  GroupBoxTimer->setObjectName(QStringLiteral("GroupBoxTimer"));
+  GroupBoxTimer->setGeometry(0, 136, 209, 69);
+  LabeledEditCATInterval = MakeNumericEdit(GroupBoxTimer, QStringLiteral("LabeledEditCATInterval"),
+                                           QRect(8, 32, 89, 21), QStringLiteral("CAT Interval"));
+  LabeledEditLockInterval = MakeNumericEdit(GroupBoxTimer, QStringLiteral("LabeledEditLockInterval"),
+                                            QRect(112, 32, 89, 21), QStringLiteral("Lock Interval"));
+
+  RadioGroupCheckPerseus = new TRadioGroup(QStringLiteral("Check Perseus"),
+                                           {QStringLiteral("Off"), QStringLiteral("On")}, 2, TabSystem);
+  RadioGroupCheckPerseus->setObjectName(QStringLiteral("RadioGroupCheckPerseus"));
+  RadioGroupCheckPerseus->setGeometry(215, 136, 189, 69);
+}
+
+void TFormSetup::SetTabOrder() {
+  // OK, Cancel, the pages; within a page the controls in their own order.
+  // Hidden pages drop out of the chain by themselves.
+  const QList<QWidget*> chain = {ButtonOk,
+                                 ButtonCancel,
+                                 PageControlSetup,
+                                 ComboBoxPerseus,
+                                 ButtonTestPerseus,
+                                 RadioGroupBackGr->Item(kItemOrange),
+                                 RadioGroupBackGr->Item(kItemWhite),
+                                 LabeledEditTop,
+                                 LabeledEditLeft,
+                                 ButtonDefault,
+                                 ButtonPosition,
+                                 LabeledEditCATInterval,
+                                 LabeledEditLockInterval,
+                                 RadioGroupCheckPerseus->Item(kItemOff),
+                                 RadioGroupCheckPerseus->Item(kItemOn)};
+  for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain.at(i - 1), chain.at(i));
+  ButtonOk->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormSetup::FormCreate() {
+  PageControlSetup->blockSignals(true);
+  PageControlSetup->setCurrentIndex(kPageInfo);
+  PageControlSetup->blockSignals(false);
+  LabelAcronimo->setText(FormSmeter.FAcronym);
+  ShowShortVersion();
+  LabelInizio->setText(FormSmeter.FFirstVersion);
+  LabelAggiornamento->setText(FormSmeter.FLastVersion);
+  LabelProgramma->setText(FormSmeter.FCodeCredit);
+  LabelGrafica->setText(FormSmeter.FGraphicsCredit);
+  LabelNome->setText(FormSmeter.FName);
+  // The text keeps its Windows line break; a label breaks at the line feed.
+  LabelDisclaimer->setText(QString(FormSmeter.FDisclaimer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+int TFormSetup::ShowModal() {
+  FormShow();
+  // The meter lowers the application's stay-on-top windows before it opens
+  // the dialog, and that may include this one while it is still hidden.
+  platform::SetStayOnTop(this, true);
+  return exec();
+}
+
+void TFormSetup::FormShow() {
+  Place();
+  FPlacementPending = true;
+  setWindowTitle(QStringLiteral("Setup"));
+  ShowShortVersion();
+  RadioGroupBackGr->SetItemIndex(FormSmeter.FOrangeBackground ? kItemOrange : kItemWhite);
+  LabeledEditTop->setText(QString::number(FormSmeter.FOffsetTop));
+  LabeledEditLeft->setText(QString::number(FormSmeter.FOffsetLeft));
+  LabeledEditCATInterval->setText(QString::number(FormSmeter.FCatInterval));
+  LabeledEditLockInterval->setText(QString::number(FormSmeter.FLockInterval));
+  RadioGroupCheckPerseus->SetItemIndex(FormSmeter.FCheckPerseus ? kItemOn : kItemOff);
+  ComboBoxPerseus->setCurrentIndex(ComboBoxPerseus->findText(FormSmeter.FComPort, Qt::MatchFixedString));
+  EditToCatPer->setText(FormSmeter.FToCat);
+  EditFromCatPer->setText(FormSmeter.FFromCat);
+  LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2")
+                                   .arg(FormSmeter.Top() - FormSmeter.FReceiverTop)
+                                   .arg(FormSmeter.Left() - FormSmeter.FReceiverLeft));
+  SetStatus(QString(), FButtonFace);
+}
+
+void TFormSetup::Place() {
+  const QRect meter = FormSmeter.frameGeometry();
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  FPlacedFrame = frameGeometry().size();
+  move(setupdialog::Placement(meter, FPlacedFrame, screen));
+}
+
+void TFormSetup::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  // The window manager's frame is known once the dialog is mapped: at the
+  // first show the placement is redone with it, once.
+  if (!FPlacementPending || !isVisible()) return;
+  FPlacementPending = false;
+  if (frameGeometry().size() != FPlacedFrame) Place();
+}
+
+void TFormSetup::ShowShortVersion() { LabelVersione->setText(FormSmeter.FVersion.left(kVersionShownChars)); }
+
+void TFormSetup::PageControlSetupChange() {
+  switch (PageControlSetup->currentIndex()) {
+    case kPageCat:
+      ComboBoxPerseus->setFocus(Qt::OtherFocusReason);
+      break;
+    case kPageSystem:
+      RadioGroupBackGr->SetFocus();
+      break;
+    default:
+      break;
+  }
+  ShowShortVersion();
+  SetStatus(QString(), FButtonFace);
+}
+
+void TFormSetup::LabelVersioneDblClick() { LabelVersione->setText(FormSmeter.FVersion); }
+
+void TFormSetup::ComboBoxPerseusChange() { SetStatus(QString(), FButtonFace); }
+
+void TFormSetup::ButtonDefaultClick() {
+  LabeledEditTop->setText(QString::number(kDefaultOffsetTop));
+  LabeledEditLeft->setText(QString::number(kDefaultOffsetLeft));
+}
+
+void TFormSetup::ButtonPositionClick() {
+  LabeledEditTop->setText(QString::number(FormSmeter.Top() - FormSmeter.FReceiverTop));
+  LabeledEditLeft->setText(QString::number(FormSmeter.Left() - FormSmeter.FReceiverLeft));
+}
+
+void TFormSetup::ClampInterval(TNumericEdit* field, std::int32_t min, std::int32_t max) {
+  const QString clamped = setupdialog::ClampedText(field->text(), min, max);
+  if (clamped != field->text()) field->setText(clamped);
+}
+
+void TFormSetup::LabeledEditCATIntervalExit() {
+  ClampInterval(LabeledEditCATInterval, FormSmeter.FCatIntervalMin, FormSmeter.FCatIntervalMax);
+}
+
+void TFormSetup::LabeledEditLockIntervalExit() {
+  ClampInterval(LabeledEditLockInterval, FormSmeter.FLockIntervalMin, FormSmeter.FLockIntervalMax);
+}
+
+void TFormSetup::ButtonOkClick() {
+  // Enter presses OK without the focus leaving an interval field; clamp here
+  // too, so that a value out of range never reaches the running meter.
+  LabeledEditCATIntervalExit();
+  LabeledEditLockIntervalExit();
+
+  FormSmeter.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
+  FormSmeter.ApplyBackground();
+  FormSmeter.FOffsetTop = FieldValue(LabeledEditTop, kDefaultOffsetTop);
+  FormSmeter.FOffsetLeft = FieldValue(LabeledEditLeft, kDefaultOffsetLeft);
+  FormSmeter.FCatInterval = FieldValue(LabeledEditCATInterval, kFallbackCatInterval);
+  FormSmeter.FLockInterval = FieldValue(LabeledEditLockInterval, kFallbackLockInterval);
+  FormSmeter.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
+  FormSmeter.FComPort = ComboBoxPerseus->currentText();
+  FormSmeter.FToCat = EditToCatPer->text();
+  FormSmeter.FFromCat = EditFromCatPer->text();
+  FormSmeter.SaveConfig();
+}
+
+void TFormSetup::done(int result) {
+  if (FCheckRunning) {
+    FDeferredResult = result;
+    return;
+  }
+  QDialog::done(result);
+}
+
+void TFormSetup::keyPressEvent(QKeyEvent* event) {
+  // There is no cancel button: Escape does nothing.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LabelVersione && event->type() == QEvent::MouseButtonDblClick) {
+    LabelVersioneDblClick();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }
+
+QColor TFormSetup::StatusColour() const { return StaticTextTestPersus->palette().color(QPalette::Window); }
+
+void TFormSetup::SetStatus(const QString& text, const QColor& colour) {
+  QPalette colours = StaticTextTestPersus->palette();
+  colours.setColor(QPalette::Window, colour);
+  StaticTextTestPersus->setPalette(colours);
+  StaticTextTestPersus->setText(text);
+}
