@@ -1,26 +1,133 @@
 #include "serial/PortaSeriale.h"
 
-TPortaSeriale::TPortaSeriale(platform::Comm& comm) : FComm(comm), IoBuffer(new std::uint8_t[kIoBufferSize]) {}
+#include <algorithm>
+
+using platform::IsOpenHandle;
+using platform::LineState;
+using platform::PortHandle;
+
+TPortaSeriale::TPortaSeriale(platform::Comm& comm)
+    : FComm(comm), IoBuffer(std::make_unique<std::uint8_t[]>(kIoBufferSize)) {
+  ListRegistryPorts();
+  if (PortList.isEmpty()) ListConfiguredPorts();
+  if (PortList.isEmpty()) ListOpenablePorts();
+  SortPorts(PortList);
+}
+
 TPortaSeriale::~TPortaSeriale() = default;
-bool TPortaSeriale::OpenPort(const QString& name, platform::PortHandle& handle) {
+
+void TPortaSeriale::ListRegistryPorts() { PortList << FComm.HardwarePorts(); }
+
+void TPortaSeriale::ListConfiguredPorts() { PortList << FComm.ConfiguredPorts(); }
+
+void TPortaSeriale::ListOpenablePorts() {
+  for (const QString& name : FComm.ProbeCandidates()) {
+    PortHandle handle = platform::kInvalidPort;
+    if (!OpenPort(name, handle)) continue;
+    PortList << name;
+    ClosePort(handle);
+  }
+}
+
+void TPortaSeriale::SortPorts(QStringList& ports) {
+  std::stable_sort(ports.begin(), ports.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  // Shorter names first, equal lengths keeping the order above: COM2 before COM10.
+  for (qsizetype a = 0; a + 1 < ports.size(); ++a)
+    for (qsizetype c = a + 1; c < ports.size(); ++c)
+      if (ports[c].size() < ports[a].size()) ports.move(c, a);
+}
+
+bool TPortaSeriale::OpenPort(const QString& name, PortHandle& handle) {
   handle = FComm.Open(name);
-  return platform::IsOpenHandle(handle);
+  if (!IsOpenHandle(handle)) {
+    handle = platform::kInvalidPort;
+    return false;
+  }
+  ClearErrors(handle);
+  return true;
 }
-void TPortaSeriale::ClosePort(platform::PortHandle handle) {
-  if (platform::IsOpenHandle(handle)) FComm.Close(handle);
+
+void TPortaSeriale::ClosePort(PortHandle handle) {
+  if (IsOpenHandle(handle)) FComm.Close(handle);
 }
-void TPortaSeriale::PurgeTx(platform::PortHandle) {}
-void TPortaSeriale::ReadDCB(platform::PortHandle) {}
-bool TPortaSeriale::WriteDCB(platform::PortHandle) { return false; }
-void TPortaSeriale::SetQueues(platform::PortHandle, std::uint32_t, std::uint32_t) {}
-void TPortaSeriale::SendText(platform::PortHandle, const QString&) {}
-QByteArray TPortaSeriale::ReceiveText(platform::PortHandle) { return {}; }
-std::uint8_t TPortaSeriale::ReceiveByte(platform::PortHandle, bool& ok) {
+
+void TPortaSeriale::PurgeTx(PortHandle handle) {
+  if (IsOpenHandle(handle)) FComm.PurgeTx(handle);
+}
+
+void TPortaSeriale::ReadDCB(PortHandle handle) {
+  LineState state;
+  if (!IsOpenHandle(handle) || !FComm.GetState(handle, state)) return;
+  DCBlength = state.DCBlength;
+  BaudRate = state.BaudRate;
+  Flags = state.Flags;
+  wReserved = state.wReserved;
+  XonLim = state.XonLim;
+  XoffLim = state.XoffLim;
+  ByteSize = state.ByteSize;
+  Parity = state.Parity;
+  StopBits = state.StopBits;
+  wReserved1 = state.wReserved1;
+}
+
+bool TPortaSeriale::WriteDCB(PortHandle handle) {
+  // The five characters are not mirrored: they stay as the port has them now.
+  LineState state;
+  if (!IsOpenHandle(handle) || !FComm.GetState(handle, state)) return false;
+  state.DCBlength = DCBlength;
+  state.BaudRate = BaudRate;
+  state.Flags = Flags;
+  state.wReserved = wReserved;
+  state.XonLim = XonLim;
+  state.XoffLim = XoffLim;
+  state.ByteSize = ByteSize;
+  state.Parity = Parity;
+  state.StopBits = StopBits;
+  state.wReserved1 = wReserved1;
+  return FComm.SetState(handle, state);
+}
+
+void TPortaSeriale::SetQueues(PortHandle handle, std::uint32_t inBytes, std::uint32_t outBytes) {
+  if (IsOpenHandle(handle)) FComm.SetupQueues(handle, inBytes, outBytes);
+}
+
+void TPortaSeriale::SendText(PortHandle handle, const QString& text) {
+  if (!IsOpenHandle(handle)) return;
+  // A text longer than the buffer goes out in buffer-sized writes; a write the
+  // driver does not take whole ends the sending, since the rest would not fit either.
+  for (qsizetype start = 0; start < text.size(); start += kIoBufferSize) {
+    const auto count = static_cast<std::size_t>(std::min<qsizetype>(text.size() - start, kIoBufferSize));
+    for (std::size_t i = 0; i < count; ++i)
+      IoBuffer[i] = static_cast<std::uint8_t>(text[start + static_cast<qsizetype>(i)].unicode() & 0xFF);
+    if (FComm.Write(handle, IoBuffer.get(), count) != static_cast<long>(count)) return;
+  }
+}
+
+QByteArray TPortaSeriale::ReceiveText(PortHandle handle) {
+  std::uint32_t errors = 0;
+  std::uint32_t queued = 0;
+  if (!IsOpenHandle(handle) || !FComm.ClearError(handle, errors, queued) || queued == 0) return {};
+  const std::size_t wanted = std::min<std::size_t>(queued, kIoBufferSize);
+  const long got = FComm.Read(handle, IoBuffer.get(), wanted);
+  if (got <= 0) return {};
+  return QByteArray(reinterpret_cast<const char*>(IoBuffer.get()),
+                    static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(got), wanted)));
+}
+
+std::uint8_t TPortaSeriale::ReceiveByte(PortHandle handle, bool& ok) {
   ok = false;
-  return 0;
+  std::uint32_t errors = 0;
+  std::uint32_t queued = 0;
+  if (!IsOpenHandle(handle) || !FComm.ClearError(handle, errors, queued) || queued == 0) return 0;
+  if (FComm.Read(handle, IoBuffer.get(), 1) != 1) return 0;
+  ok = true;
+  return IoBuffer[0];
 }
-std::uint32_t TPortaSeriale::ClearErrors(platform::PortHandle) { return 0; }
-void TPortaSeriale::SortPorts(QStringList&) {}
-void TPortaSeriale::ListRegistryPorts() {}
-void TPortaSeriale::ListConfiguredPorts() {}
-void TPortaSeriale::ListOpenablePorts() {}
+
+std::uint32_t TPortaSeriale::ClearErrors(PortHandle handle) {
+  std::uint32_t errors = 0;
+  std::uint32_t queued = 0;
+  if (!IsOpenHandle(handle) || !FComm.ClearError(handle, errors, queued)) return 0;
+  return errors;
+}

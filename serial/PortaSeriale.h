@@ -16,7 +16,9 @@ class TPortaSeriale {
  public:
   static constexpr std::size_t kIoBufferSize = 4096;
 
-  // Gathers PortList from the comm's sources, first that yields, sorted.
+  // Gathers PortList from the comm's sources, the first that yields names, and
+  // sorts it. The probe source lists only the candidates that open, closing
+  // each at once.
   explicit TPortaSeriale(platform::Comm& comm);
   ~TPortaSeriale();
   TPortaSeriale(const TPortaSeriale&) = delete;
@@ -42,7 +44,9 @@ class TPortaSeriale {
   void ReadDCB(platform::PortHandle handle);
   bool WriteDCB(platform::PortHandle handle);
   void SetQueues(platform::PortHandle handle, std::uint32_t inBytes, std::uint32_t outBytes);
-  // Sends the low byte of each UTF-16 code unit.
+  // Sends the low byte of each UTF-16 code unit, in one write of up to 4096
+  // bytes; a longer text goes out in 4096-byte writes until the driver stops
+  // taking whole writes.
   void SendText(platform::PortHandle handle, const QString& text);
   // The queued bytes, up to 4096, one byte per element.
   QByteArray ReceiveText(platform::PortHandle handle);

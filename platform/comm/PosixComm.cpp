@@ -1,18 +1,198 @@
 #include "platform/comm/PosixComm.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/comm/PosixLineState.h"
+
 namespace platform {
 
-PortHandle PosixComm::Open(const QString&) { return kInvalidPort; }
-void PosixComm::Close(PortHandle) {}
-bool PosixComm::GetState(PortHandle, LineState&) { return false; }
-bool PosixComm::SetState(PortHandle, const LineState&) { return false; }
-bool PosixComm::SetupQueues(PortHandle, std::uint32_t, std::uint32_t) { return false; }
-bool PosixComm::PurgeTx(PortHandle) { return false; }
-bool PosixComm::ClearError(PortHandle, std::uint32_t&, std::uint32_t&) { return false; }
-long PosixComm::Read(PortHandle, std::uint8_t*, std::size_t) { return -1; }
-long PosixComm::Write(PortHandle, const std::uint8_t*, std::size_t) { return -1; }
-QStringList PosixComm::HardwarePorts() { return {}; }
-QStringList PosixComm::ConfiguredPorts() { return {}; }
-QStringList PosixComm::ProbeCandidates() { return {}; }
+namespace {
+
+// Descriptors 0, 1 and 2 would read as "no port yet" or be the standard streams.
+constexpr int kLowestPortDescriptor = 3;
+
+// A descriptor that is closed when it goes out of scope, unless released.
+class OwnedFd {
+ public:
+  explicit OwnedFd(int fd) : FFd(fd) {}
+  ~OwnedFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  int Get() const { return FFd; }
+  int Release() { return std::exchange(FFd, -1); }
+
+ private:
+  int FFd;
+};
+
+// Moves a descriptor to kLowestPortDescriptor or above; -1 when it cannot.
+int AboveStandardStreams(OwnedFd& fd) {
+  if (fd.Get() >= kLowestPortDescriptor) return fd.Release();
+  return fcntl(fd.Get(), F_DUPFD_CLOEXEC, kLowestPortDescriptor);  // fd closes the low one
+}
+
+bool IsCharacterDevice(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// A hung-up or vanished device: nothing will ever be queued on it again.
+bool DeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
+
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+
+// Windows' DCB is 28 bytes, and its ports are always binary (fBinary, bit 0).
+constexpr std::uint32_t kDcbLength = 28;
+constexpr std::uint32_t kBinaryFlag = 0x1;
+
+}  // namespace
+
+struct PosixComm::OpenPort {
+  int fd = -1;
+  termios original{};  // put back on close
+  LineState line;      // the members termios lacks, as last set
+};
+
+PosixComm::PosixComm(QString devRoot, QString sysRoot) : FDevRoot(std::move(devRoot)), FSysRoot(std::move(sysRoot)) {}
+
+PosixComm::~PosixComm() {
+  while (!FOpen.empty()) Close(FOpen.begin()->first);
+}
+
+QString PosixComm::DevicePath(const QString& name, const QString& devRoot) {
+  if (name.isEmpty() || name.contains(QChar(u'\0'))) return {};
+  if (name.split(u'/').contains(QStringLiteral(".."))) return {};
+  static const QRegularExpression comName(QStringLiteral("^COM([1-9][0-9]{0,3})$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  if (const QRegularExpressionMatch com = comName.match(name); com.hasMatch())
+    return devRoot + QStringLiteral("/ttyS") + QString::number(com.captured(1).toInt() - 1);
+  if (name.contains(u'/')) return name;
+  if (name == QStringLiteral(".")) return {};
+  return devRoot + u'/' + name;
+}
+
+PortHandle PosixComm::Open(const QString& name) {
+  const QString path = DevicePath(name, FDevRoot);
+  if (path.isEmpty()) return kInvalidPort;
+  const QByteArray encoded = QFile::encodeName(path);
+  // Refused before opening: opening some other kind of file can have effects of its own.
+  if (!IsCharacterDevice(encoded)) return kInvalidPort;
+
+  OwnedFd opened(::open(encoded.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (opened.Get() < 0 || !isatty(opened.Get())) return kInvalidPort;
+  OwnedFd fd(AboveStandardStreams(opened));
+  if (fd.Get() < 0) return kInvalidPort;
+
+  // The lock first: TIOCEXCL is the device's own flag and must not be set on
+  // a port that someone else holds.
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return kInvalidPort;
+  auto port = std::make_unique<OpenPort>();
+  if (tcgetattr(fd.Get(), &port->original) != 0) return kInvalidPort;
+  termios raw = port->original;
+  posix::MakeRaw(raw);
+  if (ioctl(fd.Get(), TIOCEXCL) != 0 || tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
+    ioctl(fd.Get(), TIOCNXCL);
+    return kInvalidPort;
+  }
+
+  port->line.DCBlength = kDcbLength;
+  port->line.Flags = kBinaryFlag;
+  port->fd = fd.Release();
+  const PortHandle handle = port->fd;
+  FOpen[handle] = std::move(port);
+  return handle;
+}
+
+void PosixComm::Close(PortHandle h) {
+  const auto it = FOpen.find(h);
+  if (it == FOpen.end()) return;
+  const int fd = it->second->fd;
+  // TCSANOW: putting the settings back must not wait for the line.
+  tcsetattr(fd, TCSANOW, &it->second->original);
+  // The flag outlives our descriptor on a pty whose other side stays open.
+  ioctl(fd, TIOCNXCL);
+  ::close(fd);
+  FOpen.erase(it);
+}
+
+int PosixComm::Descriptor(PortHandle h) const {
+  const auto it = FOpen.find(h);
+  return it == FOpen.end() ? -1 : it->second->fd;
+}
+
+bool PosixComm::GetState(PortHandle h, LineState& state) {
+  const auto it = FOpen.find(h);
+  if (it == FOpen.end()) return false;
+  termios t{};
+  if (tcgetattr(it->second->fd, &t) != 0) return false;
+  LineState read = it->second->line;
+  posix::Extract(t, read);
+  state = read;
+  return true;
+}
+
+bool PosixComm::SetState(PortHandle h, const LineState& state) {
+  const auto it = FOpen.find(h);
+  if (it == FOpen.end()) return false;
+  const int fd = it->second->fd;
+  termios asked{};
+  if (tcgetattr(fd, &asked) != 0 || !posix::Apply(state, asked)) return false;
+  // tcsetattr succeeds when any part was taken; what was taken shows on reading back.
+  termios got{};
+  if (tcsetattr(fd, TCSANOW, &asked) != 0 || tcgetattr(fd, &got) != 0 || !posix::SameLine(asked, got))
+    return false;
+  it->second->line = state;
+  return true;
+}
+
+bool PosixComm::SetupQueues(PortHandle h, std::uint32_t, std::uint32_t) {
+  // The tty layer sizes its own queues.
+  return Descriptor(h) >= 0;
+}
+
+bool PosixComm::PurgeTx(PortHandle h) {
+  const int fd = Descriptor(h);
+  return fd >= 0 && tcflush(fd, TCOFLUSH) == 0;
+}
+
+bool PosixComm::ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) {
+  errors = 0;  // a tty keeps no error state to clear
+  inQueue = 0;
+  const int fd = Descriptor(h);
+  if (fd < 0) return false;
+  int queued = 0;
+  if (ioctl(fd, FIONREAD, &queued) != 0) return DeviceGone(errno);
+  inQueue = queued > 0 ? static_cast<std::uint32_t>(queued) : 0;
+  return true;
+}
+
+long PosixComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
+  const int fd = Descriptor(h);
+  if (fd < 0) return -1;
+  const ssize_t got = ::read(fd, buffer, size);
+  if (got >= 0) return static_cast<long>(got);
+  return WouldBlock(errno) ? 0 : -1;
+}
+
+long PosixComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {
+  const int fd = Descriptor(h);
+  if (fd < 0) return -1;
+  const ssize_t put = ::write(fd, buffer, size);
+  if (put >= 0) return static_cast<long>(put);
+  return WouldBlock(errno) ? 0 : -1;
+}
 
 }  // namespace platform

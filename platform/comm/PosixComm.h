@@ -1,5 +1,25 @@
-// The real serial ports: termios on Linux device files.
+// The real serial ports: termios on Linux terminal devices.
+//
+// Principles of operation. A port is a terminal device and nothing else: an
+// ordinary file, a directory, a FIFO or /dev/null is refused, so that a wrong
+// port name can never write into a file. An open port is held exclusively
+// (TIOCEXCL for other programs, flock for those that honour it and for root),
+// is in raw mode so that every byte value passes unchanged both ways, and
+// never blocks: every read and write is non-blocking and only the bytes the
+// driver reports as queued are read. The termios a port had before we opened
+// it is put back when we close it.
+//
+// Port names are listed as a bare name for a device directly under /dev
+// ("ttyUSB0", "tnt0") and as a full path otherwise.
+//
+// The handle of an open port is its file descriptor, kept at 3 or above so
+// that it is never 0 or -1, and only descriptors this object opened are ever
+// touched.
 #pragma once
+
+#include <QString>
+#include <map>
+#include <memory>
 
 #include "platform/comm/Comm.h"
 
@@ -7,6 +27,18 @@ namespace platform {
 
 class PosixComm : public Comm {
  public:
+  // The roots stand in for /dev and /sys, so that tests can lay out a tree.
+  explicit PosixComm(QString devRoot = QStringLiteral("/dev"), QString sysRoot = QStringLiteral("/sys"));
+  ~PosixComm() override;
+  PosixComm(const PosixComm&) = delete;
+  PosixComm& operator=(const PosixComm&) = delete;
+
+  // The device path a port name stands for, or empty when the name is refused:
+  // COMn (any letter case) is <dev>/ttyS(n-1), a name with "/" is a path of its
+  // own, any other name lies directly under <dev>. Empty names, NUL characters
+  // and ".." components are refused.
+  static QString DevicePath(const QString& name, const QString& devRoot);
+
   PortHandle Open(const QString& name) override;
   void Close(PortHandle h) override;
   bool GetState(PortHandle h, LineState& state) override;
@@ -19,6 +51,15 @@ class PosixComm : public Comm {
   QStringList HardwarePorts() override;
   QStringList ConfiguredPorts() override;
   QStringList ProbeCandidates() override;
+
+ private:
+  struct OpenPort;
+  // The descriptor of a port we opened, or -1 for any other handle.
+  int Descriptor(PortHandle h) const;
+
+  QString FDevRoot;
+  QString FSysRoot;
+  std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
 };
 
 }  // namespace platform

@@ -1,27 +1,89 @@
 #include "platform/comm/SimComm.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace platform {
 
 SimComm::Port& SimComm::AddPort(const QString& name) { return FPorts[name]; }
+
 SimComm::Port* SimComm::Find(const QString& name) {
   auto it = FPorts.find(name);
   return it == FPorts.end() ? nullptr : &it.value();
 }
+
 void SimComm::Inject(const QString& name, const QByteArray& bytes) {
   if (Port* p = Find(name)) p->incoming += bytes;
 }
+
 SimComm::Port* SimComm::ByHandle(PortHandle h) {
   auto it = FOpen.find(h);
   return it == FOpen.end() ? nullptr : Find(it.value());
 }
-PortHandle SimComm::Open(const QString&) { return kInvalidPort; }
-void SimComm::Close(PortHandle) {}
-bool SimComm::GetState(PortHandle, LineState&) { return false; }
-bool SimComm::SetState(PortHandle, const LineState&) { return false; }
-bool SimComm::SetupQueues(PortHandle, std::uint32_t, std::uint32_t) { return false; }
-bool SimComm::PurgeTx(PortHandle) { return false; }
-bool SimComm::ClearError(PortHandle, std::uint32_t&, std::uint32_t&) { return false; }
-long SimComm::Read(PortHandle, std::uint8_t*, std::size_t) { return -1; }
-long SimComm::Write(PortHandle, const std::uint8_t*, std::size_t) { return -1; }
+
+PortHandle SimComm::Open(const QString& name) {
+  Port* p = Find(name);
+  if (!p || p->held || p->open) return kInvalidPort;
+  p->open = true;
+  ++p->opens;
+  const PortHandle h = FNextHandle++;
+  FOpen.insert(h, name);
+  return h;
+}
+
+void SimComm::Close(PortHandle h) {
+  if (Port* p = ByHandle(h)) p->open = false;
+  FOpen.remove(h);
+}
+
+bool SimComm::GetState(PortHandle h, LineState& state) {
+  Port* p = ByHandle(h);
+  if (!p || p->failGetState) return false;
+  state = p->state;
+  return true;
+}
+
+bool SimComm::SetState(PortHandle h, const LineState& state) {
+  Port* p = ByHandle(h);
+  if (!p || p->refuseState) return false;
+  p->state = state;
+  return true;
+}
+
+bool SimComm::SetupQueues(PortHandle h, std::uint32_t, std::uint32_t) { return ByHandle(h) != nullptr; }
+
+bool SimComm::PurgeTx(PortHandle h) {
+  Port* p = ByHandle(h);
+  if (!p) return false;
+  ++p->purges;
+  return true;
+}
+
+bool SimComm::ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) {
+  errors = 0;
+  inQueue = 0;
+  Port* p = ByHandle(h);
+  if (!p) return false;
+  inQueue = static_cast<std::uint32_t>(p->incoming.size());
+  return true;
+}
+
+long SimComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
+  Port* p = ByHandle(h);
+  if (!p) return -1;
+  const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(size), p->incoming.size());
+  if (n > 0) std::memcpy(buffer, p->incoming.constData(), static_cast<std::size_t>(n));
+  p->incoming.remove(0, n);
+  return static_cast<long>(n);
+}
+
+long SimComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {
+  Port* p = ByHandle(h);
+  if (!p) return -1;
+  const QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+  p->written += bytes;
+  if (OnWrite) OnWrite(FOpen.value(h), bytes);
+  return static_cast<long>(size);
+}
 
 }  // namespace platform
