@@ -1,49 +1,310 @@
 #include "controls/UnitKelButton.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
-TKelButton::TKelButton(QWidget* parent) : QWidget(parent) { setGeometry(0, 0, 50, 50); }
+TKelButton::TKelButton(QWidget* parent) : QWidget(parent) {
+  setGeometry(0, 0, kCreatedSize, kCreatedSize);
+  // The over face follows the hit test on every move, not only while pressed.
+  setMouseTracking(true);
+}
+
 TKelButton::~TKelButton() = default;
+
+// ---- Faces and the hit-test mask ----
+
 void TKelButton::SetBitmapUp(const QImage& face) {
   FBitmapUp = face;
-  if (!face.isNull()) resize(face.size());
-  update();
+  BitmapUpChanged();
 }
-void TKelButton::SetBitmapDown(const QImage& face) { FBitmapDown = face; }
-void TKelButton::SetBitmapOver(const QImage& face) { FBitmapOver = face; }
-void TKelButton::SetBitmapDisabled(const QImage& face) { FBitmapDisabled = face; }
-void TKelButton::SetTransparentColor(const QColor& colour) { FTransparentColor = colour; }
+
+void TKelButton::SetBitmapDown(const QImage& face) {
+  FBitmapDown = face;
+  Invalidate();
+}
+
+void TKelButton::SetBitmapOver(const QImage& face) {
+  FBitmapOver = face;
+  BitmapOverChanged();
+}
+
+void TKelButton::SetBitmapDisabled(const QImage& face) {
+  FBitmapDisabled = face;
+  Invalidate();
+}
+
+void TKelButton::BitmapUpChanged() {
+  ApplySizeRule();
+  RebuildMask(FBitmapUp);
+  Invalidate();
+}
+
+void TKelButton::BitmapOverChanged() {
+  // The over face stands in for the normal one only while there is none.
+  if (FBitmapUp.isNull()) {
+    resize(FBitmapOver.size());
+    RebuildMask(FBitmapOver);
+  }
+  Invalidate();
+}
+
+void TKelButton::RebuildMask(const QImage& from) { FMask = kelbutton::MakeMask(from, Key()); }
+
+void TKelButton::SysColorChange() {
+  BitmapUpChanged();
+  BitmapOverChanged();
+  Invalidate();  // the pressed and the disabled face
+}
+
+bool TKelButton::PointInside(int x, int y) const { return !FMask || !FMask->Transparent(x, y); }
+
+// Fixing the size to BitmapUp's makes every later setGeometry, resize or
+// SetBounds keep it, which is the rule; an empty BitmapUp frees the size.
+void TKelButton::ApplySizeRule() {
+  if (FSizeToBitmap && !FBitmapUp.isNull()) {
+    setFixedSize(FBitmapUp.size());
+  } else {
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+}
+
+void TKelButton::SetBounds(int left, int top, int width, int height) { setGeometry(left, top, width, height); }
+
+// ---- Properties that only repaint ----
+
+void TKelButton::SetTransparentColor(const QColor& colour) {
+  FTransparentColor = colour;
+  Invalidate();
+}
+
 void TKelButton::SetEnabled(bool on) {
+  if (on == FEnabled) return;
   FEnabled = on;
-  update();
+  FState = on ? kNormal : kDisabled;
+  Invalidate();
 }
-void TKelButton::SetCaption(const QString& text) { FCaption = text; }
-void TKelButton::SetCaptionUp(const QString& text) { FCaptionUp = text; }
-void TKelButton::SetFontUp(const QFont& font) { FFontUp = font; }
-void TKelButton::SetOffsetUpX(int v) { FOffsetUpX = v; }
-void TKelButton::SetOffsetUpY(int v) { FOffsetUpY = v; }
-void TKelButton::SetOffsetClickX(int v) { FOffsetClickX = v; }
-void TKelButton::SetOffsetClickY(int v) { FOffsetClickY = v; }
-void TKelButton::SetOffsetClick(bool on) { FOffsetClick = on; }
-void TKelButton::SetAlignUpCaption(TAlignCaptionUp a) { FAlignUpCaption = a; }
-bool TKelButton::PointInside(int, int) const { return true; }
-bool TKelButton::DialogChar(QChar) { return false; }
-void TKelButton::SysColorChange() {}
+
+void TKelButton::SetCaption(const QString& text) {
+  FCaption = text;
+  Invalidate();
+}
+
+void TKelButton::SetCaptionUp(const QString& text) {
+  FCaptionUp = text;
+  Invalidate();
+}
+
+void TKelButton::SetFontUp(const QFont& font) {
+  FFontUp = font;
+  Invalidate();
+}
+
+void TKelButton::SetFontUpColor(const QColor& colour) {
+  FFontUpColor = colour;
+  Invalidate();
+}
+
+void TKelButton::SetOffsetUpX(int v) {
+  FOffsetUpX = v;
+  Invalidate();
+}
+
+void TKelButton::SetOffsetUpY(int v) {
+  FOffsetUpY = v;
+  Invalidate();
+}
+
+void TKelButton::SetOffsetClickX(int v) {
+  FOffsetClickX = v;
+  Invalidate();
+}
+
+void TKelButton::SetOffsetClickY(int v) {
+  FOffsetClickY = v;
+  Invalidate();
+}
+
+void TKelButton::SetOffsetClick(bool on) {
+  FOffsetClick = on;
+  Invalidate();
+}
+
+void TKelButton::SetAlignUpCaption(TAlignCaptionUp a) {
+  FAlignUpCaption = a;
+  Invalidate();
+}
+
+// ---- Clicks ----
+
 void TKelButton::Click() {
   if (FEnabled && OnClick) OnClick();
 }
-void TKelButton::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.drawImage(0, 0, ChosenFace());
+
+// A hidden button takes no keys: its twin in the same place may be showing.
+bool TKelButton::DialogChar(QChar ch) {
+  if (!FEnabled || !Visible() || !kelbutton::MatchesAccelerator(FCaption, ch)) return false;
+  Click();
+  return true;
 }
-void TKelButton::mousePressEvent(QMouseEvent*) {}
-void TKelButton::mouseMoveEvent(QMouseEvent*) {}
-void TKelButton::mouseReleaseEvent(QMouseEvent*) { Click(); }
-void TKelButton::leaveEvent(QEvent*) {}
-void TKelButton::BitmapUpChanged() {}
-void TKelButton::BitmapOverChanged() {}
-void TKelButton::RebuildMask(const QImage&) {}
+
+void TKelButton::mousePressEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && FEnabled && FState == kNormal && PointInside(at.x(), at.y())) {
+    FState = kPressed;
+    RepaintNow();
+  }
+}
+
+void TKelButton::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void TKelButton::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool inside = PointInside(at.x(), at.y());
+  if (inside == FMouseInside) return;
+  FMouseInside = inside;
+  // While pressed the face does not follow the mouse.
+  if (FState != kPressed) RefreshFace();
+}
+
+void TKelButton::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const bool inside = PointInside(at.x(), at.y());
+  if (FState == kPressed) {
+    FState = kNormal;
+    RepaintNow();
+    RefreshFace();
+  }
+  if (!inside) return;
+  FMouseInside = true;
+  // Last: the click may close the window that holds the button.
+  if (event->button() == Qt::LeftButton && FEnabled) Click();
+}
+
+void TKelButton::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  FMouseInside = false;
+  if (FState != kPressed) RefreshFace();
+}
+
+void TKelButton::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+      SysColorChange();
+      break;
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+      Invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Refresh ----
+
 void TKelButton::Invalidate() { update(); }
-void TKelButton::RepaintNow() { repaint(); }
-void TKelButton::RefreshFace() {}
-const QImage& TKelButton::ChosenFace() const { return FEnabled ? FBitmapUp : FBitmapDisabled; }
+
+void TKelButton::RepaintNow() {
+  FImmediate = true;
+  repaint();
+  FImmediate = false;
+}
+
+// Without a normal face the deferred path lets the parent clear what an over
+// face left behind; with one, drawing over the screen is enough.
+void TKelButton::RefreshFace() {
+  if (FBitmapUp.isNull() && FEnabled)
+    Invalidate();
+  else
+    RepaintNow();
+}
+
+// ---- Painting ----
+
+const QImage& TKelButton::ChosenFace() const {
+  const auto orUp = [this](const QImage& face) -> const QImage& { return face.isNull() ? FBitmapUp : face; };
+  switch (FState) {
+    case kDisabled:
+      return orUp(FBitmapDisabled);
+    case kPressed:
+      return orUp(FBitmapDown);
+    default:
+      return FMouseInside ? orUp(FBitmapOver) : FBitmapUp;
+  }
+}
+
+QImage TKelButton::RenderBeneath() const {
+  QImage beneath(size(), QImage::Format_RGB32);
+  if (beneath.isNull()) return beneath;
+  QWidget* parent = parentWidget();
+  if (!parent) {
+    beneath.fill(palette().color(QPalette::Window));
+    return beneath;
+  }
+  parent->render(&beneath, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+  // Siblings come in stacking order, bottom first; stop at this button.
+  for (QObject* child : parent->children()) {
+    if (child == this) break;
+    auto* sibling = qobject_cast<QWidget*>(child);
+    if (!sibling || sibling->isHidden() || sibling->isWindow()) continue;
+    const QRect part = geometry().translated(-sibling->pos()) & sibling->rect();
+    if (part.isEmpty()) continue;
+    sibling->render(&beneath, part.topLeft() + sibling->pos() - pos(), QRegion(part), QWidget::DrawChildren);
+  }
+  return beneath;
+}
+
+void TKelButton::paintEvent(QPaintEvent*) {
+  const bool overLastFrame = FImmediate && FLastFrame.size() == size();
+  QImage frame = overLastFrame ? FLastFrame : RenderBeneath();
+  if (!frame.isNull()) {
+    QPainter canvas(&frame);
+    DrawFrame(canvas);
+  }
+  FLastFrame = frame;
+
+  QPainter canvas(this);
+  if (FImmediate && !frame.isNull())
+    canvas.drawImage(0, 0, frame);
+  else
+    DrawFrame(canvas);  // the parent has just painted what lies beneath
+}
+
+void TKelButton::DrawFrame(QPainter& canvas) const {
+  const QImage& face = ChosenFace();
+  if (!face.isNull()) canvas.drawImage(0, 0, kelbutton::KeyedFace(face, Key(), size()));
+  if (!FCaption.isEmpty()) {
+    canvas.setFont(font());
+    canvas.setPen(palette().color(QPalette::WindowText));
+    DrawCaption(canvas, FCaption, rect(), FState);
+  }
+  if (!FCaptionUp.isEmpty()) {
+    canvas.setFont(FFontUp);
+    canvas.setPen(FFontUpColor.isValid() ? FFontUpColor : palette().color(QPalette::WindowText));
+    DrawCaptionUp(canvas, FCaptionUp, rect(), FState);
+  }
+}
+
+void TKelButton::DrawCaption(QPainter& canvas, const QString& text, QRect rect, unsigned char state) const {
+  if (state == kPressed && FOffsetClick) rect.translate(FOffsetClickX, FOffsetClickY);
+  canvas.save();
+  canvas.setClipRect(rect, Qt::IntersectClip);
+  canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                  kelbutton::CaptionForDrawing(text));
+  canvas.restore();
+}
+
+void TKelButton::DrawCaptionUp(QPainter& canvas, const QString& text, QRect rect, unsigned char state) const {
+  rect.translate(FOffsetUpX, FOffsetUpY - kCaptionUpLift);
+  if (state == kPressed && FOffsetClick) rect.translate(FOffsetClickX, FOffsetClickY);
+  Qt::Alignment horizontal = Qt::AlignLeft;
+  if (FAlignUpCaption == cupCenter) horizontal = Qt::AlignHCenter;
+  if (FAlignUpCaption == cupRight) horizontal = Qt::AlignRight;
+  canvas.save();
+  canvas.setClipRect(rect, Qt::IntersectClip);
+  canvas.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
+                  kelbutton::CaptionForDrawing(text));
+  canvas.restore();
+}
