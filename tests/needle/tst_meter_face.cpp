@@ -1,0 +1,257 @@
+// The meter faces under the needle: their size and colours, the legend's
+// rows, and above all that every printed mark lies at the angle at which the
+// needle covers it. Also the icon and the setup dialog's pictures.
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/artwork/Artwork.h"
+#include "app/artwork/Scale.h"
+
+namespace {
+
+// Where the needle lies over each printed mark, in degrees.
+struct PrintedMark {
+  const char* Name;
+  double Degrees;
+  bool Red;
+};
+constexpr PrintedMark kPrinted[] = {
+    {"0", 39.6, false},    {"1", 44.7, false},    {"2", 50.0, false},    {"3", 55.1, false},
+    {"4", 60.3, false},    {"5", 65.4, false},    {"6", 70.5, false},    {"7", 75.6, false},
+    {"8", 80.6, false},    {"9", 85.9, false},    {"+10", 94.6, true},   {"+20", 102.9, true},
+    {"+30", 111.9, true},  {"+40", 120.8, true},  {"+50", 129.6, true},  {"+60", 138.6, true},
+};
+
+constexpr double kProbeBeyondArc = 7;  // px outwards from the arc: on the ticks, short of labels
+constexpr double kTolerance = 0.5;     // degrees
+constexpr double kStep = 0.02;         // degrees between samples of a sweep
+constexpr double kReferenceSpan = 2.5;  // degrees each side for the local face colour
+constexpr double kInkDarkness = 0.1;
+
+const QRect kFaceBox(32, 13, 289, 149);
+
+QPoint ProbePoint(double degrees) {
+  return artwork::FromPivot(degrees, artwork::ArcDistance(degrees) + kProbeBeyondArc).toPoint();
+}
+
+QColor ProbeColour(const QImage& face, double degrees) { return face.pixelColor(ProbePoint(degrees)); }
+
+// How much darker than the plain face nearby the probe point is, 0 to 1:
+// the face shades, so the reference is the lightest probe close by.
+double Darkness(const QImage& face, double degrees) {
+  int reference = 0;
+  for (double d = degrees - kReferenceSpan; d <= degrees + kReferenceSpan; d += 0.1)
+    reference = std::max(reference, ProbeColour(face, d).green());
+  return 1.0 - double(ProbeColour(face, degrees).green()) / reference;
+}
+
+// The ink-weighted middle of the tick found around an angle, if any.
+std::optional<double> TickCentre(const QImage& face, double from, double to) {
+  double weight = 0, moment = 0;
+  for (double d = from; d <= to; d += kStep) {
+    const double ink = Darkness(face, d);
+    if (ink < kInkDarkness) continue;
+    weight += ink;
+    moment += ink * d;
+  }
+  if (weight == 0) return std::nullopt;
+  return moment / weight;
+}
+
+bool IsBlackInk(const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 100; }
+bool IsRedInk(const QColor& c) { return c.red() > 110 && c.green() < 80 && c.blue() < 80; }
+
+bool Near(const QColor& actual, const QColor& expected, int tolerance) {
+  return std::abs(actual.red() - expected.red()) <= tolerance &&
+         std::abs(actual.green() - expected.green()) <= tolerance &&
+         std::abs(actual.blue() - expected.blue()) <= tolerance;
+}
+
+QString Describe(const QColor& c) { return QStringLiteral("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()); }
+
+}  // namespace
+
+class TestMeterFace : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sizeAndSameness();
+  void colours_data();
+  void colours();
+  void markAtItsAngle_data();
+  void markAtItsAngle();
+  void exactlyTheTableMarks_data();
+  void exactlyTheTableMarks();
+  void legendRows();
+  void nameCentredOnBand();
+  void icons_data();
+  void icons();
+  void dialogPictures();
+};
+
+void TestMeterFace::sizeAndSameness() {
+  const QImage white = artwork::MeterFace(false);
+  const QImage amber = artwork::MeterFace(true);
+  for (const QImage& face : {white, amber}) {
+    QCOMPARE(face.size(), QSize(353, 196));
+    QVERIFY(!face.hasAlphaChannel());
+  }
+  QVERIFY(white == artwork::MeterFace(false));
+  QVERIFY(amber == artwork::MeterFace(true));
+  // One layout: outside the face the two pictures are the same.
+  for (int y = 0; y < white.height(); ++y)
+    for (int x = 0; x < white.width(); ++x)
+      if (!kFaceBox.contains(x, y))
+        QVERIFY2(white.pixel(x, y) == amber.pixel(x, y), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+}
+
+void TestMeterFace::colours_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::addColumn<QPoint>("point");
+  QTest::addColumn<QColor>("expected");
+  QTest::addColumn<int>("tolerance");
+
+  for (bool amber : {false, true}) {
+    const char* face = amber ? "amber" : "white";
+    QTest::addRow("%s: surround left", face) << amber << QPoint(12, 90) << QColor(26, 26, 26) << 8;
+    QTest::addRow("%s: surround top", face) << amber << QPoint(178, 7) << QColor(26, 26, 26) << 8;
+    QTest::addRow("%s: surround right", face) << amber << QPoint(340, 90) << QColor(26, 26, 26) << 8;
+    QTest::addRow("%s: bar", face) << amber << QPoint(100, 168) << QColor(52, 52, 52) << 12;
+    QTest::addRow("%s: band", face) << amber << QPoint(100, 181) << QColor(87, 87, 87) << 12;
+    QTest::addRow("%s: hub", face) << amber << QPoint(178, 152) << QColor(40, 40, 40) << 30;
+  }
+  QTest::newRow("white: face near the top") << false << QPoint(178, 25) << QColor(221, 214, 196) << 12;
+  QTest::newRow("white: face near the hub") << false << QPoint(130, 140) << QColor(190, 185, 171) << 12;
+  QTest::newRow("amber: face near the top") << true << QPoint(178, 25) << QColor(221, 149, 42) << 12;
+  QTest::newRow("amber: face near the hub") << true << QPoint(130, 140) << QColor(190, 128, 36) << 12;
+}
+
+void TestMeterFace::colours() {
+  QFETCH(bool, amber);
+  QFETCH(QPoint, point);
+  QFETCH(QColor, expected);
+  QFETCH(int, tolerance);
+  const QColor actual = artwork::MeterFace(amber).pixelColor(point);
+  QVERIFY2(Near(actual, expected, tolerance), qPrintable(Describe(actual)));
+}
+
+void TestMeterFace::markAtItsAngle_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::addColumn<double>("degrees");
+  QTest::addColumn<bool>("red");
+  for (bool amber : {false, true})
+    for (const PrintedMark& mark : kPrinted)
+      QTest::addRow("%s %s", amber ? "amber" : "white", mark.Name) << amber << mark.Degrees << mark.Red;
+}
+
+void TestMeterFace::markAtItsAngle() {
+  QFETCH(bool, amber);
+  QFETCH(double, degrees);
+  QFETCH(bool, red);
+  const QImage face = artwork::MeterFace(amber);
+
+  // The inkiest probe close to the angle: a thin smoothed tick seldom fills
+  // exactly the one pixel the angle rounds to.
+  QColor onMark = ProbeColour(face, degrees);
+  for (double d = degrees - 0.3; d <= degrees + 0.3; d += kStep)
+    if (ProbeColour(face, d).green() < onMark.green()) onMark = ProbeColour(face, d);
+  QVERIFY2(red ? IsRedInk(onMark) : IsBlackInk(onMark), qPrintable(Describe(onMark)));
+  for (double aside : {-1.0, 1.0})
+    QVERIFY2(Darkness(face, degrees + aside) < 0.2, qPrintable(Describe(ProbeColour(face, degrees + aside))));
+  const std::optional<double> centre = TickCentre(face, degrees - 2, degrees + 2);
+  QVERIFY(centre.has_value());
+  QVERIFY2(std::abs(*centre - degrees) <= kTolerance, qPrintable(QString::number(*centre)));
+}
+
+void TestMeterFace::exactlyTheTableMarks_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::newRow("white") << false;
+  QTest::newRow("amber") << true;
+}
+
+void TestMeterFace::exactlyTheTableMarks() {
+  QFETCH(bool, amber);
+  const QImage face = artwork::MeterFace(amber);
+  // Sweep the whole scale and split the ink into ticks.
+  QList<double> found;
+  double runStart = -1;
+  for (double d = 35.0; d <= 143.0; d += kStep) {
+    const bool ink = Darkness(face, d) >= kInkDarkness;
+    if (ink && runStart < 0) runStart = d;
+    if (!ink && runStart >= 0) {
+      found << *TickCentre(face, runStart - kStep, d);
+      runStart = -1;
+    }
+  }
+  QCOMPARE(found.size(), qsizetype(std::size(kPrinted)));
+  for (qsizetype i = 0; i < found.size(); ++i)
+    QVERIFY2(std::abs(found[i] - kPrinted[i].Degrees) <= kTolerance,
+             qPrintable(QStringLiteral("%1 at %2").arg(kPrinted[i].Name).arg(found[i])));
+}
+
+void TestMeterFace::legendRows() {
+  const QImage face = artwork::MeterFace(false);
+  int blackFirst = -1, blackLast = -1, redFirst = -1, redLast = -1;
+  for (int y = 75; y < 135; ++y)
+    for (int x = 110; x < 246; ++x) {
+      const QColor c = face.pixelColor(x, y);
+      if (IsRedInk(c)) {
+        if (redFirst < 0) redFirst = y;
+        redLast = y;
+      } else if (IsBlackInk(c)) {
+        if (blackFirst < 0) blackFirst = y;
+        blackLast = y;
+      }
+    }
+  // "S-units" over about rows 80..95, "dB over S9" under it over about 100..110.
+  QVERIFY2(blackFirst >= 78 && blackFirst <= 82 && blackLast >= 93 && blackLast <= 97,
+           qPrintable(QStringLiteral("%1..%2").arg(blackFirst).arg(blackLast)));
+  QVERIFY2(redFirst >= 98 && redFirst <= 102 && redLast >= 108 && redLast <= 112,
+           qPrintable(QStringLiteral("%1..%2").arg(redFirst).arg(redLast)));
+}
+
+void TestMeterFace::nameCentredOnBand() {
+  const QImage face = artwork::MeterFace(true);
+  int left = face.width(), right = -1;
+  for (int y = 176; y <= 186; ++y)
+    for (int x = 0; x < face.width(); ++x)
+      if (face.pixelColor(x, y).green() > 150) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  QVERIFY(right > left);
+  QVERIFY2(std::abs((left + right) / 2.0 - 176.0) <= 2.0, qPrintable(QStringLiteral("%1..%2").arg(left).arg(right)));
+}
+
+void TestMeterFace::icons_data() {
+  QTest::addColumn<int>("size");
+  for (int size : {16, 32, 48, 256}) QTest::addRow("%d px", size) << size;
+}
+
+void TestMeterFace::icons() {
+  QFETCH(int, size);
+  const QImage icon = artwork::IconImage(size);
+  QCOMPARE(icon.size(), QSize(size, size));
+  QVERIFY(icon.hasAlphaChannel());
+  QCOMPARE(icon.pixelColor(0, 0).alpha(), 0);
+  QCOMPARE(icon.pixelColor(size / 2, size / 2).alpha(), 255);
+  // Some dark ink (the needle or the arc) over the face.
+  int ink = 0;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) ink += icon.pixelColor(x, y).alpha() == 255 && IsBlackInk(icon.pixelColor(x, y));
+  QVERIFY(ink > 0);
+  QVERIFY(artwork::AppIcon().availableSizes().contains(QSize(size, size)));
+}
+
+void TestMeterFace::dialogPictures() {
+  const QImage info = artwork::InfoPicture();
+  QCOMPARE(info.size(), QSize(177, 98));
+  const QColor amberFace = info.pixelColor(89, 14);
+  QVERIFY2(amberFace.red() > 180 && amberFace.green() > 110 && amberFace.blue() < 80, qPrintable(Describe(amberFace)));
+  QCOMPARE(artwork::SponsorStrip().size(), QSize(412, 40));
+}
+
+QTEST_MAIN(TestMeterFace)
+#include "tst_meter_face.moc"
