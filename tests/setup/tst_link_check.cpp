@@ -1,0 +1,301 @@
+// The CAT link check against simulated ports, with the receiver's bytes
+// scripted by turn: each turn's sleep is where the bytes of that turn arrive.
+#include <QPushButton>
+#include <QTest>
+
+#include "serial/CivFrame.h"
+#include "tests/support/MeterFixture.h"
+
+using testing::MeterFixture;
+
+namespace {
+
+const QString kPort = QStringLiteral("ttyCAT");
+using Script = QMap<int, QByteArray>;  // turn -> bytes; turn 0: queued before the check
+
+QByteArray Bytes(std::initializer_list<int> values) {
+  QByteArray out;
+  for (int v : values) out.append(static_cast<char>(v));
+  return out;
+}
+
+const QByteArray kReply = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x04, 0x05, 0x01, 0xFD});
+
+struct Status {
+  QString text;
+  QColor colour;
+};
+
+// A meter on the template settings with the CAT port named kPort, its dialog
+// shown, and a peer that answers from a script.
+struct CheckFixture : MeterFixture {
+  CheckFixture() : MeterFixture(testing::TemplateSettings().replace("COM11", kPort.toLatin1()), false) {
+    Comm.AddPort(kPort);
+    Create();
+    Meter->FormShow();
+    Setup->FormShow();
+    OnSleep = [this](int) {
+      ++Turn;
+      // What the status box shows while the next turn sleeps: the last turn's.
+      if (Turn > 1) Seen.append({Setup->StatusText(), Setup->StatusColour()});
+      if (Script.contains(Turn)) Comm.Inject(kPort, Script.value(Turn));
+      if (DuringTurn) DuringTurn(Turn);
+    };
+  }
+
+  void Run(const ::Script& script) {
+    Script = script;
+    if (Script.contains(0)) Comm.Inject(kPort, Script.value(0));
+    Turn = 0;
+    Seen.clear();
+    Setup->ButtonTestPerseusClick();
+  }
+
+  // After every check that opened the port: closed, no handle, no bytes kept.
+  void VerifyReleased() {
+    QVERIFY(!Port().open);
+    QCOMPARE(Meter->FPortHandle, platform::kInvalidPort);
+    QVERIFY(Meter->FReplyBuffer.isEmpty());
+    QVERIFY(Setup->ButtonTestPerseus->isEnabled());
+  }
+
+  platform::SimComm::Port& Port() { return *Comm.Find(kPort); }
+  TFormSetup& D() { return *Setup; }
+
+  ::Script Script;
+  int Turn = 0;
+  QList<Status> Seen;
+  std::function<void(int)> DuringTurn;
+};
+
+const QColor kYellow(255, 255, 0);
+const QColor kLime(0, 255, 0);
+const QColor kRed(255, 0, 0);
+
+}  // namespace
+
+class TestLinkCheck : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void outcomes_data();
+  void outcomes();
+  void waitingTurnsCountAndBlink();
+  void configuresTheLineAndSendsTheModeQuery();
+  void queryFollowsTheAddressTexts();
+  void receiverMissingSendsNothing_data();
+  void receiverMissingSendsNothing();
+  void openFailureShowsTheBoxOnly();
+  void lineSettingsRefused();
+  void secondPressWhileRunningStartsNothing();
+  void closeDuringTheCheckWaitsForItsEnd();
+  void judgeNeverReadsPastTheFrame_data();
+  void judgeNeverReadsPastTheFrame();
+};
+
+void TestLinkCheck::outcomes_data() {
+  QTest::addColumn<Script>("script");
+  QTest::addColumn<QString>("status");
+  QTest::addColumn<QColor>("colour");
+  QTest::addColumn<int>("turns");
+  QTest::newRow("reply in turn 3") << Script{{3, kReply}} << "3 - Ok" << kLime << 3;
+  QTest::newRow("reply split over turns 2 and 3")
+      << Script{{2, kReply.left(4)}, {3, kReply.mid(4)}} << "3 - Ok" << kLime << 3;
+  QTest::newRow("echo of the query first")
+      << Script{{1, Bytes({0xFE, 0xFE, 0xE0, 0xE1, 0x04, 0xFD})}, {2, kReply}} << "1 - Ok" << kLime << 1;
+  QTest::newRow("a 00 byte ahead") << Script{{3, Bytes({0x00}) + kReply}} << "3 - Ok" << kLime << 3;
+  QTest::newRow("negative acknowledgement")
+      << Script{{2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})}} << "Reply Error: $FA" << kYellow << 2;
+  QTest::newRow("another command, lower-case free hex")
+      << Script{{1, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x0B, 0x00, 0xFD})}} << "Reply Error: $0B" << kYellow << 1;
+  QTest::newRow("nothing at all") << Script{} << "Error" << kRed << 100;
+  QTest::newRow("no end byte ever") << Script{{5, kReply.chopped(1)}} << "Error" << kRed << 100;
+  QTest::newRow("no preamble ever") << Script{{5, kReply.mid(2)}} << "Error" << kRed << 100;
+  QTest::newRow("bytes queued before the query do not count") << Script{{0, kReply}} << "Error" << kRed << 100;
+  QTest::newRow("stray end byte, then the reply") << Script{{1, Bytes({0xFD})}, {4, kReply}} << "4 - Ok" << kLime << 4;
+  QTest::newRow("frame without command, then the reply")
+      << Script{{1, Bytes({0xFE, 0xFE, 0xE1, 0xFD}) + kReply}} << "1 - Ok" << kLime << 1;
+  QTest::newRow("only a frame without command") << Script{{1, Bytes({0xFE, 0xFE, 0xFD})}} << "Error" << kRed << 100;
+  QTest::newRow("five bytes: the end byte stands at the command place")
+      << Script{{2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFD})}} << "Reply Error: $FD" << kYellow << 2;
+  QTest::newRow("reply in the last turn") << Script{{100, kReply}} << "100 - Ok" << kLime << 100;
+}
+
+void TestLinkCheck::outcomes() {
+  QFETCH(Script, script);
+  QFETCH(QString, status);
+  QFETCH(QColor, colour);
+  QFETCH(int, turns);
+  CheckFixture f;
+  f.Run(script);
+  QCOMPARE(f.D().StatusText(), status);
+  QCOMPARE(f.D().StatusColour(), colour);
+  QCOMPARE(f.Sleeps, QList<int>(turns, 25));
+  f.VerifyReleased();
+  QVERIFY(f.Errors.isEmpty());
+}
+
+void TestLinkCheck::waitingTurnsCountAndBlink() {
+  CheckFixture f;
+  f.Run({});
+  QCOMPARE(f.Seen.size(), 99);
+  for (int turn = 1; turn <= 99; ++turn) {
+    const Status& s = f.Seen.at(turn - 1);
+    QCOMPARE(s.text, QString::number(turn));
+    const int last = turn % 10;
+    QCOMPARE(s.colour, (last == 8 || last == 9 || last == 0) ? kYellow : f.D().ButtonFace());
+  }
+  QCOMPARE(f.D().StatusText(), QStringLiteral("Error"));
+  // The port is free again at once.
+  QVERIFY(f.Comm.Open(kPort) != platform::kInvalidPort);
+}
+
+void TestLinkCheck::configuresTheLineAndSendsTheModeQuery() {
+  CheckFixture f;
+  f.Meter->FUnanswered = 5;
+  QByteArray writtenBeforeFirstTurn;
+  f.DuringTurn = [&](int turn) {
+    if (turn == 1) writtenBeforeFirstTurn = f.Port().written;
+  };
+  f.Run({{1, kReply}});
+  QCOMPARE(f.Port().state.BaudRate, 19200u);
+  QCOMPARE(f.Port().state.ByteSize, std::uint8_t(8));
+  QCOMPARE(f.Port().state.Parity, std::uint8_t(0));
+  QCOMPARE(f.Port().state.StopBits, std::uint8_t(0));
+  QCOMPARE(f.Port().purges, 1);
+  QCOMPARE(writtenBeforeFirstTurn, civ::ModeQuery(0xE0, 0xE1));
+  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1));
+  QCOMPARE(f.Meter->FUnanswered, 5);  // the mode query is not a poll
+}
+
+void TestLinkCheck::queryFollowsTheAddressTexts() {
+  CheckFixture f;
+  f.Meter->FToCat = QStringLiteral("124");
+  f.Meter->FFromCat = QStringLiteral("$1E0");  // low 8 bits
+  f.Run({{1, kReply}});
+  QCOMPARE(f.Port().written, civ::ModeQuery(124, 0xE0));
+}
+
+void TestLinkCheck::receiverMissingSendsNothing_data() {
+  QTest::addColumn<bool>("checkPerseus");
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<bool>("sent");
+  QTest::newRow("check on, receiver running") << true << "Perseus" << true;
+  QTest::newRow("check on, no such window") << true << "" << false;
+  QTest::newRow("check on, title differs in case") << true << "perseus" << false;
+  QTest::newRow("check off, no window") << false << "" << true;
+}
+
+void TestLinkCheck::receiverMissingSendsNothing() {
+  QFETCH(bool, checkPerseus);
+  QFETCH(QString, window);
+  QFETCH(bool, sent);
+  CheckFixture f;
+  f.Meter->FCheckPerseus = checkPerseus;
+  if (!window.isEmpty()) f.Desktop.Add(window, QRect(0, 0, 800, 600));
+  f.Run({});
+  QCOMPARE(f.Port().written.isEmpty(), !sent);
+  QCOMPARE(f.D().StatusText(), QStringLiteral("Error"));
+  f.VerifyReleased();
+}
+
+void TestLinkCheck::openFailureShowsTheBoxOnly() {
+  CheckFixture f;
+  f.Run({});  // leaves "Error" in red
+  f.Port().held = true;
+  f.Run({{1, kReply}});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\r")});
+  QCOMPARE(f.Application.TopMostLevel(), 0);  // shown without the lowering
+  QCOMPARE(f.D().StatusText(), QStringLiteral("Error"));
+  QCOMPARE(f.D().StatusColour(), kRed);
+  QCOMPARE(f.Turn, 0);
+  QCOMPARE(f.Meter->FPortHandle, platform::kInvalidPort);
+  QVERIFY(f.D().ButtonTestPerseus->isEnabled());
+
+  // The port the selector shows, not the saved one.
+  f.Errors.clear();
+  f.D().ComboBoxPerseus->addItem(QStringLiteral("ttyNone"));
+  f.D().ComboBoxPerseus->setCurrentText(QStringLiteral("ttyNone"));
+  f.D().ButtonTestPerseusClick();
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\r")});
+}
+
+void TestLinkCheck::lineSettingsRefused() {
+  CheckFixture f;
+  f.Port().refuseState = true;
+  f.Run({{1, kReply}});
+  QCOMPARE(f.D().StatusText(), QStringLiteral("Error on set DCB"));
+  QCOMPARE(f.D().StatusColour(), kRed);
+  QVERIFY(f.Port().written.isEmpty());
+  QCOMPARE(f.Turn, 0);
+  f.VerifyReleased();
+  QVERIFY(f.Errors.isEmpty());
+}
+
+void TestLinkCheck::secondPressWhileRunningStartsNothing() {
+  CheckFixture f;
+  bool disabledMeanwhile = false;
+  f.DuringTurn = [&](int turn) {
+    if (turn != 2) return;
+    disabledMeanwhile = !f.D().ButtonTestPerseus->isEnabled();
+    f.D().ButtonTestPerseus->click();
+    f.D().ButtonTestPerseusClick();
+  };
+  f.Run({{3, kReply}});
+  QVERIFY(disabledMeanwhile);
+  QCOMPARE(f.Port().opens, 1);
+  QCOMPARE(f.D().StatusText(), QStringLiteral("3 - Ok"));
+  QCOMPARE(f.Sleeps.size(), 3);
+  f.VerifyReleased();
+}
+
+void TestLinkCheck::closeDuringTheCheckWaitsForItsEnd() {
+  for (const bool ok : {false, true}) {
+    CheckFixture f;
+    QPushButton* button = ok ? f.D().ButtonOk : f.D().ButtonCancel;
+    f.Setup->show();
+    f.Setup->setResult(-1);
+    bool visibleAfterPress = false;
+    f.DuringTurn = [&](int turn) {
+      if (turn != 2) return;
+      button->click();
+      visibleAfterPress = f.Setup->isVisible();
+    };
+    f.Run({{4, kReply}});
+    QVERIFY(visibleAfterPress);
+    QCOMPARE(f.D().StatusText(), QStringLiteral("4 - Ok"));
+    QVERIFY(!f.Setup->isVisible());
+    const int expected = ok ? QDialog::Accepted : QDialog::Rejected;
+    QCOMPARE(f.Setup->result(), expected);
+    f.VerifyReleased();
+  }
+}
+
+void TestLinkCheck::judgeNeverReadsPastTheFrame_data() {
+  QTest::addColumn<QByteArray>("buffer");
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QByteArray>("left");
+  using V = setupdialog::ReplyVerdict;
+  QTest::newRow("end byte before the preamble")
+      << Bytes({0xFD, 0xFE, 0xFE}) << int(V::Waiting) << Bytes({0xFE, 0xFE});
+  QTest::newRow("FE FE FD") << Bytes({0xFE, 0xFE, 0xFD}) << int(V::Waiting) << QByteArray();
+  QTest::newRow("FE FE xx FD") << Bytes({0xFE, 0xFE, 0xE1, 0xFD}) << int(V::Waiting) << QByteArray();
+  QTest::newRow("only end bytes: kept until a preamble comes") << Bytes({0xFD, 0xFD}) << int(V::Waiting) << Bytes({0xFD, 0xFD});
+  QTest::newRow("the reply, cut out") << Bytes({0x11, 0x00}) + kReply + Bytes({0x22}) << int(V::Ok) << kReply;
+  QTest::newRow("the first frame decides")
+      << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD}) + kReply << int(V::WrongCommand)
+      << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD});
+}
+
+void TestLinkCheck::judgeNeverReadsPastTheFrame() {
+  QFETCH(QByteArray, buffer);
+  QFETCH(int, kind);
+  QFETCH(QByteArray, left);
+  // A buffer of its own size exactly, so that a read past it is caught.
+  QByteArray exact(buffer.constData(), buffer.size());
+  QCOMPARE(int(setupdialog::JudgeModeReply(exact).kind), kind);
+  QCOMPARE(exact, left);
+}
+
+QTEST_MAIN(TestLinkCheck)
+#include "tst_link_check.moc"

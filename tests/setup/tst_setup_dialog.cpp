@@ -1,0 +1,442 @@
+// The setup dialog on the offscreen platform: loading from the meter window,
+// the numeric fields' filters and clamps, OK, Cancel, Escape and Enter, and
+// the placement against the screen edges.
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+
+#include "tests/support/MeterFixture.h"
+
+using testing::MeterFixture;
+
+namespace {
+
+// A meter shown from the settings template (white face, offsets 365 and 595,
+// intervals 20 and 100, check off, port COM11) and its dialog loaded.
+struct DialogFixture : MeterFixture {
+  DialogFixture() : MeterFixture(testing::TemplateSettings(), false) {
+    Comm.Hardware = {QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")};
+    Create();
+    Meter->FormShow();
+    Setup->FormShow();
+  }
+  // Shown (not modal) and active, so that focus and keys behave as for a user.
+  void ShowActive() {
+    Setup->show();
+    Setup->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Setup.get()));
+  }
+  TFormSetup& D() { return *Setup; }
+};
+
+}  // namespace
+
+class TestSetupDialog : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void infoPageFromMeter();
+  void fieldsLoadedAtShow();
+  void versionLabelCutAndWhole();
+  void pageChangeMovesFocusAndClearsStatus();
+  void rangeClampOnLeaving_data();
+  void rangeClampOnLeaving();
+  void noClampWhenAnotherWindowTakesFocus();
+  void keyFilters_data();
+  void keyFilters();
+  void okStoresEveryFieldAndSaves();
+  void okFallsBackOnNonNumbers();
+  void cancelAndCloseBoxStoreNothing();
+  void setCurrentWithNegativeOffsets();
+  void setDefaultFillsWithoutStoring();
+  void escapeDoesNotClose();
+  void enterPressesOkUnlessOnAnotherButton_data();
+  void enterPressesOkUnlessOnAnotherButton();
+  void placement_data();
+  void placement();
+  void showPlacesAgainstTheMeter();
+};
+
+void TestSetupDialog::infoPageFromMeter() {
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  QCOMPARE(d.PageControlSetup->currentIndex(), 0);
+  QCOMPARE(d.LabelAcronimo->text(), QStringLiteral("Nimbrel"));
+  QCOMPARE(d.LabelNome->text(), QStringLiteral("Halvorix"));
+  QCOMPARE(d.LabelInizio->text(), QStringLiteral("First Version: 14/02/2010"));
+  QCOMPARE(d.LabelAggiornamento->text(), QStringLiteral("Last Version: 23/02/2010"));
+  QVERIFY(d.LabelProgramma->text().startsWith(QStringLiteral("Code by ")));
+  QVERIFY(d.LabelGrafica->text().startsWith(QStringLiteral("Graphics by ")));
+  QVERIFY(d.LabelDisclaimer->text().startsWith(QStringLiteral("Software Disclaimer:\nThe authors assume")));
+  QCOMPARE(d.ImageInfo->size(), QSize(177, 98));
+  QCOMPARE(d.size(), QSize(412, 273));
+  QCOMPARE(d.windowTitle(), QStringLiteral("Setup"));
+}
+
+void TestSetupDialog::fieldsLoadedAtShow() {
+  DialogFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.FOrangeBackground = false;
+  m.FOffsetTop = -12;
+  m.FOffsetLeft = 700;
+  m.FCatInterval = 33;
+  m.FLockInterval = 250;
+  m.FCheckPerseus = true;
+  m.FComPort = QStringLiteral("ttyusb0");  // the selector matches without regard to case
+  m.FToCat = QStringLiteral("224");
+  m.FFromCat = QStringLiteral("$E1");
+  m.FReceiverTop = 20;
+  m.FReceiverLeft = 20;
+  m.SetTop(385);
+  m.SetLeft(615);
+  f.D().FormShow();
+
+  TFormSetup& d = f.D();
+  QCOMPARE(d.RadioGroupBackGr->ItemIndex(), 1);
+  QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("-12"));
+  QCOMPARE(d.LabeledEditLeft->text(), QStringLiteral("700"));
+  QCOMPARE(d.LabeledEditCATInterval->text(), QStringLiteral("33"));
+  QCOMPARE(d.LabeledEditLockInterval->text(), QStringLiteral("250"));
+  QCOMPARE(d.RadioGroupCheckPerseus->ItemIndex(), 1);
+  QCOMPARE(d.ComboBoxPerseus->currentText(), QStringLiteral("ttyUSB0"));
+  QCOMPARE(d.EditToCatPer->text(), QStringLiteral("224"));
+  QCOMPARE(d.EditFromCatPer->text(), QStringLiteral("$E1"));
+  QCOMPARE(d.LabeledEditPosition->text(), QStringLiteral("T=365  L=595"));
+  QCOMPARE(d.StatusText(), QString());
+  QCOMPARE(d.StatusColour(), d.ButtonFace());
+
+  // A port the selector does not hold: no selection.
+  m.FComPort = QStringLiteral("ttyACM7");
+  d.FormShow();
+  QCOMPARE(d.ComboBoxPerseus->currentIndex(), -1);
+}
+
+void TestSetupDialog::versionLabelCutAndWhole() {
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  QCOMPARE(d.LabelVersione->text(), QStringLiteral("Version: 1.00"));
+  QTest::mouseDClick(d.LabelVersione, Qt::LeftButton);
+  QCOMPARE(d.LabelVersione->text(), QStringLiteral("Version: 1.00.03"));
+  d.PageControlSetup->setCurrentIndex(1);
+  QCOMPARE(d.LabelVersione->text(), QStringLiteral("Version: 1.00"));
+  d.LabelVersioneDblClick();
+  d.FormShow();
+  QCOMPARE(d.LabelVersione->text(), QStringLiteral("Version: 1.00"));
+}
+
+void TestSetupDialog::pageChangeMovesFocusAndClearsStatus() {
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(1);
+  QVERIFY(d.ComboBoxPerseus->hasFocus());
+
+  f.Comm.AddPort(QStringLiteral("COM11")).refuseState = true;
+  d.ButtonTestPerseusClick();
+  QCOMPARE(d.StatusText(), QStringLiteral("Error on set DCB"));
+  d.PageControlSetup->setCurrentIndex(2);
+  QVERIFY(d.RadioGroupBackGr->Item(1)->hasFocus());  // "White", the chosen item
+  QCOMPARE(d.StatusText(), QString());
+  QCOMPARE(d.StatusColour(), d.ButtonFace());
+
+  // The dialog reopens on the page it was closed on.
+  d.reject();
+  d.FormShow();
+  QCOMPARE(d.PageControlSetup->currentIndex(), 2);
+}
+
+void TestSetupDialog::rangeClampOnLeaving_data() {
+  QTest::addColumn<bool>("catField");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("left");
+  QTest::newRow("CAT 3 gives 5") << true << "3" << "5";
+  QTest::newRow("CAT 1000 gives 500") << true << "1000" << "500";
+  QTest::newRow("CAT empty gives 5") << true << "" << "5";
+  QTest::newRow("CAT 250 stays") << true << "250" << "250";
+  QTest::newRow("CAT 0005 keeps its text") << true << "0005" << "0005";
+  QTest::newRow("CAT beyond 32 bits gives 5") << true << "99999999999" << "5";
+  QTest::newRow("Lock 10 gives 25") << false << "10" << "25";
+  QTest::newRow("Lock 1000 gives 500") << false << "1000" << "500";
+  QTest::newRow("Lock empty gives 25") << false << "" << "25";
+  QTest::newRow("Lock 500 stays") << false << "500" << "500";
+}
+
+void TestSetupDialog::rangeClampOnLeaving() {
+  QFETCH(bool, catField);
+  QFETCH(QString, typed);
+  QFETCH(QString, left);
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(2);
+  TNumericEdit* field = catField ? d.LabeledEditCATInterval : d.LabeledEditLockInterval;
+  field->setFocus(Qt::TabFocusReason);
+  QVERIFY(field->hasFocus());
+  field->setText(typed);
+  QTest::keyClick(&d, Qt::Key_Tab);  // on to the next control of the dialog
+  QVERIFY(!field->hasFocus());
+  QCOMPARE(field->text(), left);
+}
+
+void TestSetupDialog::noClampWhenAnotherWindowTakesFocus() {
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(2);
+  d.LabeledEditCATInterval->setFocus(Qt::TabFocusReason);
+  d.LabeledEditCATInterval->setText(QStringLiteral("3"));
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QCOMPARE(d.LabeledEditCATInterval->text(), QStringLiteral("3"));
+}
+
+void TestSetupDialog::keyFilters_data() {
+  QTest::addColumn<QString>("clipboard");
+  QTest::addColumn<QKeySequence>("keys");
+  QTest::addColumn<QString>("expected");  // the field held "12", cursor at its end
+  QTest::newRow("digit") << "" << QKeySequence(Qt::Key_7) << "127";
+  QTest::newRow("letter") << "" << QKeySequence(Qt::Key_A) << "12";
+  QTest::newRow("minus") << "" << QKeySequence(Qt::Key_Minus) << "12";
+  QTest::newRow("blank") << "" << QKeySequence(Qt::Key_Space) << "12";
+  QTest::newRow("backspace") << "" << QKeySequence(Qt::Key_Backspace) << "1";
+  QTest::newRow("Ctrl+V") << "99" << QKeySequence(Qt::CTRL | Qt::Key_V) << "12";
+  QTest::newRow("Shift+Insert") << "99" << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "12";
+  QTest::newRow("Ctrl+X of all") << "" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X) << "12";
+  QTest::newRow("Ctrl+Z after a digit") << "" << QKeySequence(QKeyCombination(Qt::Key_3), Qt::CTRL | Qt::Key_Z) << "123";
+  QTest::newRow("Home then Delete") << "" << QKeySequence(QKeyCombination(Qt::Key_Home), QKeyCombination(Qt::Key_Delete)) << "2";
+}
+
+void TestSetupDialog::keyFilters() {
+  QFETCH(QString, clipboard);
+  QFETCH(QKeySequence, keys);
+  QFETCH(QString, expected);
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(2);
+  for (TNumericEdit* field :
+       {d.LabeledEditTop, d.LabeledEditLeft, d.LabeledEditCATInterval, d.LabeledEditLockInterval}) {
+    QApplication::clipboard()->setText(clipboard);
+    field->setText(QStringLiteral("12"));
+    field->setFocus(Qt::TabFocusReason);
+    field->end(false);
+    QTest::keySequence(field, keys);
+    QCOMPARE(field->text(), expected);
+  }
+  QCOMPARE(d.LabeledEditTop->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+void TestSetupDialog::okStoresEveryFieldAndSaves() {
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  d.RadioGroupBackGr->SetItemIndex(0);
+  d.LabeledEditTop->setText(QStringLiteral("400"));
+  d.LabeledEditLeft->setText(QStringLiteral("612"));
+  d.LabeledEditCATInterval->setText(QStringLiteral("40"));
+  d.LabeledEditLockInterval->setText(QStringLiteral("300"));
+  d.RadioGroupCheckPerseus->SetItemIndex(1);
+  d.ComboBoxPerseus->setCurrentIndex(d.ComboBoxPerseus->findText(QStringLiteral("ttyUSB0")));
+  d.ButtonOk->click();
+
+  TFormSmeter& m = *f.Meter;
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QCOMPARE(m.FOrangeBackground, true);
+  QVERIFY(!m.ImageSfondoAmbra->isHidden());  // the new face shows at once
+  QVERIFY(m.ImageSfondoBianco->isHidden());
+  QCOMPARE(m.FOffsetTop, 400);
+  QCOMPARE(m.FOffsetLeft, 612);
+  QCOMPARE(m.FCatInterval, 40);
+  QCOMPARE(m.FLockInterval, 300);
+  QCOMPARE(m.FCheckPerseus, true);
+  QCOMPARE(m.FComPort, QStringLiteral("ttyUSB0"));
+  QCOMPARE(m.FToCat, QStringLiteral("$E0"));
+  QCOMPARE(m.FFromCat, QStringLiteral("$E1"));
+
+  const QByteArray saved = f.ReadFile(TFormSmeter::kConfigFile);
+  for (const char* line : {"ComCat1=ttyUSB0;", "ToCat1=$E0;", "FromCat1=$E1;", "ColorBackground=0;", "OffsetTop=400;",
+                           "OffsetLeft=612;", "TimerInterval=40;", "TimerLock=300;", "CheckPerseus=1;"})
+    QVERIFY2(saved.contains(line), line);
+}
+
+void TestSetupDialog::okFallsBackOnNonNumbers() {
+  // The offsets take their defaults; the interval fields, clamped on OK as on
+  // leaving, their minimum.
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  for (TNumericEdit* field :
+       {d.LabeledEditTop, d.LabeledEditLeft, d.LabeledEditCATInterval, d.LabeledEditLockInterval})
+    field->clear();
+  d.LabeledEditTop->setText(QStringLiteral("99999999999"));
+  d.ButtonOkClick();
+  QCOMPARE(f.Meter->FOffsetTop, 365);
+  QCOMPARE(f.Meter->FOffsetLeft, 595);
+  QCOMPARE(f.Meter->FCatInterval, 5);
+  QCOMPARE(f.Meter->FLockInterval, 25);
+
+  d.LabeledEditCATInterval->setText(QStringLiteral("2"));
+  d.LabeledEditLockInterval->setText(QStringLiteral("7000"));
+  d.ButtonOkClick();
+  QCOMPARE(f.Meter->FCatInterval, 5);
+  QCOMPARE(f.Meter->FLockInterval, 500);
+}
+
+void TestSetupDialog::cancelAndCloseBoxStoreNothing() {
+  for (const bool closeBox : {false, true}) {
+    DialogFixture f;
+    f.ShowActive();
+    TFormSetup& d = f.D();
+    const QByteArray before = f.ReadFile(TFormSmeter::kConfigFile);
+    d.RadioGroupBackGr->SetItemIndex(0);
+    d.ButtonDefaultClick();
+    d.LabeledEditTop->setText(QStringLiteral("1"));
+    d.LabeledEditCATInterval->setText(QStringLiteral("77"));
+    d.RadioGroupCheckPerseus->SetItemIndex(1);
+    d.ComboBoxPerseus->setCurrentIndex(0);
+    if (closeBox)
+      d.close();
+    else
+      d.ButtonCancel->click();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    TFormSmeter& m = *f.Meter;
+    QCOMPARE(m.FOrangeBackground, false);
+    QVERIFY(m.ImageSfondoAmbra->isHidden());
+    QCOMPARE(m.FOffsetTop, 365);
+    QCOMPARE(m.FCatInterval, 20);
+    QCOMPARE(m.FCheckPerseus, false);
+    QCOMPARE(m.FComPort, QStringLiteral("COM11"));
+    QCOMPARE(f.ReadFile(TFormSmeter::kConfigFile), before);
+    // The next show reloads from the meter.
+    d.FormShow();
+    QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("365"));
+    QCOMPARE(d.ComboBoxPerseus->currentText(), QStringLiteral("COM11"));
+  }
+}
+
+void TestSetupDialog::setCurrentWithNegativeOffsets() {
+  DialogFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.FReceiverTop = 300;
+  m.FReceiverLeft = 500;
+  m.SetTop(120);
+  m.SetLeft(450);
+  TFormSetup& d = f.D();
+  d.FormShow();
+  QCOMPARE(d.LabeledEditPosition->text(), QStringLiteral("T=-180  L=-50"));
+  d.ButtonPosition->click();
+  QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("-180"));
+  QCOMPARE(d.LabeledEditLeft->text(), QStringLiteral("-50"));
+  QCOMPARE(m.FOffsetTop, 365);  // nothing stored yet
+  d.ButtonOk->click();
+  QCOMPARE(m.FOffsetTop, -180);
+  QCOMPARE(m.FOffsetLeft, -50);
+}
+
+void TestSetupDialog::setDefaultFillsWithoutStoring() {
+  DialogFixture f;
+  f.Meter->FOffsetTop = 10;
+  f.Meter->FOffsetLeft = 20;
+  TFormSetup& d = f.D();
+  d.FormShow();
+  d.ButtonDefault->click();
+  QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("365"));
+  QCOMPARE(d.LabeledEditLeft->text(), QStringLiteral("595"));
+  QCOMPARE(f.Meter->FOffsetTop, 10);
+  QCOMPARE(f.Meter->FOffsetLeft, 20);
+}
+
+void TestSetupDialog::escapeDoesNotClose() {
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.setResult(-1);
+  for (QWidget* focus : {static_cast<QWidget*>(d.ButtonOk), static_cast<QWidget*>(d.ButtonCancel)}) {
+    focus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    QVERIFY(d.isVisible());
+    QCOMPARE(d.result(), -1);
+  }
+  d.PageControlSetup->setCurrentIndex(2);
+  d.LabeledEditTop->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d.LabeledEditTop, Qt::Key_Escape);
+  QVERIFY(d.isVisible());
+}
+
+void TestSetupDialog::enterPressesOkUnlessOnAnotherButton_data() {
+  QTest::addColumn<QString>("focus");
+  QTest::addColumn<int>("result");
+  QTest::addColumn<bool>("stored");
+  QTest::newRow("in the Top field") << "LabeledEditTop" << int(QDialog::Accepted) << true;
+  QTest::newRow("in the CAT Interval field") << "LabeledEditCATInterval" << int(QDialog::Accepted) << true;
+  QTest::newRow("on a radio item") << "RadioGroupCheckPerseus" << int(QDialog::Accepted) << true;
+  QTest::newRow("on OK") << "ButtonOk" << int(QDialog::Accepted) << true;
+  QTest::newRow("on Cancel") << "ButtonCancel" << int(QDialog::Rejected) << false;
+  QTest::newRow("on Set Default") << "ButtonDefault" << -1 << false;
+}
+
+void TestSetupDialog::enterPressesOkUnlessOnAnotherButton() {
+  QFETCH(QString, focus);
+  QFETCH(int, result);
+  QFETCH(bool, stored);
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.setResult(-1);
+  d.PageControlSetup->setCurrentIndex(2);
+  d.LabeledEditTop->setText(QStringLiteral("111"));
+  d.LabeledEditCATInterval->setText(QStringLiteral("1"));
+  QWidget* target = d.findChild<QWidget*>(focus);
+  QVERIFY(target);
+  if (auto* group = qobject_cast<TRadioGroup*>(target))
+    group->SetFocus();
+  else
+    target->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCOMPARE(d.result(), result);
+  QCOMPARE(f.Meter->FOffsetTop == 111, stored);
+  if (stored) QCOMPARE(f.Meter->FCatInterval, 5);
+}
+
+void TestSetupDialog::placement_data() {
+  QTest::addColumn<QRect>("meter");
+  QTest::addColumn<QSize>("screen");
+  QTest::addColumn<QPoint>("place");
+  const QSize screen(1024, 768);
+  // The dialog is 412 wide, 59 more than the meter: half of -59 is -29.
+  QTest::newRow("centred, truncating toward zero") << QRect(300, 200, 353, 196) << screen << QPoint(271, 200);
+  QTest::newRow("meets the right edge") << QRect(700, 200, 353, 196) << screen << QPoint(612, 200);
+  QTest::newRow("meets the bottom edge") << QRect(300, 600, 353, 196) << screen << QPoint(271, 495);
+  QTest::newRow("meets the bottom right corner") << QRect(900, 700, 353, 196) << screen << QPoint(612, 495);
+  QTest::newRow("left edge: not pulled back") << QRect(0, 200, 353, 196) << screen << QPoint(-29, 200);
+  QTest::newRow("above the top: not pulled back") << QRect(300, -40, 353, 196) << screen << QPoint(271, -40);
+  QTest::newRow("just fits at the right") << QRect(641, 0, 353, 196) << screen << QPoint(612, 0);
+}
+
+void TestSetupDialog::placement() {
+  QFETCH(QRect, meter);
+  QFETCH(QSize, screen);
+  QFETCH(QPoint, place);
+  QCOMPARE(setupdialog::Placement(meter, QSize(412, 273), screen), place);
+}
+
+void TestSetupDialog::showPlacesAgainstTheMeter() {
+  DialogFixture f;
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  f.Meter->move(screen.width() - 100, screen.height() - 50);
+  f.D().FormShow();
+  QCOMPARE(f.D().frameGeometry().topLeft(),
+           QPoint(screen.width() - f.D().frameGeometry().width(), screen.height() - f.D().frameGeometry().height()));
+  f.Meter->move(0, 10);
+  f.D().FormShow();
+  QCOMPARE(f.D().frameGeometry().topLeft(), QPoint((353 - f.D().frameGeometry().width()) / 2, 10));
+}
+
+QTEST_MAIN(TestSetupDialog)
+#include "tst_setup_dialog.moc"
