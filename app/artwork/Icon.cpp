@@ -18,11 +18,15 @@ namespace {
 // The icon is drawn on a 16-unit grid and scaled; strokes keep a least width
 // in pixels so that the small sizes stay legible.
 constexpr double kIconGrid = 16.0;
-const QPointF kIconPivot(8.0, 12.6);
-const QPointF kIconArcCentre(8.0, 18.0);
-constexpr double kIconArcRadius = 12.0;
-constexpr double kIconNeedleDegrees = 118.0;
-constexpr double kIconNeedleLength = 9.6;
+const QRectF kIconBody(0.5, 0.5, 15.0, 15.0);
+const QRectF kIconFace(1.5, 1.5, 13.0, 10.0);
+const QPointF kIconPivot(8.0, 11.5);  // on the face's bottom edge, under the hub
+const QPointF kIconArcCentre(8.0, 13.0);
+constexpr double kIconArcRadius = 8.5;
+constexpr double kIconArcLeft = 2.6, kIconArcRedFrom = 9.2, kIconArcRight = 13.4;  // columns
+constexpr double kIconNeedleDegrees = 120.0;
+constexpr double kIconNeedleLength = 8.2;
+constexpr double kIconHubRadius = 2.2;
 const QColor kIconAmberTop(232, 160, 48);
 const QColor kIconAmberBottom(196, 132, 36);
 const QColor kIconInk(20, 20, 20);
@@ -75,29 +79,35 @@ QImage IconImage(int size) {
 
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(34, 34, 34));
-  p.drawRoundedRect(QRectF(0.5, 1.0, 15.0, 14.0), 2.6, 2.6);
-  QLinearGradient face(0, 2, 0, 11);
+  p.drawRoundedRect(kIconBody, 2.6, 2.6);
+  QLinearGradient face(0, kIconFace.top(), 0, kIconFace.bottom());
   face.setColorAt(0, kIconAmberTop);
   face.setColorAt(1, kIconAmberBottom);
   p.setBrush(face);
-  p.drawRoundedRect(QRectF(1.6, 2.1, 12.8, 9.4), 1.6, 1.6);
+  p.drawRoundedRect(kIconFace, 1.4, 1.4);
 
-  StrokeIconArc(p, 3.0, 9.6, QPen(kIconInk, width(0.7, 1.0), Qt::SolidLine, Qt::FlatCap));
-  StrokeIconArc(p, 9.6, 13.0, QPen(kIconRed, width(1.2, 1.4), Qt::SolidLine, Qt::FlatCap));
+  const double blackWidth = width(0.6, 1.25);
+  const double redWidth = width(1.1, 1.8);
+  StrokeIconArc(p, kIconArcLeft, kIconArcRedFrom, QPen(kIconInk, blackWidth, Qt::SolidLine, Qt::FlatCap));
+  StrokeIconArc(p, kIconArcRedFrom, kIconArcRight, QPen(kIconRed, redWidth, Qt::SolidLine, Qt::FlatCap));
   if (size >= 32) {
-    // A few ticks standing out from the arc, the last ones in the red part.
-    for (double x = 3.6; x < 13.0; x += 1.55) {
+    // Ticks standing out from the arc, the last ones in the red part.
+    for (double x = kIconArcLeft + 0.3; x < kIconArcRight; x += 1.5) {
       const double a = IconArcAngle(x) * std::numbers::pi / 180.0;
       const QPointF out(std::cos(a), std::sin(a));
-      p.setPen(QPen(x > 9.6 ? kIconRed : kIconInk, width(0.3, 1.0), Qt::SolidLine, Qt::FlatCap));
-      p.drawLine(kIconArcCentre + out * kIconArcRadius, kIconArcCentre + out * (kIconArcRadius + 1.4));
+      const bool red = x > kIconArcRedFrom;
+      const double from = kIconArcRadius + (red ? redWidth : blackWidth) / 2 - 0.1;
+      p.setPen(QPen(red ? kIconRed : kIconInk, width(0.3, 1.0), Qt::SolidLine, Qt::FlatCap));
+      p.drawLine(kIconArcCentre + out * from, kIconArcCentre + out * (from + 1.3));
     }
   }
-  p.setPen(QPen(kIconInk, width(0.8, 1.3), Qt::SolidLine, Qt::RoundCap));
+  p.setPen(QPen(kIconInk, width(0.7, 1.3), Qt::SolidLine, Qt::RoundCap));
   p.drawLine(kIconPivot, IconPoint(kIconNeedleDegrees, kIconNeedleLength));
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(24, 24, 24));
-  p.drawPie(QRectF(kIconPivot.x() - 2.2, 11.5 - 2.2, 4.4, 4.4), 0, 180 * 16);
+  const QRectF hub(kIconPivot.x() - kIconHubRadius, kIconPivot.y() - kIconHubRadius, 2 * kIconHubRadius,
+                   2 * kIconHubRadius);
+  p.drawPie(hub, 0, 180 * 16);
   p.end();
   return icon.convertToFormat(QImage::Format_ARGB32);
 }

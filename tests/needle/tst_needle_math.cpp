@@ -3,6 +3,7 @@
 #include <QTest>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <numbers>
 
@@ -58,8 +59,9 @@ void TestNeedleMath::samples() {
   QFETCH(QPoint, innerFrom);
   QFETCH(QPoint, tip);
   const double angle = needle::AngleForLevel(level);
+  const double inPi = angle / std::numbers::pi;
   // The worked results give four decimals.
-  QVERIFY2(std::abs(angle / std::numbers::pi - piUnits) < 0.00006, qPrintable(QString::number(angle / std::numbers::pi)));
+  QVERIFY2(std::abs(inPi - piUnits) < 0.00006, qPrintable(QString::number(inPi, 'f', 6)));
   QCOMPARE(needle::PointAt(angle, needle::kOuterFrom), outerFrom);
   QCOMPARE(needle::PointAt(angle, needle::kInnerFrom), innerFrom);
   QCOMPARE(needle::PointAt(angle, needle::kTip), tip);
