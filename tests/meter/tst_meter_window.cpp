@@ -237,8 +237,8 @@ void TestMeterWindow::firstShowCentresTheWindow() {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   QCOMPARE(m.pos(), QPoint((screen.width() - 353) / 2, (screen.height() - 196) / 2));
   m.move(10, 10);
-  m.ShowMainForm();  // later shows leave the window where it is
-  QCOMPARE(m.pos(), QPoint(10, 10));
+  m.ShowMainForm();  // a later show docks (no receiver: home) but is not centred again
+  QCOMPARE(m.pos(), QPoint(194, 108));
 }
 
 void TestMeterWindow::missingSettingsFileShowsOneBoxAndEnds() {
