@@ -20,9 +20,8 @@ namespace {
 // The client size leaves room for the meter at its offsets, frame included.
 constexpr int kWidth = 960;
 constexpr int kHeight = 580;
-constexpr int kMinWidth = 420;
-constexpr int kMinHeight = 320;
 constexpr int kPanelWidth = 560;
+constexpr int kDisplayHeight = 156;
 
 const QColor kBackground(0x1b, 0x21, 0x28);
 const QColor kPanel(0x25, 0x2d, 0x37);
@@ -58,9 +57,9 @@ QString Row(const QString& name, const QString& value) {
 
 }  // namespace
 
-LevelDisplay::LevelDisplay(QWidget* parent) : QWidget(parent) { setMinimumHeight(170); }
+LevelDisplay::LevelDisplay(QWidget* parent) : QWidget(parent) { setMinimumHeight(kDisplayHeight); }
 
-QSize LevelDisplay::sizeHint() const { return {kPanelWidth, 190}; }
+QSize LevelDisplay::sizeHint() const { return {kPanelWidth, kDisplayHeight}; }
 
 void LevelDisplay::SetLevel(std::optional<int> level) {
   if (level == FLevel) return;
@@ -89,7 +88,7 @@ void LevelDisplay::paintEvent(QPaintEvent*) {
   painter.setFont(big);
   painter.setPen(FLevel ? kReadout : kDim);
   const QRect readout(inner.left(), inner.top() + 18, inner.width(), 72);
-  painter.drawText(readout, Qt::AlignLeft | Qt::AlignVCenter, FLevel ? SUnitsText(*FLevel) : QStringLiteral("--"));
+  painter.drawText(readout, Qt::AlignLeft | Qt::AlignVCenter, FLevel ? SUnitsText(*FLevel) : QStringLiteral("\u2014"));
 
   QFont detail = font();
   detail.setPixelSize(15);
@@ -130,7 +129,6 @@ void LevelDisplay::PaintBar(QPainter& painter, const QRect& area) const {
 ReceiverWindow::ReceiverWindow(const Receiver& receiver, const QString& title, QWidget* parent)
     : QWidget(parent), FReceiver(receiver) {
   setWindowTitle(title);
-  setMinimumSize(kMinWidth, kMinHeight);
   resize(kWidth, kHeight);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, kBackground);

@@ -142,6 +142,8 @@ std::optional<int> ParseHexByte(const QString& text) {
   if (digits.startsWith(QLatin1Char('$'))) digits.remove(0, 1);
   else if (digits.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) digits.remove(0, 2);
   if (digits.isEmpty() || digits.size() > 2) return std::nullopt;
+  for (QChar c : digits)
+    if (!c.isDigit() && (c.toLower() < QLatin1Char('a') || c.toLower() > QLatin1Char('f'))) return std::nullopt;
   bool ok = false;
   const int v = digits.toInt(&ok, 16);
   if (!ok) return std::nullopt;

@@ -5,9 +5,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QTextStream>
+#include <QFileInfo>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -138,8 +137,11 @@ int main(int argc, char* argv[]) {
   sim::QuitSignals quitSignals;
   QObject::connect(&quitSignals, &sim::QuitSignals::Received, app.get(), &QCoreApplication::quit);
 
-  const QString linkPath =
-      o.linkPath.isEmpty() ? sim::DefaultLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid()) : o.linkPath;
+  // Absolute, so that the printed path can go into the meter's settings as it stands.
+  const QString linkPath = QFileInfo(o.linkPath.isEmpty()
+                                         ? sim::DefaultLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid())
+                                         : o.linkPath)
+                               .absoluteFilePath();
   std::unique_ptr<sim::PtyPort> port = sim::PtyPort::Open(linkPath, &error);
   if (!port) {
     Complain(error);

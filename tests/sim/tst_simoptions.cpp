@@ -1,0 +1,148 @@
+// The sim's command line: what each option sets, and that every mistake is
+// refused with a message rather than half obeyed.
+#include <QTest>
+
+#include "sim/SimOptions.h"
+
+using sim::ModelKind;
+using sim::ParseOptions;
+
+class TestSimOptions : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void defaults();
+  void accepted_data();
+  void accepted();
+  void refused_data();
+  void refused();
+  void helpWinsAndSaysEverything();
+  void hexByte_data();
+  void hexByte();
+  void defaultLink();
+};
+
+void TestSimOptions::defaults() {
+  const sim::ParseResult r = ParseOptions({});
+  QVERIFY(r.error.isEmpty());
+  QCOMPARE(r.options.model, ModelKind::Band);
+  QCOMPARE(r.options.address, std::uint8_t(0xE0));
+  QCOMPARE(r.options.title, QStringLiteral("Perseus"));
+  QVERIFY(r.options.window);
+  QVERIFY(r.options.linkPath.isEmpty());
+  QVERIFY(!r.options.seed);
+}
+
+void TestSimOptions::accepted_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("model");
+  QTest::addColumn<int>("level");
+  QTest::addColumn<double>("sweep");
+  QTest::addColumn<QString>("script");
+  QTest::addColumn<int>("address");
+  QTest::addColumn<int>("delay");
+
+  using L = QStringList;
+  const int band = int(ModelKind::Band), fixed = int(ModelKind::Fixed), sweep = int(ModelKind::Sweep),
+            script = int(ModelKind::Script);
+  QTest::newRow("fixed level") << L{"--level", "113"} << fixed << 113 << 10.0 << "" << 0xE0 << 0;
+  QTest::newRow("fixed level, = form") << L{"--level=0"} << fixed << 0 << 10.0 << "" << 0xE0 << 0;
+  QTest::newRow("sweep with its default period") << L{"--sweep"} << sweep << 0 << 10.0 << "" << 0xE0 << 0;
+  QTest::newRow("sweep with a period") << L{"--sweep", "2.5", "--echo"} << sweep << 0 << 2.5 << "" << 0xE0 << 0;
+  QTest::newRow("sweep followed by an option") << L{"--sweep", "--delay", "30"} << sweep << 0 << 10.0 << "" << 0xE0 << 30;
+  QTest::newRow("script from stdin") << L{"--script", "-"} << script << 0 << 10.0 << "-" << 0xE0 << 0;
+  QTest::newRow("script file") << L{"--script=levels.txt"} << script << 0 << 10.0 << "levels.txt" << 0xE0 << 0;
+  QTest::newRow("band, address with $") << L{"--band", "--address", "$70"} << band << 0 << 10.0 << "" << 0x70 << 0;
+  QTest::newRow("address with 0x") << L{"--address=0x94"} << band << 0 << 10.0 << "" << 0x94 << 0;
+  QTest::newRow("bare hex address") << L{"--address", "e0"} << band << 0 << 10.0 << "" << 0xE0 << 0;
+  QTest::newRow("longest delay") << L{"--delay", "10000"} << band << 0 << 10.0 << "" << 0xE0 << 10000;
+}
+
+void TestSimOptions::accepted() {
+  QFETCH(QStringList, args);
+  QFETCH(int, model);
+  QFETCH(int, level);
+  QFETCH(double, sweep);
+  QFETCH(QString, script);
+  QFETCH(int, address);
+  QFETCH(int, delay);
+  const sim::ParseResult r = ParseOptions(args);
+  QCOMPARE(r.error, QString());
+  QCOMPARE(int(r.options.model), model);
+  QCOMPARE(r.options.level, level);
+  QCOMPARE(r.options.sweepSeconds, sweep);
+  QCOMPARE(r.options.scriptPath, script);
+  QCOMPARE(int(r.options.address), address);
+  QCOMPARE(r.options.delayMs, delay);
+}
+
+void TestSimOptions::refused_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("mentions");  // the message names what is wrong
+
+  using L = QStringList;
+  QTest::newRow("unknown option") << L{"--loud"} << "--loud";
+  QTest::newRow("positional word") << L{"/tmp/x.tty"} << "/tmp/x.tty";
+  QTest::newRow("two models") << L{"--level", "3", "--sweep"} << "one signal model";
+  QTest::newRow("level too high") << L{"--level", "256"} << "--level";
+  QTest::newRow("level not a number") << L{"--level", "S9"} << "--level";
+  QTest::newRow("level missing its value") << L{"--level"} << "--level";
+  QTest::newRow("zero sweep") << L{"--sweep=0"} << "--sweep";
+  QTest::newRow("sweep not a number") << L{"--sweep=fast"} << "--sweep";
+  QTest::newRow("negative delay") << L{"--delay", "-1"} << "--delay";
+  QTest::newRow("delay too long") << L{"--delay", "10001"} << "--delay";
+  QTest::newRow("broadcast address") << L{"--address", "00"} << "--address";
+  QTest::newRow("framing byte as address") << L{"--address", "FE"} << "--address";
+  QTest::newRow("address of three digits") << L{"--address", "1E0"} << "--address";
+  QTest::newRow("seed too big") << L{"--seed", "4294967296"} << "--seed";
+  QTest::newRow("flag given a value") << L{"--echo=yes"} << "--echo";
+  QTest::newRow("empty title") << L{"--title="} << "--title";
+  QTest::newRow("empty link") << L{"--link", ""} << "--link";
+  QTest::newRow("empty script") << L{"--script="} << "--script";
+}
+
+void TestSimOptions::refused() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, mentions);
+  const sim::ParseResult r = ParseOptions(args);
+  QVERIFY2(r.error.contains(mentions), qPrintable(r.error));
+  QVERIFY(!r.error.contains(QLatin1Char('\n')));
+}
+
+void TestSimOptions::helpWinsAndSaysEverything() {
+  QVERIFY(ParseOptions({"--level", "5", "--help"}).help);
+  QVERIFY(ParseOptions({"-h"}).help);
+  const QString help = sim::HelpText();
+  for (const char* option : {"--link", "--address", "--band", "--level", "--sweep", "--script", "--seed", "--delay",
+                             "--echo", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty="})
+    QVERIFY2(help.contains(QLatin1String(option)), option);
+}
+
+void TestSimOptions::hexByte_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("value");  // -1: refused
+  QTest::newRow("plain") << "E0" << 0xE0;
+  QTest::newRow("dollar") << "$e1" << 0xE1;
+  QTest::newRow("0x") << "0X0a" << 0x0A;
+  QTest::newRow("one digit") << "7" << 7;
+  QTest::newRow("empty") << "" << -1;
+  QTest::newRow("prefix only") << "$" << -1;
+  QTest::newRow("not hex") << "G1" << -1;
+  QTest::newRow("too long") << "100" << -1;
+}
+
+void TestSimOptions::hexByte() {
+  QFETCH(QString, text);
+  QFETCH(int, value);
+  QCOMPARE(sim::ParseHexByte(text).value_or(-1), value);
+}
+
+void TestSimOptions::defaultLink() {
+  const QString here = QDir::tempPath();
+  QCOMPARE(sim::DefaultLinkPath(here, 1000), QDir(here).filePath("nimbrel-sim.tty"));
+  QCOMPARE(sim::DefaultLinkPath(QString(), 1000), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
+  QCOMPARE(sim::DefaultLinkPath(QStringLiteral("/no/such/runtime/dir"), 7), QStringLiteral("/tmp/nimbrel-sim-7.tty"));
+}
+
+QTEST_APPLESS_MAIN(TestSimOptions)
+#include "tst_simoptions.moc"
