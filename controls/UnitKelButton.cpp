@@ -7,6 +7,7 @@ TKelButton::TKelButton(QWidget* parent) : QWidget(parent) {
   setGeometry(0, 0, kCreatedSize, kCreatedSize);
   // The over face follows the hit test on every move, not only while pressed.
   setMouseTracking(true);
+  WatchWindow();
 }
 
 TKelButton::~TKelButton() = default;
@@ -189,17 +190,26 @@ void TKelButton::leaveEvent(QEvent* event) {
 
 void TKelButton::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  switch (event->type()) {
-    case QEvent::ApplicationPaletteChange:
-      SysColorChange();
-      break;
-    case QEvent::FontChange:
-    case QEvent::PaletteChange:
-      Invalidate();
-      break;
-    default:
-      break;
-  }
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) Invalidate();
+}
+
+// The application palette is this platform's set of system colours. Qt tells
+// of its change to top-level windows only, so a button listens at its own.
+bool TKelButton::event(QEvent* event) {
+  if (event->type() == QEvent::ApplicationPaletteChange) SysColorChange();
+  if (event->type() == QEvent::ParentChange) WatchWindow();
+  return QWidget::event(event);
+}
+
+bool TKelButton::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FWatchedWindow && event->type() == QEvent::ApplicationPaletteChange) SysColorChange();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TKelButton::WatchWindow() {
+  if (FWatchedWindow) FWatchedWindow->removeEventFilter(this);
+  FWatchedWindow = window() == this ? nullptr : window();
+  if (FWatchedWindow) FWatchedWindow->installEventFilter(this);
 }
 
 // ---- Refresh ----

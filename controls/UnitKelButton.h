@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -105,6 +106,8 @@ class TKelButton : public QWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BitmapUpChanged();
@@ -116,6 +119,7 @@ class TKelButton : public QWidget {
   void RefreshFace();
   const QImage& ChosenFace() const;
   QRgb Key() const { return FTransparentColor.rgb(); }
+  void WatchWindow();
 
   // What the parent and the siblings below show at the button's place.
   QImage RenderBeneath() const;
@@ -131,6 +135,7 @@ class TKelButton : public QWidget {
   // No mask (it could not be made) means every point is inside.
   std::optional<kelbutton::TKeyMask> FMask;
   QImage FLastFrame;  // what the button last showed, for the immediate path
+  QPointer<QWidget> FWatchedWindow;  // tells of system colour changes
   bool FImmediate = false;
   bool FMouseInside = false;
   QColor FTransparentColor = QColor(255, 255, 255);
