@@ -1,0 +1,153 @@
+// The CAT link check on a real pseudo-terminal: nimbrel-sim plays the
+// receiver on its side, the meter opens the other side through termios, and
+// the check waits real 25 ms turns.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "app/UnitSmeter.h"
+#include "platform/app/Application.h"
+#include "platform/comm/PosixComm.h"
+#include "platform/desktop/SimDesktop.h"
+#include "setup/UnitSetup.h"
+#include "tests/support/MeterFixture.h"
+
+namespace {
+
+constexpr int kStartTimeoutMs = 10000;
+
+// One nimbrel-sim on a link in a scratch folder; stopped when it goes.
+class Sim {
+ public:
+  Sim(const QString& linkPath, const QStringList& options) : FLink(linkPath) {
+    FProcess.setProgram(QStringLiteral(NIMBREL_SIM));
+    FProcess.setArguments(QStringList{QStringLiteral("--no-window"), QStringLiteral("--link"), linkPath} + options);
+    FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess.start();
+  }
+  ~Sim() {
+    FProcess.terminate();
+    if (!FProcess.waitForFinished(kStartTimeoutMs)) FProcess.kill();
+    FProcess.waitForFinished(kStartTimeoutMs);
+  }
+  // Bounded: the sim announces its link on standard output once it is there.
+  bool WaitReady() {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kStartTimeoutMs) {
+      if (FProcess.canReadLine() && FProcess.readLine().startsWith("link=")) return QFile::exists(FLink);
+      if (FProcess.state() == QProcess::NotRunning) return false;
+      FProcess.waitForReadyRead(100);
+    }
+    return false;
+  }
+
+ private:
+  QString FLink;
+  QProcess FProcess;
+};
+
+// A meter on the real termios ports in a scratch working directory, with
+// error boxes recorded; sleeps are real.
+struct PtyMeter {
+  PtyMeter() {
+    FOldDir = QDir::currentPath();
+    QDir::setCurrent(Dir.path());
+    qputenv("XDG_RUNTIME_DIR", Dir.path().toLocal8Bit());
+    QFile settings(Dir.filePath(TFormSmeter::kConfigFile));
+    if (settings.open(QIODevice::WriteOnly)) settings.write(testing::TemplateSettings());
+    settings.close();
+    Application.RecordErrorBoxes([this](const QString& text) { Errors << text; });
+    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Comm, Desktop});
+    Setup = std::make_unique<TFormSetup>(*Meter, Meter.get());
+    Meter->SetSetupForm(Setup.get());
+    Meter->FormShow();
+    Setup->FormShow();
+  }
+  ~PtyMeter() {
+    Setup.reset();
+    Meter.reset();
+    QDir::setCurrent(FOldDir);
+  }
+  void Select(const QString& port) {
+    Setup->ComboBoxPerseus->addItem(port);
+    Setup->ComboBoxPerseus->setCurrentText(port);
+  }
+  QString Link() const { return Dir.filePath(QStringLiteral("cat.tty")); }
+
+  QTemporaryDir Dir;
+  platform::TApplication Application;
+  platform::PosixComm Comm;
+  platform::SimDesktop Desktop;
+  std::unique_ptr<TFormSmeter> Meter;
+  std::unique_ptr<TFormSetup> Setup;
+  QStringList Errors;
+
+ private:
+  QString FOldDir;
+};
+
+}  // namespace
+
+class TestLinkCheckPty : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void checkAgainstTheSim_data();
+  void checkAgainstTheSim();
+  void portHeldByAnotherProgram();
+};
+
+void TestLinkCheckPty::checkAgainstTheSim_data() {
+  QTest::addColumn<QStringList>("options");
+  QTest::addColumn<QString>("status");  // a pattern
+  QTest::addColumn<QColor>("colour");
+  QTest::newRow("answering") << QStringList{"--level", "120"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
+  QTest::newRow("echoing the query first") << QStringList{"--echo"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
+  QTest::newRow("addressed elsewhere: silence")
+      << QStringList{"--address", "70"} << "^Error$" << QColor(255, 0, 0);
+  QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << QColor(255, 0, 0);
+}
+
+void TestLinkCheckPty::checkAgainstTheSim() {
+  QFETCH(QStringList, options);
+  QFETCH(QString, status);
+  QFETCH(QColor, colour);
+  PtyMeter m;
+  Sim sim(m.Link(), options);
+  QVERIFY2(sim.WaitReady(), "nimbrel-sim did not put its link in place");
+  m.Select(m.Link());
+  // Twice: the first check must leave the port closed and free for the next.
+  for (int round = 0; round < 2; ++round) {
+    m.Setup->ButtonTestPerseusClick();
+    QVERIFY2(QRegularExpression(status).match(m.Setup->StatusText()).hasMatch(), qPrintable(m.Setup->StatusText()));
+    QCOMPARE(m.Setup->StatusColour(), colour);
+    QCOMPARE(m.Meter->FPortHandle, platform::kInvalidPort);
+    QVERIFY(m.Errors.isEmpty());
+  }
+}
+
+void TestLinkCheckPty::portHeldByAnotherProgram() {
+  PtyMeter m;
+  Sim sim(m.Link(), {});
+  QVERIFY(sim.WaitReady());
+  m.Select(m.Link());
+  platform::PosixComm other;
+  const platform::PortHandle held = other.Open(m.Link());
+  QVERIFY(platform::IsOpenHandle(held));
+  m.Setup->ButtonTestPerseusClick();
+  QCOMPARE(m.Errors, QStringList{QStringLiteral("Impossible to open serial port: ") + m.Link() + "\n\r"});
+  QCOMPARE(m.Setup->StatusText(), QString());
+  other.Close(held);
+  m.Errors.clear();
+  m.Setup->ButtonTestPerseusClick();
+  QVERIFY(m.Setup->StatusText().endsWith(QStringLiteral(" - Ok")));
+}
+
+QTEST_MAIN(TestLinkCheckPty)
+#include "tst_link_check_pty.moc"
