@@ -1,35 +1,195 @@
+// The settings file's text rules. Everything here is linear in the size of the
+// text: a hand-edited or damaged file of tens of megabytes, or a key repeated
+// on a million lines, must not make a start or a save crawl.
 #include "app/Settings.h"
+
+#include <QStringDecoder>
+#include <QStringMatcher>
 
 namespace settings {
 
-QStringList DecodeLines(const QByteArray& bytes) {
-  return QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+namespace {
+
+constexpr char kUtf16LeMark[] = "\xFF\xFE";
+constexpr char kUtf16BeMark[] = "\xFE\xFF";
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+constexpr char16_t kLastBlank = 0x20;
+constexpr std::uint64_t kDecimalMax = 0x7FFFFFFF;          // 2147483647
+constexpr std::uint64_t kDecimalMinMagnitude = 0x80000000;  // of -2147483648
+constexpr std::uint64_t kHexMax = 0xFFFFFFFF;
+
+QString DecodeAfterMark(QByteArrayView bytes, qsizetype markSize, QStringDecoder::Encoding encoding) {
+  // The mark is already skipped; a second one is ordinary text and stays.
+  QStringDecoder decoder(encoding, QStringDecoder::Flag::ConvertInitialBom);
+  return decoder.decode(bytes.sliced(markSize));
 }
+
+QString DecodeText(const QByteArray& bytes) {
+  if (bytes.startsWith(kUtf16LeMark)) return DecodeAfterMark(bytes, 2, QStringDecoder::Utf16LE);
+  if (bytes.startsWith(kUtf16BeMark)) return DecodeAfterMark(bytes, 2, QStringDecoder::Utf16BE);
+  if (bytes.startsWith(kUtf8Mark)) return DecodeAfterMark(bytes, 3, QStringDecoder::Utf8);
+  return QString::fromLatin1(bytes);
+}
+
+bool IsLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+
+QStringList SplitLines(QStringView text) {
+  QStringList lines;
+  qsizetype at = 0;
+  while (at < text.size()) {
+    const qsizetype start = at;
+    while (at < text.size() && !IsLineEnd(text[at])) ++at;
+    lines.append(text.sliced(start, at - start).toString());
+    if (at < text.size() && text[at] == u'\r') ++at;
+    if (at < text.size() && text[at] == u'\n') ++at;
+  }
+  return lines;
+}
+
+bool IsBlank(QChar c) { return c.unicode() <= kLastBlank; }
+
+qsizetype LeadingBlanks(QStringView line) {
+  qsizetype count = 0;
+  while (count < line.size() && IsBlank(line[count])) ++count;
+  return count;
+}
+
+int DigitValue(QChar c, int base) {
+  const char16_t u = c.unicode();
+  int value = base;  // "no digit"
+  if (u >= u'0' && u <= u'9') value = u - u'0';
+  else if (u >= u'a' && u <= u'f') value = u - u'a' + 10;
+  else if (u >= u'A' && u <= u'F') value = u - u'A' + 10;
+  return value < base ? value : -1;
+}
+
+// The magnitude of a run of digits that must be all of text, or nothing when
+// it is empty, holds anything else or grows beyond limit.
+std::optional<std::uint64_t> Magnitude(QStringView digits, int base, std::uint64_t limit) {
+  if (digits.isEmpty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (QChar c : digits) {
+    const int digit = DigitValue(c, base);
+    if (digit < 0) return std::nullopt;
+    value = value * base + digit;
+    if (value > limit) return std::nullopt;
+  }
+  return value;
+}
+
+qsizetype HexPrefixSize(QStringView text) {
+  if (text.startsWith(u'$') || text.startsWith(u'x') || text.startsWith(u'X')) return 1;
+  if (text.startsWith(u"0x") || text.startsWith(u"0X")) return 2;
+  return 0;
+}
+
+bool HoldsBreakOrNul(const QString& value) {
+  return value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0'));
+}
+
+qsizetype OwnLine(const QStringList& lines, const QString& key) {
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    const QStringView line = lines[i];
+    if (line.sliced(LeadingBlanks(line)).startsWith(key)) return i;
+  }
+  return -1;
+}
+
+// One pass that builds the result, so that a line holding the old text a
+// million times costs no more than copying it once.
+void ReplaceAll(QString& text, const QStringMatcher& old, qsizetype oldSize, const QString& with) {
+  qsizetype found = old.indexIn(text);
+  if (found < 0) return;
+  QString result;
+  result.reserve(text.size());
+  qsizetype from = 0;
+  const QStringView source = text;
+  while (found >= 0) {
+    result += source.sliced(from, found - from);
+    result += with;
+    from = found + oldSize;
+    found = old.indexIn(text, from);
+  }
+  result += source.sliced(from);
+  text = std::move(result);
+}
+
+}  // namespace
+
+QStringList DecodeLines(const QByteArray& bytes) {
+  const QString text = DecodeText(bytes);
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  return SplitLines(QStringView(text).first(nul < 0 ? text.size() : nul));
+}
+
 QByteArray EncodeLines(const QStringList& lines) {
+  qsizetype size = 0;
+  for (const QString& line : lines) size += line.size() + 2;
   QByteArray out;
-  for (const QString& line : lines) out += line.toLatin1() + "\r\n";
+  out.reserve(size);
+  for (const QString& line : lines) {
+    out += line.toLatin1();
+    out += "\r\n";
+  }
   return out;
 }
-std::optional<std::int32_t> ParseNumber(const QString& text) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  if (ok) return v;
-  if (text.startsWith(QLatin1Char('$'))) {
-    const int h = text.mid(1).toInt(&ok, 16);
-    if (ok) return h;
-  }
-  return std::nullopt;
+
+std::optional<std::int32_t> ParseNumber(QStringView text) {
+  while (text.startsWith(u' ')) text = text.sliced(1);
+  const bool negative = text.startsWith(u'-');
+  if (negative || text.startsWith(u'+')) text = text.sliced(1);
+
+  const qsizetype prefix = HexPrefixSize(text);
+  const std::optional<std::uint64_t> magnitude =
+      prefix > 0 ? Magnitude(text.sliced(prefix), 16, kHexMax)
+                 : Magnitude(text, 10, negative ? kDecimalMinMagnitude : kDecimalMax);
+  if (!magnitude) return std::nullopt;
+  // Hex is a 32-bit pattern, so the negation wraps like the machine's does.
+  const std::uint32_t pattern = static_cast<std::uint32_t>(*magnitude);
+  return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
 }
-QString Trim(const QString& line) { return line.trimmed(); }
-bool LineHasKey(const QString& key, const QString& line) { return line.startsWith(key); }
+
+QString Trim(const QString& line) {
+  QStringView view = line;
+  view = view.sliced(LeadingBlanks(view));
+  while (!view.isEmpty() && IsBlank(view.back())) view.chop(1);
+  return view.toString();
+}
+
+bool LineHasKey(const QString& key, const QString& line) { return line.startsWith(key, Qt::CaseSensitive); }
+
 QString LineValue(const QString& line) {
-  const int e = line.indexOf(QLatin1Char('='));
-  const int s = e < 0 ? -1 : line.indexOf(QLatin1Char(';'), e + 1);
-  if (e < 0 || s < 0) return {};
-  return line.mid(e + 1, s - e - 1);
+  const qsizetype equals = line.indexOf(u'=');
+  if (equals < 0) return {};
+  const qsizetype semicolon = line.indexOf(u';', equals + 1);
+  if (semicolon < 0) return {};
+  return line.mid(equals + 1, semicolon - equals - 1);
 }
+
 std::int32_t LineIntValue(const QString& line) { return ParseNumber(LineValue(line)).value_or(0); }
-bool SetConfigValue(QStringList&, const QString&, const QString&) { return false; }
+
+bool SetConfigValue(QStringList& lines, const QString& key, const QString& value) {
+  if (key.isEmpty() || HoldsBreakOrNul(value)) return false;
+  const qsizetype own = OwnLine(lines, key);
+  if (own < 0) return false;
+
+  const QString written = key + u'=' + value;
+  QString& line = lines[own];
+  const qsizetype start = LeadingBlanks(line);
+  const qsizetype semicolon = line.indexOf(u';', start + key.size());
+  if (semicolon < 0) {
+    // Searching on past the line's end would swallow the lines below.
+    line = line.left(start) + written + u';';
+    return true;
+  }
+  const QString old = line.mid(start, semicolon - start);
+  const QStringMatcher matcher(old, Qt::CaseSensitive);
+  // The old text holds no line break, so replacing it line by line is the
+  // same as replacing it in the whole text joined with CR LF.
+  for (QString& each : lines) ReplaceAll(each, matcher, old.size(), written);
+  return true;
+}
+
 bool SetConfigValue(QStringList& lines, const QString& key, std::int32_t value) {
   return SetConfigValue(lines, key, QString::number(value));
 }

@@ -1,0 +1,66 @@
+#include "app/SettingsFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <filesystem>
+#include <system_error>
+
+namespace settings {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path FsPath(const QString& name) { return fs::path(QFile::encodeName(name).toStdString()); }
+
+// A name beside backup that nothing else uses, for the backup while it is made.
+fs::path StagingName(const QString& backup) {
+  const quint64 tag = QRandomGenerator::global()->generate64();
+  return FsPath(backup + QStringLiteral(".new-") + QString::number(tag, 16));
+}
+
+// A second name for the current file, then renamed over the backup: the old
+// backup is replaced in one step, and the current file stays where it is. A
+// symbolic link is copied instead, since the save rewrites what it points to.
+void MakeBackup(const QString& path, const QString& backup) {
+  const fs::path current = FsPath(path);
+  const fs::path staged = StagingName(backup);
+  std::error_code error;
+  const bool isLink = fs::is_symlink(current, error);
+  if (!isLink) fs::create_hard_link(current, staged, error);
+  if (isLink || error) {
+    // Some file systems refuse hard links.
+    error.clear();
+    fs::copy_file(current, staged, fs::copy_options::none, error);
+  }
+  if (!error) fs::rename(staged, FsPath(backup), error);
+  if (error) fs::remove(staged, error);
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadRegularFile(const QString& path) {
+  if (!QFileInfo(path).isFile()) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
+}
+
+bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes) {
+  // QSaveFile writes to a temporary file in the same folder, syncs it to disk
+  // and renames it over path at commit; uncommitted, it removes it.
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+    out.cancelWriting();
+    return false;
+  }
+  MakeBackup(path, backup);
+  return out.commit();
+}
+
+}  // namespace settings
