@@ -1,0 +1,442 @@
+// The termios ports on real ptys: the test holds the master side and plays the
+// receiver program; the port side is opened by name, as the meter opens its
+// CAT port. The port-list sources run against a /dev and /sys tree laid out
+// in a scratch folder.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "platform/comm/PosixComm.h"
+#include "serial/PortaSeriale.h"
+
+using platform::PortHandle;
+using platform::PosixComm;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QByteArray EveryByteValue() {
+  QByteArray bytes;
+  for (int v = 0; v < 256; ++v) bytes.append(static_cast<char>(v));
+  return bytes;
+}
+
+int OpenDescriptors() { return static_cast<int>(QDir(QStringLiteral("/proc/self/fd")).count()); }
+
+// A pty pair; the test keeps both sides, the port is opened through the slave's path.
+class Pty {
+ public:
+  Pty() {
+    if (openpty(&FMaster, &FSlave, nullptr, nullptr, nullptr) != 0) return;
+    fcntl(FMaster, F_SETFL, O_NONBLOCK);
+    char name[128] = {};
+    if (ptsname_r(FMaster, name, sizeof name) == 0) Path = QString::fromLocal8Bit(name);
+  }
+  ~Pty() {
+    CloseMaster();
+    if (FSlave >= 0) close(FSlave);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  bool Ok() const { return FMaster >= 0 && !Path.isEmpty(); }
+  void CloseMaster() {
+    if (FMaster >= 0) close(FMaster);
+    FMaster = -1;
+  }
+  bool WriteMaster(const QByteArray& bytes) const {
+    return write(FMaster, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+  }
+  // What the port sent, once size bytes have come or the wait ends.
+  QByteArray ReadMaster(qsizetype size) const {
+    QByteArray got;
+    QDeadlineTimer deadline(kWaitMs);
+    while (got.size() < size && !deadline.hasExpired()) {
+      pollfd p{FMaster, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) continue;
+      char chunk[512];
+      const ssize_t n = read(FMaster, chunk, sizeof chunk);
+      if (n > 0) got.append(chunk, n);
+    }
+    return got;
+  }
+  termios SlaveSettings() const {
+    termios t{};
+    tcgetattr(FSlave, &t);
+    return t;
+  }
+
+  QString Path;
+
+ private:
+  int FMaster = -1;
+  int FSlave = -1;
+};
+
+std::uint32_t Queued(platform::Comm& comm, PortHandle h) {
+  std::uint32_t errors = 0;
+  std::uint32_t queued = 0;
+  return comm.ClearError(h, errors, queued) ? queued : 0;
+}
+
+// Files and links in a scratch tree.
+struct Tree {
+  QTemporaryDir Dir;
+  QString Path(const QString& relative) const { return Dir.filePath(relative); }
+  void File(const QString& relative, const QByteArray& content = {}) const {
+    QDir().mkpath(QFileInfo(Path(relative)).path());
+    QFile f(Path(relative));
+    if (f.open(QIODevice::WriteOnly)) f.write(content);
+  }
+  void Folder(const QString& relative) const { QDir().mkpath(Path(relative)); }
+  void Link(const QString& target, const QString& relative) const {
+    QDir().mkpath(QFileInfo(Path(relative)).path());
+    QFile::link(target, Path(relative));
+  }
+  // A /sys/class/tty entry whose device is bound to driver (none when empty).
+  void SysTty(const QString& name, const QString& driver, const QByteArray& type = {}) const {
+    const QString dir = QStringLiteral("sys/class/tty/") + name;
+    Folder(dir + QStringLiteral("/device"));
+    if (!driver.isEmpty()) {
+      Folder(QStringLiteral("sys/bus/drivers/") + driver);
+      Link(Path(QStringLiteral("sys/bus/drivers/") + driver), dir + QStringLiteral("/device/driver"));
+    }
+    if (!type.isNull()) File(dir + QStringLiteral("/type"), type);
+  }
+};
+
+QStringList Sorted(QStringList names) {
+  names.sort();
+  return names;
+}
+
+}  // namespace
+
+class TestPosixComm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void devicePath_data();
+  void devicePath();
+  void opensByPathBareNameAndComName();
+  void handleIsNeverAStandardStream();
+  void heldExclusivelyUntilClosed();
+  void everyByteValuePassesBothWays();
+  void lineSettings_data();
+  void lineSettings();
+  void originalSettingsComeBackOnClose();
+  void refusesWhatIsNotATerminal_data();
+  void refusesWhatIsNotATerminal();
+  void peerClosingWhileOpen();
+  void portListSources();
+  void portListSourcesOnEmptyTree();
+  void probeListsOnlyPortsThatOpen();
+};
+
+void TestPosixComm::devicePath_data() {
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<QString>("path");  // empty: refused
+  QTest::newRow("bare name under /dev") << "ttyUSB0" << "/dev/ttyUSB0";
+  QTest::newRow("COM1 is ttyS0") << "COM1" << "/dev/ttyS0";
+  QTest::newRow("com12, any letter case") << "com12" << "/dev/ttyS11";
+  QTest::newRow("COM0 is no COM name") << "COM0" << "/dev/COM0";
+  QTest::newRow("a path as it stands") << "/dev/pts/3" << "/dev/pts/3";
+  QTest::newRow("empty") << "" << "";
+  QTest::newRow("dot") << "." << "";
+  QTest::newRow("parent of /dev") << ".." << "";
+  QTest::newRow("climbing out of /dev") << "../etc/passwd" << "";
+  QTest::newRow("path through a parent") << "/dev/../etc/passwd" << "";
+  QTest::newRow("NUL character") << QStringLiteral("ttyS0\0/x") << "";
+}
+
+void TestPosixComm::devicePath() {
+  QFETCH(QString, name);
+  QFETCH(QString, path);
+  QCOMPARE(PosixComm::DevicePath(name, QStringLiteral("/dev")), path);
+}
+
+void TestPosixComm::opensByPathBareNameAndComName() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  Tree dev;
+  dev.Link(pty.Path, QStringLiteral("ttyS4"));
+  const QFileInfo slave(pty.Path);
+  struct Case {
+    QString devRoot, name;
+  };
+  for (const Case& c : {Case{QStringLiteral("/nonexistent"), pty.Path}, Case{slave.path(), slave.fileName()},
+                        Case{dev.Dir.path(), QStringLiteral("com5")}}) {
+    PosixComm comm(c.devRoot, dev.Dir.path());
+    const PortHandle h = comm.Open(c.name);
+    QVERIFY2(platform::IsOpenHandle(h), qPrintable(c.name));
+    comm.Close(h);
+  }
+}
+
+void TestPosixComm::handleIsNeverAStandardStream() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  PosixComm comm;
+  const int savedStdin = dup(STDIN_FILENO);
+  close(STDIN_FILENO);  // the lowest free descriptor is now 0
+  const PortHandle h = comm.Open(pty.Path);
+  dup2(savedStdin, STDIN_FILENO);
+  close(savedStdin);
+  QVERIFY(h >= 3);
+  QVERIFY(pty.WriteMaster("\x42"));
+  QTRY_COMPARE_WITH_TIMEOUT(Queued(comm, h), 1u, kWaitMs);
+  comm.Close(h);
+}
+
+void TestPosixComm::heldExclusivelyUntilClosed() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  PosixComm first;
+  PosixComm second;  // as another program would
+  const PortHandle h = first.Open(pty.Path);
+  QVERIFY(platform::IsOpenHandle(h));
+  QCOMPARE(first.Open(pty.Path), platform::kInvalidPort);
+  QCOMPARE(second.Open(pty.Path), platform::kInvalidPort);
+  first.Close(h);
+  const PortHandle again = second.Open(pty.Path);
+  QVERIFY(platform::IsOpenHandle(again));
+  second.Close(again);
+}
+
+void TestPosixComm::everyByteValuePassesBothWays() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  QTemporaryDir empty;
+  PosixComm comm(empty.path(), empty.path());
+  TPortaSeriale port(comm);
+  PortHandle h = platform::kNoPortYet;
+  QVERIFY(port.OpenPort(pty.Path, h));
+  QCOMPARE(port.ReceiveText(h), QByteArray());  // nothing there: back at once
+
+  const QByteArray all = EveryByteValue();
+  port.SendText(h, QString::fromLatin1(all));
+  QCOMPARE(pty.ReadMaster(all.size()), all);
+
+  QVERIFY(pty.WriteMaster(all));
+  QTRY_COMPARE_WITH_TIMEOUT(Queued(comm, h), 256u, kWaitMs);
+  QCOMPARE(port.ReceiveText(h), all);
+  port.ClosePort(h);
+}
+
+void TestPosixComm::lineSettings_data() {
+  QTest::addColumn<uint>("baud");
+  QTest::addColumn<int>("byteSize");
+  QTest::addColumn<int>("parity");
+  QTest::addColumn<int>("stopBits");
+  QTest::addColumn<bool>("taken");
+  QTest::newRow("19200 8N1") << 19200u << 8 << 0 << 0 << true;
+  QTest::newRow("9600 8N2") << 9600u << 8 << 0 << 2 << true;
+  QTest::newRow("115200 8N1") << 115200u << 8 << 0 << 0 << true;
+  QTest::newRow("12345 is no termios speed") << 12345u << 8 << 0 << 0 << false;
+  QTest::newRow("0 bits per second") << 0u << 8 << 0 << 0 << false;
+  QTest::newRow("9 data bits") << 19200u << 9 << 0 << 0 << false;
+  QTest::newRow("unknown parity 5") << 19200u << 8 << 5 << 0 << false;
+  QTest::newRow("one and a half stop bits") << 19200u << 8 << 0 << 1 << false;
+  // A pty always carries 8 bits without parity: the driver refuses the rest.
+  QTest::newRow("7 data bits, refused by the pty") << 19200u << 7 << 0 << 0 << false;
+  QTest::newRow("even parity, refused by the pty") << 19200u << 8 << 2 << 0 << false;
+}
+
+void TestPosixComm::lineSettings() {
+  QFETCH(uint, baud);
+  QFETCH(int, byteSize);
+  QFETCH(int, parity);
+  QFETCH(int, stopBits);
+  QFETCH(bool, taken);
+  Pty pty;
+  QVERIFY(pty.Ok());
+  QTemporaryDir empty;
+  PosixComm comm(empty.path(), empty.path());
+  TPortaSeriale port(comm);
+  PortHandle h = platform::kNoPortYet;
+  QVERIFY(port.OpenPort(pty.Path, h));
+
+  port.ReadDCB(h);
+  port.BaudRate = baud;
+  port.ByteSize = static_cast<std::uint8_t>(byteSize);
+  port.Parity = static_cast<std::uint8_t>(parity);
+  port.StopBits = static_cast<std::uint8_t>(stopBits);
+  port.Flags = 0x5011;  // members Linux lacks come back as they were set
+  port.XonLim = 2048;
+  port.XoffLim = 512;
+  port.wReserved1 = 7;
+  QCOMPARE(port.WriteDCB(h), taken);
+  if (taken) {
+    port.BaudRate = 0;  // read back into a cleared mirror
+    port.ByteSize = port.Parity = port.StopBits = 0xEE;
+    port.Flags = 0;
+    port.XonLim = port.XoffLim = port.wReserved1 = 0;
+    port.ReadDCB(h);
+    QCOMPARE(port.BaudRate, baud);
+    QCOMPARE(int(port.ByteSize), byteSize);
+    QCOMPARE(int(port.Parity), parity);
+    QCOMPARE(int(port.StopBits), stopBits);
+    QCOMPARE(port.Flags, 0x5011u);
+    QCOMPARE(int(port.XonLim), 2048);
+    QCOMPARE(int(port.XoffLim), 512);
+    QCOMPARE(int(port.wReserved1), 7);
+    const termios line = pty.SlaveSettings();
+    QCOMPARE(bool(line.c_cflag & CSTOPB), stopBits == 2);
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t{CS8});
+  }
+  port.ClosePort(h);
+}
+
+void TestPosixComm::originalSettingsComeBackOnClose() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  const termios before = pty.SlaveSettings();
+  QVERIFY(before.c_lflag & ICANON);  // a fresh pty is line-edited
+  PosixComm comm;
+  const PortHandle h = comm.Open(pty.Path);
+  QVERIFY(platform::IsOpenHandle(h));
+  const termios raw = pty.SlaveSettings();
+  QVERIFY(!(raw.c_lflag & (ICANON | ECHO | ISIG)));
+  QVERIFY(!(raw.c_iflag & (IXON | IXOFF | ICRNL)));
+  QVERIFY(!(raw.c_oflag & OPOST));
+  comm.Close(h);
+  const termios after = pty.SlaveSettings();
+  QCOMPARE(after.c_lflag, before.c_lflag);
+  QCOMPARE(after.c_iflag, before.c_iflag);
+  QCOMPARE(after.c_oflag, before.c_oflag);
+}
+
+void TestPosixComm::refusesWhatIsNotATerminal_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("regular file") << "file";
+  QTest::newRow("link to a regular file") << "link";
+  QTest::newRow("directory") << "directory";
+  QTest::newRow("FIFO") << "fifo";
+  QTest::newRow("/dev/null") << "null";
+  QTest::newRow("missing") << "missing";
+}
+
+void TestPosixComm::refusesWhatIsNotATerminal() {
+  QFETCH(QString, kind);
+  Tree tree;
+  const QByteArray content("ComCat1=COM11;\r\n");
+  tree.File(QStringLiteral("ConfigSmeter.txt"), content);
+  tree.Link(tree.Path(QStringLiteral("ConfigSmeter.txt")), QStringLiteral("link"));
+  tree.Folder(QStringLiteral("directory"));
+  QCOMPARE(mkfifo(QFile::encodeName(tree.Path(QStringLiteral("fifo"))).constData(), 0600), 0);
+  const QString path = kind == QStringLiteral("null")   ? QStringLiteral("/dev/null")
+                       : kind == QStringLiteral("file") ? tree.Path(QStringLiteral("ConfigSmeter.txt"))
+                                                        : tree.Path(kind);
+  PosixComm comm(tree.Dir.path(), tree.Dir.path());
+  TPortaSeriale port(comm);
+  const int descriptors = OpenDescriptors();
+  PortHandle h = platform::kNoPortYet;
+  QVERIFY(!port.OpenPort(path, h));
+  QCOMPARE(h, platform::kInvalidPort);
+  QCOMPARE(OpenDescriptors(), descriptors);
+  port.SendText(h, QStringLiteral("overwritten"));
+  QFile file(tree.Path(QStringLiteral("ConfigSmeter.txt")));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), content);
+}
+
+void TestPosixComm::peerClosingWhileOpen() {
+  Pty pty;
+  QVERIFY(pty.Ok());
+  QTemporaryDir empty;
+  PosixComm comm(empty.path(), empty.path());
+  TPortaSeriale port(comm);
+  PortHandle h = platform::kNoPortYet;
+  QVERIFY(port.OpenPort(pty.Path, h));
+  pty.CloseMaster();  // the receiver program went away
+
+  std::uint32_t errors = 1;
+  std::uint32_t queued = 1;
+  QVERIFY(comm.ClearError(h, errors, queued));
+  QCOMPARE(errors, 0u);
+  QCOMPARE(queued, 0u);
+  // Every poll finds nothing at once; none of them blocks or fails loudly.
+  for (int tick = 0; tick < 100; ++tick) {
+    QCOMPARE(port.ReceiveText(h), QByteArray());
+    bool ok = true;
+    port.ReceiveByte(h, ok);
+    QVERIFY(!ok);
+    port.SendText(h, QStringLiteral("\u00FE\u00FE"));
+  }
+  port.PurgeTx(h);
+  port.ClosePort(h);
+  QCOMPARE(comm.Open(pty.Path), platform::kInvalidPort);  // the device is gone
+}
+
+void TestPosixComm::portListSources() {
+  Tree t;
+  t.SysTty(QStringLiteral("ttyS0"), QStringLiteral("serial8250"), "4\n");
+  t.SysTty(QStringLiteral("ttyS1"), QStringLiteral("serial8250"), "0\n");  // no UART
+  t.SysTty(QStringLiteral("ttyS2"), QStringLiteral("serial8250"));         // type unknown
+  t.SysTty(QStringLiteral("ttyS3"), QStringLiteral("port"), "4\n");        // newer kernels' serial core
+  t.SysTty(QStringLiteral("ttyUSB0"), QStringLiteral("ftdi_sio"));
+  t.SysTty(QStringLiteral("ttyACM0"), QStringLiteral("cdc_acm"));
+  t.SysTty(QStringLiteral("ttyUSB1"), QString());                           // no driver bound
+  t.SysTty(QStringLiteral("ttyUSB7"), QStringLiteral("ftdi_sio"));         // no device node
+  t.Folder(QStringLiteral("sys/class/tty/tty1"));                           // a console
+  for (const char* node : {"ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyUSB0", "ttyUSB1", "ttyACM0", "tty1", "tnt0",
+                           "tnt1", "ttyS32", "ttyUSB31", "ttyAMA0"})
+    t.File(QStringLiteral("dev/") + QLatin1String(node));
+  t.Link(QStringLiteral("../../ttyUSB0"), QStringLiteral("dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+  t.Link(QStringLiteral("../../ttyUSB9"), QStringLiteral("dev/serial/by-id/usb-unplugged-if00"));
+
+  const QString dev = t.Path(QStringLiteral("dev"));
+  PosixComm comm(dev, t.Path(QStringLiteral("sys")));
+  QCOMPARE(Sorted(comm.HardwarePorts()), (QStringList{"ttyACM0", "ttyS0", "ttyS3", "ttyUSB0"}));
+  QCOMPARE(Sorted(comm.ConfiguredPorts()),
+           (QStringList{dev + "/serial/by-id/usb-FTDI_FT232R-if00-port0", "tnt0", "tnt1"}));
+  QCOMPARE(Sorted(comm.ProbeCandidates()),
+           (QStringList{"ttyACM0", "ttyS0", "ttyS1", "ttyS2", "ttyS3", "ttyUSB0", "ttyUSB1", "ttyUSB31"}));
+}
+
+void TestPosixComm::portListSourcesOnEmptyTree() {
+  Tree t;
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")));
+  QVERIFY(comm.HardwarePorts().isEmpty());
+  QVERIFY(comm.ConfiguredPorts().isEmpty());
+  QVERIFY(comm.ProbeCandidates().isEmpty());
+  TPortaSeriale port(comm);
+  QVERIFY(port.PortList.isEmpty());
+}
+
+void TestPosixComm::probeListsOnlyPortsThatOpen() {
+  Pty free;
+  Pty held;
+  QVERIFY(free.Ok() && held.Ok());
+  PosixComm otherProgram;
+  const PortHandle holder = otherProgram.Open(held.Path);
+  QVERIFY(platform::IsOpenHandle(holder));
+
+  Tree t;
+  t.Link(free.Path, QStringLiteral("dev/ttyUSB0"));
+  t.Link(held.Path, QStringLiteral("dev/ttyUSB1"));
+  t.Link(QStringLiteral("/dev/null"), QStringLiteral("dev/ttyACM0"));
+  t.File(QStringLiteral("dev/ttyS0"), "not a port");
+  QCOMPARE(mkfifo(QFile::encodeName(t.Path(QStringLiteral("dev/ttyS1"))).constData(), 0600), 0);
+
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")));
+  TPortaSeriale port(comm);
+  QCOMPARE(port.PortList, QStringList{QStringLiteral("ttyUSB0")});
+  const PortHandle h = otherProgram.Open(free.Path);  // the probe let it go again
+  QVERIFY(platform::IsOpenHandle(h));
+  otherProgram.Close(h);
+  otherProgram.Close(holder);
+}
+
+QTEST_GUILESS_MAIN(TestPosixComm)
+#include "tst_posixcomm.moc"
