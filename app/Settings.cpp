@@ -183,6 +183,7 @@ bool SetConfigValue(QStringList& lines, const QString& key, const QString& value
     return true;
   }
   const QString old = line.mid(start, semicolon - start);
+  if (old == written) return true;  // the usual save: nothing to rewrite
   const QStringMatcher matcher(old, Qt::CaseSensitive);
   // The old text holds no line break, so replacing it line by line is the
   // same as replacing it in the whole text joined with CR LF.
