@@ -54,13 +54,13 @@ qsizetype LeadingBlanks(QStringView line) {
   return count;
 }
 
-int DigitValue(QChar c, int base) {
+// 0 to 15 for an ASCII hexadecimal digit, -1 for anything else.
+int HexDigitValue(QChar c) {
   const char16_t u = c.unicode();
-  int value = base;  // "no digit"
-  if (u >= u'0' && u <= u'9') value = u - u'0';
-  else if (u >= u'a' && u <= u'f') value = u - u'a' + 10;
-  else if (u >= u'A' && u <= u'F') value = u - u'A' + 10;
-  return value < base ? value : -1;
+  if (u >= u'0' && u <= u'9') return u - u'0';
+  if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+  if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+  return -1;
 }
 
 // The magnitude of a run of digits that must be all of text, or nothing when
@@ -69,8 +69,8 @@ std::optional<std::uint64_t> Magnitude(QStringView digits, int base, std::uint64
   if (digits.isEmpty()) return std::nullopt;
   std::uint64_t value = 0;
   for (QChar c : digits) {
-    const int digit = DigitValue(c, base);
-    if (digit < 0) return std::nullopt;
+    const int digit = HexDigitValue(c);
+    if (digit < 0 || digit >= base) return std::nullopt;
     value = value * base + digit;
     if (value > limit) return std::nullopt;
   }

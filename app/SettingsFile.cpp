@@ -26,17 +26,20 @@ fs::path StagingName(const QString& backup) {
 // symbolic link is copied instead, since the save rewrites what it points to.
 void MakeBackup(const QString& path, const QString& backup) {
   const fs::path current = FsPath(path);
-  const fs::path staged = StagingName(backup);
+  const fs::path staging = StagingName(backup);
   std::error_code error;
-  const bool isLink = fs::is_symlink(current, error);
-  if (!isLink) fs::create_hard_link(current, staged, error);
-  if (isLink || error) {
+  bool staged = false;
+  if (!fs::is_symlink(current, error)) {
+    fs::create_hard_link(current, staging, error);
+    staged = !error;
+  }
+  if (!staged) {
     // Some file systems refuse hard links.
     error.clear();
-    fs::copy_file(current, staged, fs::copy_options::none, error);
+    staged = fs::copy_file(current, staging, fs::copy_options::none, error);
   }
-  if (!error) fs::rename(staged, FsPath(backup), error);
-  if (error) fs::remove(staged, error);
+  if (staged) fs::rename(staging, FsPath(backup), error);
+  if (error) fs::remove(staging, error);
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ void TestConfigFile::WholeFile_data() {
     QTest::newRow(name) << original << saved;
   };
   row("template unchanged", tmpl, tmpl);
-  row("high bytes in free text kept", "Réglages \xE9\xFF\r\n" + tmpl, "Réglages \xE9\xFF\r\n" + tmpl);
+  row("high bytes in free text kept", "R\xE9glages \xFF\r\n" + tmpl, "R\xE9glages \xFF\r\n" + tmpl);
   row("UTF-8 mark dropped", "\xEF\xBB\xBF" "Caf\xC3\xA9\r\n" + tmpl, "Caf\xE9\r\n" + tmpl);
   QByteArray le("\xFF\xFE", 2), be("\xFE\xFF", 2);
   for (char c : tmpl) {
