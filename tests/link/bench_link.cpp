@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -148,11 +149,22 @@ void RunOne(int intervalMs, int seconds) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
   const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 10;
   std::vector<int> intervals;
   for (int i = 2; i < argc; ++i) intervals.push_back(std::clamp(atoi(argv[i]), 5, 500));
   if (intervals.empty()) intervals = {5, 20};
-  for (int ms : intervals) RunOne(ms, seconds);
+  // One process per interval, as a user runs one meter per process.
+  for (int ms : intervals) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      QApplication app(argc, argv);
+      RunOne(ms, seconds);
+      std::fflush(stdout);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+  }
   return 0;
 }
