@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -30,6 +31,7 @@ constexpr int kVersionShownChars = 13;
 // A labelled edit carries its 13-pixel label this far above the field.
 constexpr int kEditLabelHeight = 13;
 constexpr int kEditLabelGap = 3;
+constexpr int kGroupCaptionLeft = 8;
 
 constexpr int kDefaultOffsetTop = 365;
 constexpr int kDefaultOffsetLeft = 595;
@@ -188,10 +190,32 @@ void TNumericEdit::mouseReleaseEvent(QMouseEvent* event) {
   QLineEdit::mouseReleaseEvent(event);
 }
 
+// ---- TGroupBox ----
+
+void TGroupBox::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QFontMetrics metrics(font());
+  const QPalette& colours = palette();
+  const QRect caption(kGroupCaptionLeft, 0, title().isEmpty() ? 0 : metrics.horizontalAdvance(title()),
+                      metrics.height());
+  // The frame's top line runs through the middle of the caption, broken where
+  // the caption stands: a shadow line with a highlight line one pixel below
+  // and right of it.
+  painter.setClipRegion(QRegion(rect()).subtracted(caption));
+  const QRect frame = rect().adjusted(0, metrics.height() / 2 - 1, -1, -1);
+  painter.setPen(colours.color(QPalette::Light));
+  painter.drawRect(frame.adjusted(1, 1, 0, 0));
+  painter.setPen(colours.color(QPalette::Mid));
+  painter.drawRect(frame.adjusted(0, 0, -1, -1));
+  painter.setClipping(false);
+  painter.setPen(colours.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  painter.drawText(caption, Qt::AlignLeft | Qt::AlignTop, title());
+}
+
 // ---- TRadioGroup ----
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(caption, parent), FColumns(std::max(columns, 1)), FGroup(new QButtonGroup(this)) {
+    : TGroupBox(caption, parent), FColumns(std::max(columns, 1)), FGroup(new QButtonGroup(this)) {
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items.at(i), this);
     FGroup->addButton(button, i);
@@ -201,7 +225,7 @@ TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int c
 }
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
-  QGroupBox::resizeEvent(event);
+  TGroupBox::resizeEvent(event);
   ArrangeButtons();
 }
 
@@ -234,7 +258,8 @@ void TRadioGroup::SetFocus() {
 // ---- TFormSetup ----
 
 TFormSetup::TFormSetup(TFormSmeter& meter, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint),
       FormSmeter(meter) {
   CreateControls();
   FormCreate();
@@ -315,7 +340,7 @@ void TFormSetup::CreateInfoPage() {
 }
 
 void TFormSetup::CreateCatPage() {
-  GroupBoxPerseus = new QGroupBox(QStringLiteral("CAT Perseus"), TabCAT);
+  GroupBoxPerseus = new TGroupBox(QStringLiteral("CAT Perseus"), TabCAT);
   GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
   GroupBoxPerseus->setGeometry(0, 0, 404, 73);
 
@@ -348,7 +373,7 @@ void TFormSetup::CreateSystemPage() {
   RadioGroupBackGr->setObjectName(QStringLiteral("RadioGroupBackGr"));
   RadioGroupBackGr->setGeometry(0, 0, 169, 57);
 
-  GroupBoxOffset = new QGroupBox(QStringLiteral("Offset"), TabSystem);
+  GroupBoxOffset = new TGroupBox(QStringLiteral("Offset"), TabSystem);
   GroupBoxOffset->setObjectName(QStringLiteral("GroupBoxOffset"));
   GroupBoxOffset->setGeometry(0, 64, 404, 65);
   LabeledEditTop = MakeNumericEdit(GroupBoxOffset, QStringLiteral("LabeledEditTop"), QRect(8, 32, 89, 21),
@@ -363,7 +388,7 @@ void TFormSetup::CreateSystemPage() {
       MakeReadOnlyEdit(GroupBoxOffset, QStringLiteral("LabeledEditPosition"), QRect(296, 32, 97, 21), FButtonFace);
   AttachEditLabel(LabeledEditPosition, QStringLiteral("Current Position"));
 
-  GroupBoxTimer = new QGroupBox(QStringLiteral("Timer"), TabSystem);
+  GroupBoxTimer = new TGroupBox(QStringLiteral("Timer"), TabSystem);
   GroupBoxTimer->setObjectName(QStringLiteral("GroupBoxTimer"));
   GroupBoxTimer->setGeometry(0, 136, 209, 69);
   LabeledEditCATInterval = MakeNumericEdit(GroupBoxTimer, QStringLiteral("LabeledEditCATInterval"),

@@ -73,8 +73,19 @@ class TNumericEdit : public QLineEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// A group box whose etched frame runs through the middle of its caption, so
+// that controls placed for that look sit inside the frame.
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 // A group box of radio buttons laid out in columns, one of them chosen.
-class TRadioGroup : public QGroupBox {
+class TRadioGroup : public TGroupBox {
   Q_OBJECT
  public:
   TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
@@ -145,7 +156,7 @@ class TFormSetup : public QDialog {
   QLabel* LabelNome = nullptr;
   QLabel* LabelDisclaimer = nullptr;
 
-  QGroupBox* GroupBoxPerseus = nullptr;
+  TGroupBox* GroupBoxPerseus = nullptr;
   QLabel* LabelCommPerseus = nullptr;
   QLabel* LabelToCatPer = nullptr;
   QLabel* LabelFromCatPer = nullptr;
@@ -156,13 +167,13 @@ class TFormSetup : public QDialog {
   QLabel* StaticTextTestPersus = nullptr;
 
   TRadioGroup* RadioGroupBackGr = nullptr;
-  QGroupBox* GroupBoxOffset = nullptr;
+  TGroupBox* GroupBoxOffset = nullptr;
   TNumericEdit* LabeledEditTop = nullptr;
   TNumericEdit* LabeledEditLeft = nullptr;
   QPushButton* ButtonDefault = nullptr;
   QPushButton* ButtonPosition = nullptr;
   QLineEdit* LabeledEditPosition = nullptr;
-  QGroupBox* GroupBoxTimer = nullptr;
+  TGroupBox* GroupBoxTimer = nullptr;
   TNumericEdit* LabeledEditCATInterval = nullptr;
   TNumericEdit* LabeledEditLockInterval = nullptr;
   TRadioGroup* RadioGroupCheckPerseus = nullptr;
