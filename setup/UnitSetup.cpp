@@ -176,8 +176,7 @@ void TNumericEdit::focusOutEvent(QFocusEvent* event) {
   QLineEdit::focusOutEvent(event);
   // Only a move to another control of the dialog counts as leaving the field,
   // not another window taking the focus or a menu opening.
-  const bool toOtherControl =
-      event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+  const bool toOtherControl = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
   if (toOtherControl && OnExit) OnExit();
 }
 
@@ -240,8 +239,7 @@ void TRadioGroup::ArrangeButtons() {
   const int cellHeight = free / rows;
   const int topMargin = textHeight + 1 + (free % rows) / 2;
   for (int i = 0; i < FItems.size(); ++i)
-    FItems.at(i)->setGeometry((i / rows) * cellWidth + 8, (i % rows) * cellHeight + topMargin, cellWidth,
-                              cellHeight);
+    FItems.at(i)->setGeometry((i / rows) * cellWidth + 8, (i % rows) * cellHeight + topMargin, cellWidth, cellHeight);
 }
 
 int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
@@ -344,8 +342,8 @@ void TFormSetup::CreateCatPage() {
   GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
   GroupBoxPerseus->setGeometry(0, 0, 404, 73);
 
-  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20,
-                                 QStringLiteral("Serial port (COM)"));
+  LabelCommPerseus =
+      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20, QStringLiteral("Serial port (COM)"));
   LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, QStringLiteral("To Cat"));
   LabelFromCatPer =
       MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, QStringLiteral("From Cat"));
@@ -380,10 +378,10 @@ void TFormSetup::CreateSystemPage() {
                                    QStringLiteral("Top (Default 365)"));
   LabeledEditLeft = MakeNumericEdit(GroupBoxOffset, QStringLiteral("LabeledEditLeft"), QRect(112, 32, 89, 21),
                                     QStringLiteral("Left (Default 595)"));
-  ButtonDefault =
-      MakeButton(GroupBoxOffset, QStringLiteral("ButtonDefault"), QRect(216, 11, 67, 21), QStringLiteral("Set Default"));
-  ButtonPosition =
-      MakeButton(GroupBoxOffset, QStringLiteral("ButtonPosition"), QRect(216, 32, 67, 21), QStringLiteral("Set Current"));
+  ButtonDefault = MakeButton(GroupBoxOffset, QStringLiteral("ButtonDefault"), QRect(216, 11, 67, 21),
+                             QStringLiteral("Set Default"));
+  ButtonPosition = MakeButton(GroupBoxOffset, QStringLiteral("ButtonPosition"), QRect(216, 32, 67, 21),
+                              QStringLiteral("Set Current"));
   LabeledEditPosition =
       MakeReadOnlyEdit(GroupBoxOffset, QStringLiteral("LabeledEditPosition"), QRect(296, 32, 97, 21), FButtonFace);
   AttachEditLabel(LabeledEditPosition, QStringLiteral("Current Position"));
@@ -396,8 +394,8 @@ void TFormSetup::CreateSystemPage() {
   LabeledEditLockInterval = MakeNumericEdit(GroupBoxTimer, QStringLiteral("LabeledEditLockInterval"),
                                             QRect(112, 32, 89, 21), QStringLiteral("Lock Interval"));
 
-  RadioGroupCheckPerseus = new TRadioGroup(QStringLiteral("Check Perseus"),
-                                           {QStringLiteral("Off"), QStringLiteral("On")}, 2, TabSystem);
+  RadioGroupCheckPerseus =
+      new TRadioGroup(QStringLiteral("Check Perseus"), {QStringLiteral("Off"), QStringLiteral("On")}, 2, TabSystem);
   RadioGroupCheckPerseus->setObjectName(QStringLiteral("RadioGroupCheckPerseus"));
   RadioGroupCheckPerseus->setGeometry(215, 136, 189, 69);
 }

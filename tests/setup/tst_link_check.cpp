@@ -276,15 +276,14 @@ void TestLinkCheck::judgeNeverReadsPastTheFrame_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<QByteArray>("left");
   using V = setupdialog::ReplyVerdict;
-  QTest::newRow("end byte before the preamble")
-      << Bytes({0xFD, 0xFE, 0xFE}) << int(V::Waiting) << Bytes({0xFE, 0xFE});
+  QTest::newRow("end byte before the preamble") << Bytes({0xFD, 0xFE, 0xFE}) << int(V::Waiting) << Bytes({0xFE, 0xFE});
   QTest::newRow("FE FE FD") << Bytes({0xFE, 0xFE, 0xFD}) << int(V::Waiting) << QByteArray();
   QTest::newRow("FE FE xx FD") << Bytes({0xFE, 0xFE, 0xE1, 0xFD}) << int(V::Waiting) << QByteArray();
-  QTest::newRow("only end bytes: kept until a preamble comes") << Bytes({0xFD, 0xFD}) << int(V::Waiting) << Bytes({0xFD, 0xFD});
+  QTest::newRow("only end bytes: kept until a preamble comes")
+      << Bytes({0xFD, 0xFD}) << int(V::Waiting) << Bytes({0xFD, 0xFD});
   QTest::newRow("the reply, cut out") << Bytes({0x11, 0x00}) + kReply + Bytes({0x22}) << int(V::Ok) << kReply;
-  QTest::newRow("the first frame decides")
-      << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD}) + kReply << int(V::WrongCommand)
-      << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD});
+  QTest::newRow("the first frame decides") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD}) + kReply
+                                           << int(V::WrongCommand) << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD});
 }
 
 void TestLinkCheck::judgeNeverReadsPastTheFrame() {

@@ -109,8 +109,7 @@ void TestLinkCheckPty::checkAgainstTheSim_data() {
   QTest::addColumn<QColor>("colour");
   QTest::newRow("answering") << QStringList{"--level", "120"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
   QTest::newRow("echoing the query first") << QStringList{"--echo"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
-  QTest::newRow("addressed elsewhere: silence")
-      << QStringList{"--address", "70"} << "^Error$" << QColor(255, 0, 0);
+  QTest::newRow("addressed elsewhere: silence") << QStringList{"--address", "70"} << "^Error$" << QColor(255, 0, 0);
   QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << QColor(255, 0, 0);
 }
 

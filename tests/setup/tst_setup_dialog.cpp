@@ -57,6 +57,8 @@ class TestSetupDialog : public QObject {
   void escapeDoesNotClose();
   void enterPressesOkUnlessOnAnotherButton_data();
   void enterPressesOkUnlessOnAnotherButton();
+  void tabOrder_data();
+  void tabOrder();
   void placement_data();
   void placement();
   void showPlacesAgainstTheMeter();
@@ -154,16 +156,26 @@ void TestSetupDialog::rangeClampOnLeaving_data() {
   QTest::addColumn<bool>("catField");
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QString>("left");
-  QTest::newRow("CAT 3 gives 5") << true << "3" << "5";
-  QTest::newRow("CAT 1000 gives 500") << true << "1000" << "500";
-  QTest::newRow("CAT empty gives 5") << true << "" << "5";
-  QTest::newRow("CAT 250 stays") << true << "250" << "250";
-  QTest::newRow("CAT 0005 keeps its text") << true << "0005" << "0005";
-  QTest::newRow("CAT beyond 32 bits gives 5") << true << "99999999999" << "5";
-  QTest::newRow("Lock 10 gives 25") << false << "10" << "25";
-  QTest::newRow("Lock 1000 gives 500") << false << "1000" << "500";
-  QTest::newRow("Lock empty gives 25") << false << "" << "25";
-  QTest::newRow("Lock 500 stays") << false << "500" << "500";
+  QTest::newRow("CAT 3 gives 5") << true << "3"
+                                 << "5";
+  QTest::newRow("CAT 1000 gives 500") << true << "1000"
+                                      << "500";
+  QTest::newRow("CAT empty gives 5") << true << ""
+                                     << "5";
+  QTest::newRow("CAT 250 stays") << true << "250"
+                                 << "250";
+  QTest::newRow("CAT 0005 keeps its text") << true << "0005"
+                                           << "0005";
+  QTest::newRow("CAT beyond 32 bits gives 5") << true << "99999999999"
+                                              << "5";
+  QTest::newRow("Lock 10 gives 25") << false << "10"
+                                    << "25";
+  QTest::newRow("Lock 1000 gives 500") << false << "1000"
+                                       << "500";
+  QTest::newRow("Lock empty gives 25") << false << ""
+                                       << "25";
+  QTest::newRow("Lock 500 stays") << false << "500"
+                                  << "500";
 }
 
 void TestSetupDialog::rangeClampOnLeaving() {
@@ -209,8 +221,11 @@ void TestSetupDialog::keyFilters_data() {
   QTest::newRow("Ctrl+V") << "99" << QKeySequence(Qt::CTRL | Qt::Key_V) << "12";
   QTest::newRow("Shift+Insert") << "99" << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "12";
   QTest::newRow("Ctrl+X of all") << "" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X) << "12";
-  QTest::newRow("Ctrl+Z after a digit") << "" << QKeySequence(QKeyCombination(Qt::Key_3), Qt::CTRL | Qt::Key_Z) << "123";
-  QTest::newRow("Home then Delete") << "" << QKeySequence(QKeyCombination(Qt::Key_Home), QKeyCombination(Qt::Key_Delete)) << "2";
+  QTest::newRow("Ctrl+Z after a digit") << "" << QKeySequence(QKeyCombination(Qt::Key_3), Qt::CTRL | Qt::Key_Z)
+                                        << "123";
+  QTest::newRow("Home then Delete") << ""
+                                    << QKeySequence(QKeyCombination(Qt::Key_Home), QKeyCombination(Qt::Key_Delete))
+                                    << "2";
 }
 
 void TestSetupDialog::keyFilters() {
@@ -270,8 +285,7 @@ void TestSetupDialog::okFallsBackOnNonNumbers() {
   // leaving, their minimum.
   DialogFixture f;
   TFormSetup& d = f.D();
-  for (TNumericEdit* field :
-       {d.LabeledEditTop, d.LabeledEditLeft, d.LabeledEditCATInterval, d.LabeledEditLockInterval})
+  for (TNumericEdit* field : {d.LabeledEditTop, d.LabeledEditLeft, d.LabeledEditCATInterval, d.LabeledEditLockInterval})
     field->clear();
   d.LabeledEditTop->setText(QStringLiteral("99999999999"));
   d.ButtonOkClick();
@@ -402,6 +416,51 @@ void TestSetupDialog::enterPressesOkUnlessOnAnotherButton() {
   QCOMPARE(d.result(), result);
   QCOMPARE(f.Meter->FOffsetTop == 111, stored);
   if (stored) QCOMPARE(f.Meter->FCatInterval, 5);
+}
+
+void TestSetupDialog::tabOrder_data() {
+  QTest::addColumn<int>("page");
+  QTest::addColumn<QStringList>("order");  // from OK, one Tab each; radio groups by their chosen item
+  QTest::newRow("Info") << 0 << QStringList{"ButtonOk", "ButtonCancel", "PageControlSetup", "ButtonOk"};
+  QTest::newRow("CAT") << 1 << QStringList{"ButtonOk",        "ButtonCancel",      "PageControlSetup",
+                                           "ComboBoxPerseus", "ButtonTestPerseus", "ButtonOk"};
+  QTest::newRow("System") << 2
+                          << QStringList{"ButtonOk",
+                                         "ButtonCancel",
+                                         "PageControlSetup",
+                                         "White",
+                                         "LabeledEditTop",
+                                         "LabeledEditLeft",
+                                         "ButtonDefault",
+                                         "ButtonPosition",
+                                         "LabeledEditCATInterval",
+                                         "LabeledEditLockInterval",
+                                         "Off",
+                                         "ButtonOk"};
+}
+
+void TestSetupDialog::tabOrder() {
+  QFETCH(int, page);
+  QFETCH(QStringList, order);
+  DialogFixture f;
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(page);
+  d.ButtonOk->setFocus(Qt::TabFocusReason);
+  QStringList seen;
+  for (int i = 0; i < order.size(); ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    // The tab bar stands for the page control; a radio item by its caption.
+    if (focus->parentWidget() == d.PageControlSetup)
+      seen << d.PageControlSetup->objectName();
+    else if (auto* radio = qobject_cast<QRadioButton*>(focus))
+      seen << radio->text();
+    else
+      seen << focus->objectName();
+    QTest::keyClick(focus, Qt::Key_Tab);
+  }
+  QCOMPARE(seen, order);
 }
 
 void TestSetupDialog::placement_data() {
