@@ -121,10 +121,9 @@ std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
 namespace setupdialog {
 
 QString ClampedText(const QString& text, std::int32_t min, std::int32_t max) {
-  bool ok = false;
-  const std::int32_t value = text.toInt(&ok);
-  if (!ok || value < min) return QString::number(min);
-  if (value > max) return QString::number(max);
+  const std::optional<std::int32_t> value = settings::ParseNumber(text);
+  if (!value || *value < min) return QString::number(min);
+  if (*value > max) return QString::number(max);
   return text;
 }
 
