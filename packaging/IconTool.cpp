@@ -23,8 +23,7 @@ bool WriteIcon(const QDir& root, int size) {
   }
   const QImage icon = artwork::IconImage(size);
   if (icon.width() != size || icon.height() != size) {
-    std::fprintf(stderr, "nimbrel-icons: the icon drawn for %d pixels is %d x %d\n", size, icon.width(),
-                 icon.height());
+    std::fprintf(stderr, "nimbrel-icons: the icon drawn for %d pixels is %d x %d\n", size, icon.width(), icon.height());
     return false;
   }
   const QString file = root.filePath(folder + QStringLiteral("/nimbrel.png"));

@@ -90,8 +90,7 @@ const InstalledFile kInstalledFiles[] = {
 QString NeedTool(const QString& name, const QString& package) {
   const QString path = QStandardPaths::findExecutable(name);
   if (path.isEmpty())
-    qWarning("%s is missing: install the Debian package %s (scripts/deps does)", qPrintable(name),
-             qPrintable(package));
+    qWarning("%s is missing: install the Debian package %s (scripts/deps does)", qPrintable(name), qPrintable(package));
   return path;
 }
 
@@ -100,7 +99,8 @@ QHash<QString, QString> DesktopEntryKeys(const QByteArray& text) {
   QHash<QString, QString> keys;
   for (const QByteArray& line : text.split('\n')) {
     const qsizetype eq = line.indexOf('=');
-    if (eq > 0 && !line.startsWith('#')) keys.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    if (eq > 0 && !line.startsWith('#'))
+      keys.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
   }
   return keys;
 }
@@ -152,9 +152,9 @@ void TestPackaging::initTestCase() {
   QVERIFY(FScratch.isValid());
   QVERIFY2(!FSourceDir.isEmpty(), "NIMBREL_SOURCE_DIR is not set");
   FPrefix = FScratch.filePath(QStringLiteral("prefix"));
-  const Outcome install = Run(QStringLiteral("cmake"),
-                              {QStringLiteral("--install"), FBuildDir, QStringLiteral("--prefix"), FPrefix},
-                              QProcessEnvironment::systemEnvironment());
+  const Outcome install =
+      Run(QStringLiteral("cmake"), {QStringLiteral("--install"), FBuildDir, QStringLiteral("--prefix"), FPrefix},
+          QProcessEnvironment::systemEnvironment());
   QVERIFY2(install.Finished && install.ExitCode == 0, qPrintable(Describe(install)));
 }
 
@@ -226,8 +226,9 @@ void TestPackaging::manualPagesRender() {
   QVERIFY(!groff.isEmpty());
   // From the manual's root, as man reads it, so that a .so link resolves.
   const QString root = Installed(QStringLiteral("share/man"));
-  const Outcome text = Run(groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbou"), page},
-                           QProcessEnvironment::systemEnvironment(), root);
+  const Outcome text = Run(
+      groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbou"), page},
+      QProcessEnvironment::systemEnvironment(), root);
   QVERIFY2(text.Finished && text.ExitCode == 0, qPrintable(Describe(text)));
   QVERIFY2(text.Err.isEmpty(), text.Err.constData());
   QVERIFY(text.Out.contains("NAME"));
@@ -235,15 +236,16 @@ void TestPackaging::manualPagesRender() {
 }
 
 QString TestPackaging::MakeLauncherPrefix(const QString& root) const {
-  QDir().mkpath(root + QStringLiteral("/bin"));
-  QDir().mkpath(root + QStringLiteral("/share/nimbrel"));
-  QFile::copy(Installed(QStringLiteral("bin/nimbrel-desktop")), root + QStringLiteral("/bin/nimbrel-desktop"));
-  QFile::copy(Installed(QStringLiteral("share/nimbrel/ConfigSmeter.txt")),
-              root + QStringLiteral("/share/nimbrel/ConfigSmeter.txt"));
-  const QString stand_in = root + QStringLiteral("/bin/nimbrel");
-  WriteAll(stand_in, "#!/bin/sh\npwd -P > \"$NIMBREL_STARTED_IN\"\n");
-  QFile::setPermissions(stand_in, QFile::permissions(stand_in) | QFileDevice::ExeOwner);
-  return root + QStringLiteral("/bin/nimbrel-desktop");
+  const QString launcher = root + QStringLiteral("/bin/nimbrel-desktop");
+  const QString standIn = root + QStringLiteral("/bin/nimbrel");
+  const bool made = QDir().mkpath(root + QStringLiteral("/bin")) &&
+                    QDir().mkpath(root + QStringLiteral("/share/nimbrel")) &&
+                    QFile::copy(Installed(QStringLiteral("bin/nimbrel-desktop")), launcher) &&
+                    QFile::copy(Installed(QStringLiteral("share/nimbrel/ConfigSmeter.txt")),
+                                root + QStringLiteral("/share/nimbrel/ConfigSmeter.txt")) &&
+                    WriteAll(standIn, "#!/bin/sh\npwd -P > \"$NIMBREL_STARTED_IN\"\n") &&
+                    QFile::setPermissions(standIn, QFile::permissions(standIn) | QFileDevice::ExeOwner);
+  return made ? launcher : QString();
 }
 
 void TestPackaging::launcherPreparesTheFolder_data() {
@@ -262,10 +264,12 @@ void TestPackaging::launcherPreparesTheFolder_data() {
   const QString home = QStringLiteral("home");
   const QString inXdg = QStringLiteral("xdg/nimbrel");
   const QString inHome = QStringLiteral("home/.config/nimbrel");
-  QTest::newRow("first start: the template is copied") << xdg << home << false << none << none << inXdg << kTemplateMark;
+  QTest::newRow("first start: the template is copied")
+      << xdg << home << false << none << none << inXdg << kTemplateMark;
   QTest::newRow("the user's file is never replaced") << xdg << home << false << mine << saved << inXdg << mine;
   QTest::newRow("only the backup left: it comes back") << xdg << home << false << none << saved << inXdg << saved;
-  QTest::newRow("XDG_CONFIG_HOME unset: ~/.config") << kUnset << home << false << none << none << inHome << kTemplateMark;
+  QTest::newRow("XDG_CONFIG_HOME unset: ~/.config")
+      << kUnset << home << false << none << none << inHome << kTemplateMark;
   QTest::newRow("XDG_CONFIG_HOME relative: ignored")
       << QStringLiteral("relative/config") << home << false << none << none << inHome << kTemplateMark;
   QTest::newRow("a home with spaces") << kUnset << QStringLiteral("my home") << false << none << none
@@ -287,6 +291,7 @@ void TestPackaging::launcherPreparesTheFolder() {
   QVERIFY(scratch.isValid());
   const QDir root(QDir(scratch.path()).canonicalPath());
   QString launcher = MakeLauncherPrefix(root.filePath(QStringLiteral("prefix")));
+  QVERIFY(!launcher.isEmpty());
   if (throughSymlink) {
     QVERIFY(root.mkpath(QStringLiteral("elsewhere/bin")));
     const QString link = root.filePath(QStringLiteral("elsewhere/bin/nimbrel-desktop"));
@@ -311,8 +316,9 @@ void TestPackaging::launcherPreparesTheFolder() {
   QVERIFY2(start.Err.isEmpty(), start.Err.constData());
 
   QCOMPARE(QString::fromLocal8Bit(ReadAll(record).trimmed()), expectedFolder);
-  const QByteArray expected =
-      settingsAfter == kTemplateMark ? ReadAll(Installed(QStringLiteral("share/nimbrel/ConfigSmeter.txt"))) : settingsAfter;
+  const QByteArray expected = settingsAfter == kTemplateMark
+                                  ? ReadAll(Installed(QStringLiteral("share/nimbrel/ConfigSmeter.txt")))
+                                  : settingsAfter;
   QCOMPARE(ReadAll(expectedFolder + QStringLiteral("/ConfigSmeter.txt")), expected);
   if (!backupBefore.isNull()) QCOMPARE(ReadAll(expectedFolder + QStringLiteral("/ConfigSmeter.bak")), backupBefore);
   const QStringList left = QDir(expectedFolder).entryList(QDir::Files | QDir::Hidden);
@@ -333,6 +339,7 @@ void TestPackaging::launcherRefuses() {
   QVERIFY(scratch.isValid());
   const QDir root(scratch.path());
   const QString launcher = MakeLauncherPrefix(root.filePath(QStringLiteral("prefix")));
+  QVERIFY(!launcher.isEmpty());
   QProcessEnvironment env = CleanEnvironment();
   env.remove(QStringLiteral("HOME"));
   if (withHome) {
@@ -379,10 +386,10 @@ void TestPackaging::debianPackageHoldsTheInstallation() {
   QVERIFY(!dpkgDeb.isEmpty());
   QVERIFY(!NeedTool(QStringLiteral("dpkg-shlibdeps"), QStringLiteral("dpkg-dev")).isEmpty());
   const QString out = FScratch.filePath(QStringLiteral("package"));
-  const Outcome pack = Run(QStringLiteral("cpack"),
-                           {QStringLiteral("--config"), FBuildDir + QStringLiteral("/CPackConfig.cmake"),
-                            QStringLiteral("-B"), out},
-                           QProcessEnvironment::systemEnvironment());
+  const Outcome pack =
+      Run(QStringLiteral("cpack"),
+          {QStringLiteral("--config"), FBuildDir + QStringLiteral("/CPackConfig.cmake"), QStringLiteral("-B"), out},
+          QProcessEnvironment::systemEnvironment());
   QVERIFY2(pack.Finished && pack.ExitCode == 0, qPrintable(Describe(pack)));
   const QStringList debs = QDir(out).entryList({QStringLiteral("nimbrel_*.deb")}, QDir::Files);
   QCOMPARE(debs.size(), 1);
@@ -400,18 +407,20 @@ void TestPackaging::debianPackageHoldsTheInstallation() {
     QVERIFY2(line.match(contents).hasMatch(), qPrintable(path + QStringLiteral(" in\n") + contents));
   }
 
-  const Outcome fields =
-      Run(dpkgDeb, {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Section"),
-                    QStringLiteral("Maintainer"), QStringLiteral("Depends")},
-          QProcessEnvironment::systemEnvironment());
+  const Outcome fields = Run(dpkgDeb,
+                             {QStringLiteral("-f"), deb, QStringLiteral("Package"), QStringLiteral("Section"),
+                              QStringLiteral("Maintainer"), QStringLiteral("Depends")},
+                             QProcessEnvironment::systemEnvironment());
   QVERIFY2(fields.Finished && fields.ExitCode == 0, qPrintable(Describe(fields)));
   const QString control = QString::fromUtf8(fields.Out);
   QVERIFY2(control.contains(QStringLiteral("Package: nimbrel\n")), qPrintable(control));
   QVERIFY2(control.contains(QStringLiteral("Section: hamradio\n")), qPrintable(control));
-  QVERIFY2(control.contains(QStringLiteral("Maintainer: Nimbrel team <nimbrel@example.invalid>\n")), qPrintable(control));
+  QVERIFY2(control.contains(QStringLiteral("Maintainer: Nimbrel team <nimbrel@example.invalid>\n")),
+           qPrintable(control));
   // dpkg-shlibdeps found the linked libraries; the platform plugin's is named.
   for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6"})
-    QVERIFY2(control.contains(QLatin1String(library)), qPrintable(QLatin1String(library) + QStringLiteral(" in ") + control));
+    QVERIFY2(control.contains(QLatin1String(library)),
+             qPrintable(QLatin1String(library) + QStringLiteral(" in ") + control));
 }
 
 QTEST_MAIN(TestPackaging)
