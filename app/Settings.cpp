@@ -149,6 +149,10 @@ std::optional<std::int32_t> ParseNumber(QStringView text) {
   return static_cast<std::int32_t>(negative ? 0u - pattern : pattern);
 }
 
+std::uint8_t AddressByte(QStringView text) {
+  return static_cast<std::uint8_t>(ParseNumber(text).value_or(0) & 0xFF);
+}
+
 QString Trim(const QString& line) {
   QStringView view = line;
   view = view.sliced(LeadingBlanks(view));

@@ -24,6 +24,9 @@ QByteArray EncodeLines(const QStringList& lines);
 // the 32-bit signed range; hex must fit in 32 bits and is read as a two's-
 // complement pattern ($FFFFFFFF is -1); a sign before the prefix negates.
 std::optional<std::int32_t> ParseNumber(QStringView text);
+// A CI-V address as it goes on the line: the low 8 bits of the number the
+// text holds (the loader has checked it is 0..255), 0 when it holds none.
+std::uint8_t AddressByte(QStringView text);
 
 // Every character up to U+0020 removed at both ends.
 QString Trim(const QString& line);

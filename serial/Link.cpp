@@ -26,10 +26,6 @@ constexpr std::uint32_t kBaudRate = 19200;
 constexpr std::uint8_t kByteSize = 8;
 constexpr std::uint32_t kQueueSize = 2048;
 
-std::uint8_t AddressByte(const QString& text) {
-  return static_cast<std::uint8_t>(settings::ParseNumber(text).value_or(0) & 0xFF);
-}
-
 }  // namespace
 
 platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) {
@@ -45,7 +41,7 @@ void TFormSmeter::SendMeterQuery() {
   // presence check off nothing ever resets it on a silent line.
   if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
   if (ReceiverMissing()) return;
-  const QByteArray query = civ::MeterQuery(AddressByte(FToCat), AddressByte(FFromCat));
+  const QByteArray query = civ::MeterQuery(settings::AddressByte(FToCat), settings::AddressByte(FFromCat));
   FPort->SendText(FPortHandle, QString::fromLatin1(query));
 }
 

@@ -25,12 +25,6 @@ const QColor kYellow(255, 255, 0);
 const QColor kLime(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
-// The address texts were checked to be numbers 0..255 when the settings
-// were loaded; only the low 8 bits go on the line.
-std::uint8_t AddressByte(const QString& text) {
-  return static_cast<std::uint8_t>(settings::ParseNumber(text).value_or(0) & 0xFF);
-}
-
 QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
 }  // namespace
@@ -160,6 +154,6 @@ void TFormSetup::ButtonTestPerseusClick() {
 void TFormSmeter::SendModeQuery(platform::PortHandle handle, const QString& toCat, const QString& fromCat) {
   // Unlike the meter query it does not count towards the silent-receiver limit.
   if (ReceiverMissing()) return;
-  const QByteArray query = civ::ModeQuery(AddressByte(toCat), AddressByte(fromCat));
+  const QByteArray query = civ::ModeQuery(settings::AddressByte(toCat), settings::AddressByte(fromCat));
   FPort->SendText(handle, QString::fromLatin1(query));
 }

@@ -438,9 +438,6 @@ void TFormSetup::FormCreate() {
 
 int TFormSetup::ShowModal() {
   FormShow();
-  // The meter lowers the application's stay-on-top windows before it opens
-  // the dialog, and that may include this one while it is still hidden.
-  platform::SetStayOnTop(this, true);
   return exec();
 }
 

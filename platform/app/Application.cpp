@@ -16,8 +16,9 @@ void TApplication::Initialize() {
 }
 
 void TApplication::SetTitle(const QString& title) {
+  // Only the name: a display name would be appended to every window title.
   FTitle = title;
-  QApplication::setApplicationDisplayName(title);
+  QApplication::setApplicationName(title);
 }
 
 void TApplication::RegisterForm(QWidget* form) {
@@ -49,7 +50,9 @@ void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoo
 
 static void LowerTopMosts(QList<QPointer<QWidget>>& lowered, const QWidget* keep) {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w == keep || !IsStayOnTop(w)) continue;
+    // A hidden window is not in the top-most band; leave its flag alone so
+    // that it shows on top when it is shown.
+    if (w == keep || !w->isVisible() || !IsStayOnTop(w)) continue;
     SetStayOnTop(w, false);
     lowered.append(w);
   }
