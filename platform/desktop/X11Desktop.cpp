@@ -57,7 +57,7 @@ struct Property {
     std::vector<std::uint32_t> out;
     if (format != 32) return out;
     out.resize(static_cast<std::size_t>(bytes.size()) / sizeof(std::uint32_t));
-    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(std::uint32_t));
+    if (!out.empty()) std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(std::uint32_t));
     return out;
   }
 };

@@ -1,0 +1,221 @@
+# Shared pieces of the system tests, sourced by each test script: a private
+# X server (Xvfb) with a real window manager (openbox) on a free display of our
+# own range, a scratch working folder, bounded waits, and the cleanup of every
+# process a test started, whichever way the test ends.
+#
+# A test script does:  source harness.sh; start_desktop; ...; pass
+# and reports a failure with fail "why" (exit status 1).
+
+set -uo pipefail
+
+# Our share of display numbers; other test suites on the machine use others.
+readonly HARNESS_FIRST_DISPLAY=150
+readonly HARNESS_LAST_DISPLAY=169
+readonly SCREEN_WIDTH=1280
+readonly SCREEN_HEIGHT=1024
+
+HARNESS_PIDS=()
+# The scripts run from a scratch folder: name the programs absolutely.
+[[ -n ${NIMBREL:-} ]] && NIMBREL=$(realpath "$NIMBREL")
+[[ -n ${SOURCE_DIR:-} ]] && SOURCE_DIR=$(realpath "$SOURCE_DIR")
+[[ -n ${RECEIVER_PROGRAM:-} ]] && RECEIVER_PROGRAM=$(realpath "$RECEIVER_PROGRAM")
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-system.XXXXXX")
+export XDG_RUNTIME_DIR=$WORK/runtime  # the single-instance lock lives here
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+export QT_ENABLE_HIGHDPI_SCALING=0
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+harness_cleanup() {
+  local pid
+  for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
+    pid=${HARNESS_PIDS[i]}
+    kill "$pid" 2>/dev/null
+  done
+  for pid in "${HARNESS_PIDS[@]}"; do
+    # A bounded wait for each, then the hard way.
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+    kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$WORK"
+}
+trap harness_cleanup EXIT
+trap 'exit 1' INT TERM
+
+log() { echo "[$(basename "$0")] $*" >&2; }
+
+fail() {
+  log "FAIL: $*"
+  exit 1
+}
+
+pass() {
+  log "PASS"
+  exit 0
+}
+
+# Runs a command in the background and remembers it for the cleanup.
+# Sets LAST_PID.
+spawn() {
+  "$@" &
+  LAST_PID=$!
+  HARNESS_PIDS+=("$LAST_PID")
+}
+
+# wait_until SECONDS COMMAND...: polls the command until it succeeds, at most
+# SECONDS long. Fails (status 1) at the deadline.
+wait_until() {
+  local limit_ms
+  limit_ms=$(awk -v s="$1" 'BEGIN { print int(s * 1000) }')
+  shift
+  local end=$(($(date +%s%3N) + limit_ms))
+  until "$@" >/dev/null 2>&1; do
+    (($(date +%s%3N) >= end)) && return 1
+    sleep 0.05
+  done
+}
+
+# Whether a process has ended (it may be a zombie child not yet reaped).
+process_gone() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [[ $state == Z* ]]
+}
+
+# Starts Xvfb on the first display of our range that is free, then openbox,
+# and waits until the window manager has taken over the screen.
+start_desktop() {
+  local n ready
+  for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    # The server writes its display number to the file once it is ready: that
+    # tells our own server from one that another test started there first.
+    ready=$WORK/display.$n
+    : >"$ready"
+    spawn Xvfb ":$n" -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset -displayfd 3 \
+      3>"$ready" 2>>"$WORK/xvfb.log"
+    local xvfb=$LAST_PID
+    wait_until 5 server_settled "$ready" "$xvfb"
+    if server_ready "$ready" "$xvfb"; then
+      export DISPLAY=:$n
+      break
+    fi
+    kill "$xvfb" 2>/dev/null
+  done
+  [[ -n ${DISPLAY:-} && $DISPLAY == :* ]] || fail "no free X display in :$HARNESS_FIRST_DISPLAY..:$HARNESS_LAST_DISPLAY"
+  # An empty configuration folder, so that a user's openbox settings never apply.
+  mkdir -p "$WORK/home/.config/openbox"
+  # Its startup command runs once it manages the screen; a window mapped
+  # before that may be left unmanaged.
+  HOME=$WORK/home spawn openbox --sm-disable --startup "touch $WORK/wm.ready" 2>"$WORK/openbox.log"
+  wait_until 5 test -e "$WORK/wm.ready" || fail "openbox did not start on $DISPLAY"
+  log "desktop on $DISPLAY"
+}
+
+# Our server wrote its number and still runs (a loser of a race ends at once).
+server_ready() { [[ -s $1 ]] && ! process_gone "$2"; }
+server_settled() { [[ -s $1 ]] || process_gone "$2"; }
+
+# ---- Windows ----
+
+# The id of the visible window whose whole title is $1 (none: empty, status 1).
+window_by_title() {
+  xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
+}
+
+# Waits for such a window; prints its id.
+wait_window() {
+  local title=$1 limit=${2:-10} id
+  wait_until "$limit" window_by_title "$title" || return 1
+  window_by_title "$title"
+}
+
+# "X Y": where the window's client area stands on the screen.
+client_origin() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'
+}
+
+# "W H" of the client area.
+client_size() {
+  xwininfo -id "$1" 2>/dev/null | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w, h}'
+}
+
+# "LEFT RIGHT TOP BOTTOM" of the window manager's frame (0 0 0 0 without one).
+frame_extents() {
+  local e
+  e=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= *//p' | tr -d ',')
+  echo "${e:-0 0 0 0}"
+}
+
+# "X Y": the outer corner of the window, frame included.
+outer_origin() {
+  local x y l r t b
+  read -r x y < <(client_origin "$1")
+  read -r l r t b < <(frame_extents "$1")
+  echo $((x - l)) $((y - t))
+}
+
+# Whether the client area of window $1 stands at X Y.
+window_at() { [[ "$(client_origin "$1")" == "$2 $3" ]]; }
+
+net_wm_state() { xprop -id "$1" -notype _NET_WM_STATE 2>/dev/null; }
+is_hidden() { net_wm_state "$1" | grep -q _NET_WM_STATE_HIDDEN; }
+is_shown() { ! is_hidden "$1" && xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+active_window() { xdotool getactivewindow 2>/dev/null; }
+is_active() { [[ "$(active_window)" == "$1" ]]; }
+
+# Clicks the left button at X Y of window $1's client area.
+click_at() {
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# ---- The programs under test ----
+
+# A working folder holding the shipped settings, with some lines changed:
+# prepare_folder KEY=VALUE...
+prepare_folder() {
+  local dir=$WORK/run
+  mkdir -p "$dir"
+  cp "$SOURCE_DIR/packaging/ConfigSmeter.txt" "$dir/ConfigSmeter.txt"
+  local setting
+  for setting in "$@"; do
+    sed -i "s/^${setting%%=*}=[^;]*;/$setting;/" "$dir/ConfigSmeter.txt"
+  done
+  echo "$dir"
+}
+
+# The stand-in receiver program with its window titled Perseus, moved to X Y.
+# Sets RECEIVER (window id) and RECEIVER_PID.
+start_receiver() {
+  local x=$1 y=$2
+  spawn "$RECEIVER_PROGRAM" --title Perseus --level 0 --link "$WORK/receiver.tty" >"$WORK/receiver.out" 2>&1
+  RECEIVER_PID=$LAST_PID
+  RECEIVER=$(wait_window Perseus 15) || { cat "$WORK/receiver.out" >&2; fail "the receiver's window did not appear"; }
+  # Its frame arrives a moment after the window itself.
+  wait_until 5 frame_known "$RECEIVER" || fail "the receiver's window got no frame"
+  move_window "$RECEIVER" "$x" "$y" || fail "the receiver did not move to $x $y"
+}
+
+# Moves a window to X Y: its frame's corner or its client area's, depending on
+# the gravity the client asked for.
+move_window() {
+  xdotool windowmove "$1" "$2" "$3"
+  wait_until 5 moved_to "$@"
+}
+moved_to() { [[ "$(outer_origin "$1")" == "$2 $3" || "$(client_origin "$1")" == "$2 $3" ]]; }
+frame_known() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
+
+# Starts the meter in folder $1. Sets METER_PID.
+start_meter() {
+  local dir=$1
+  (cd "$dir" && exec "$NIMBREL" >"$WORK/meter.out" 2>&1) &
+  METER_PID=$!
+  HARNESS_PIDS+=("$METER_PID")
+}
+
+# Waits for the meter's window; sets METER.
+wait_meter() {
+  METER=$(wait_window FormSmeter "${1:-15}") || { cat "$WORK/meter.out" >&2; fail "the meter window did not appear"; }
+}

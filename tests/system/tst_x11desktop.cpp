@@ -1,0 +1,268 @@
+// The X11 desktop against a real X server and window manager (x11_desktop.sh
+// provides both): real client windows made with xmessage, moved, minimized
+// and killed from outside with xdotool, and read back through X11Desktop.
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+#include "platform/desktop/X11Desktop.h"
+
+using platform::WindowId;
+using platform::X11Desktop;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Run(const QString& program, const QStringList& args) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(kWaitMs)) {
+    p.kill();
+    p.waitForFinished(kWaitMs);
+    return {};
+  }
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QString Xdotool(const QStringList& args) { return Run(QStringLiteral("xdotool"), args); }
+
+// A real top-level window of its own X client, framed by the window manager
+// with its outer corner where it was asked to be.
+class ClientWindow {
+ public:
+  ClientWindow(const QString& title, QPoint corner) {
+    FProcess.start(QStringLiteral("xmessage"),
+                   {QStringLiteral("-title"), title, QStringLiteral("-geometry"),
+                    QStringLiteral("300x200+%1+%2").arg(corner.x()).arg(corner.y()), QStringLiteral("-buttons"),
+                    QString(), title});
+    const QString pattern = '^' + QRegularExpression::escape(title) + '$';
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+      const QString found = Xdotool({"search", "--onlyvisible", "--name", pattern}).section('\n', 0, 0);
+      // Framed, not merely mapped: only then does the frame's corner stand still.
+      if (!found.isEmpty() && Run("xprop", {"-id", found, "_NET_FRAME_EXTENTS"}).contains('=')) {
+        Id = found.toULongLong();
+        return;
+      }
+      QThread::msleep(20);
+    }
+  }
+  ~ClientWindow() { Kill(); }
+  ClientWindow(const ClientWindow&) = delete;
+  ClientWindow& operator=(const ClientWindow&) = delete;
+
+  void Kill() {
+    if (FProcess.state() == QProcess::NotRunning) return;
+    FProcess.kill();
+    FProcess.waitForFinished(kWaitMs);
+  }
+
+  QString Arg() const { return QString::number(Id); }
+  WindowId Id = 0;
+
+ private:
+  QProcess FProcess;
+};
+
+// "LEFT RIGHT TOP BOTTOM" of the frame as the window manager announces it.
+QList<int> Extents(const ClientWindow& w) {
+  const QString line = Run("xprop", {"-id", w.Arg(), "-notype", "_NET_FRAME_EXTENTS"});
+  QList<int> out;
+  for (const QString& part : line.section('=', 1).split(',', Qt::SkipEmptyParts)) out << part.trimmed().toInt();
+  return out.size() == 4 ? out : QList<int>{0, 0, 0, 0};
+}
+
+int IndexOf(const std::vector<platform::WindowInfo>& list, WindowId id) {
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].id == id) return static_cast<int>(i);
+  return -1;
+}
+
+// Restores an environment variable when it goes out of scope.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : FName(name), FHad(qEnvironmentVariableIsSet(name)), FValue(qgetenv(name)) {}
+  ~EnvGuard() {
+    if (FHad)
+      qputenv(FName, FValue);
+    else
+      qunsetenv(FName);
+  }
+
+ private:
+  const char* FName;
+  bool FHad;
+  QByteArray FValue;
+};
+
+}  // namespace
+
+class TestX11Desktop : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void findsWholeTitleIgnoringCase();
+  void prefersUtf8Name();
+  void walkGoesFromTopDownWithExactTitles();
+  void outerRectangleIncludesFrame();
+  void minimizedTest();
+  void activationAndForeground();
+  void activationLeavesMinimizedWindowDown();
+  void ownersTellClientsApart();
+  void vanishedWindowIsNotFound();
+  void displayReachable();
+  void noDisplayFindsNothing();
+
+ private:
+  std::unique_ptr<X11Desktop> Desktop;
+};
+
+void TestX11Desktop::initTestCase() {
+  QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run through x11_desktop.sh, which provides an X server");
+  Desktop = std::make_unique<X11Desktop>();
+  QVERIFY(Desktop->Connected());
+}
+
+void TestX11Desktop::findsWholeTitleIgnoringCase() {
+  ClientWindow longer("Perseus Console", {40, 40});
+  QVERIFY(longer.Id);
+  QCOMPARE(Desktop->FindWindow("Perseus"), WindowId(0));
+  ClientWindow other("pErSeUs", {80, 80});
+  QVERIFY(other.Id);
+  QCOMPARE(Desktop->FindWindow("Perseus"), other.Id);
+  QCOMPARE(Desktop->FindWindow("PERSEUS CONSOLE"), longer.Id);
+}
+
+void TestX11Desktop::prefersUtf8Name() {
+  ClientWindow w("Plain", {40, 40});
+  QVERIFY(w.Id);
+  Run("xprop", {"-id", w.Arg(), "-f", "_NET_WM_NAME", "8u", "-set", "_NET_WM_NAME", "Perséus"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow(QStringLiteral("PERSÉUS")), w.Id, kWaitMs);
+  QCOMPARE(Desktop->FindWindow("Plain"), WindowId(0));
+}
+
+void TestX11Desktop::walkGoesFromTopDownWithExactTitles() {
+  ClientWindow bottom("Walk A", {10, 10});
+  ClientWindow middle("walk b", {20, 20});
+  ClientWindow top("WALK C", {30, 30});
+  QVERIFY(bottom.Id && middle.Id && top.Id);
+  Xdotool({"windowraise", bottom.Arg()});
+  // Raised last, so now the topmost of the three: bottom, top, middle.
+  QTRY_VERIFY_WITH_TIMEOUT(IndexOf(Desktop->TopLevelWindows(), bottom.Id) <
+                               IndexOf(Desktop->TopLevelWindows(), top.Id),
+                           kWaitMs);
+  const std::vector<platform::WindowInfo> walk = Desktop->TopLevelWindows();
+  QVERIFY(IndexOf(walk, bottom.Id) >= 0);
+  QVERIFY(IndexOf(walk, top.Id) < IndexOf(walk, middle.Id));
+  QCOMPARE(walk[IndexOf(walk, middle.Id)].title, QStringLiteral("walk b"));
+  QCOMPARE(walk[IndexOf(walk, top.Id)].title, QStringLiteral("WALK C"));
+}
+
+void TestX11Desktop::outerRectangleIncludesFrame() {
+  ClientWindow w("Framed", {150, 120});
+  QVERIFY(w.Id);
+  const QList<int> e = Extents(w);  // left, right, top, bottom
+  QVERIFY2(e[2] > 0, "the window manager gave the window no title bar");
+  const std::optional<QRect> rect = Desktop->WindowRect(w.Id);
+  QVERIFY(rect);
+  // The frame's outer corner stands where the window asked to be.
+  QCOMPARE(rect->topLeft(), QPoint(150, 120));
+  const QString size = Xdotool({"getwindowgeometry", w.Arg()}).section("Geometry: ", 1).trimmed();
+  QCOMPARE(rect->size(), QSize(size.section('x', 0, 0).toInt() + e[0] + e[1], size.section('x', 1).toInt() + e[2] + e[3]));
+
+  Xdotool({"windowmove", w.Arg(), "400", "300"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowRect(w.Id)->topLeft(), QPoint(400, 300), kWaitMs);
+}
+
+void TestX11Desktop::minimizedTest() {
+  ClientWindow w("Shy", {60, 60});
+  QVERIFY(w.Id);
+  QVERIFY(!Desktop->IsMinimized(w.Id));
+  Xdotool({"windowminimize", w.Arg()});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(w.Id), kWaitMs);
+  Xdotool({"windowactivate", w.Arg()});
+  QTRY_VERIFY_WITH_TIMEOUT(!Desktop->IsMinimized(w.Id), kWaitMs);
+}
+
+void TestX11Desktop::activationAndForeground() {
+  ClientWindow a("First", {60, 60});
+  ClientWindow b("Second", {200, 200});
+  QVERIFY(a.Id && b.Id);
+  Desktop->Activate(a.Id);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), a.Id, kWaitMs);
+  QCOMPARE(Xdotool({"getactivewindow"}), a.Arg());
+  Desktop->Activate(b.Id);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), b.Id, kWaitMs);
+  Desktop->Activate(0);  // no window: nothing happens
+  QCOMPARE(Desktop->ForegroundWindow(), b.Id);
+}
+
+void TestX11Desktop::activationLeavesMinimizedWindowDown() {
+  ClientWindow a("Down", {60, 60});
+  QVERIFY(a.Id);
+  Xdotool({"windowminimize", a.Arg()});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(a.Id), kWaitMs);
+  Desktop->Activate(a.Id);
+  QTest::qWait(300);  // long enough for the window manager to act on a request
+  QVERIFY(Desktop->IsMinimized(a.Id));
+}
+
+void TestX11Desktop::ownersTellClientsApart() {
+  ClientWindow a("Owner A", {60, 60});
+  ClientWindow b("Owner B", {90, 90});
+  QVERIFY(a.Id && b.Id);
+  QVERIFY(Desktop->WindowOwner(a.Id) != 0);
+  QVERIFY(Desktop->WindowOwner(b.Id) != 0);
+  QVERIFY(Desktop->WindowOwner(a.Id) != Desktop->WindowOwner(b.Id));
+  QCOMPARE(Desktop->WindowOwner(0), platform::OwnerId(0));
+}
+
+void TestX11Desktop::vanishedWindowIsNotFound() {
+  ClientWindow w("Ephemeral", {60, 60});
+  QVERIFY(w.Id);
+  QCOMPARE(Desktop->FindWindow("Ephemeral"), w.Id);
+  const WindowId gone = w.Id;
+  w.Kill();
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Ephemeral"), WindowId(0), kWaitMs);
+  QCOMPARE(IndexOf(Desktop->TopLevelWindows(), gone), -1);
+  QVERIFY(!Desktop->WindowRect(gone));
+  QVERIFY(!Desktop->IsMinimized(gone));
+  QCOMPARE(Desktop->WindowOwner(gone), platform::OwnerId(0));
+  Desktop->Activate(gone);
+  QVERIFY(!Desktop->WindowRect(WindowId(1) << 40));  // no X window has such an id
+}
+
+void TestX11Desktop::displayReachable() {
+  EnvGuard guard("DISPLAY");
+  QString why;
+  QVERIFY(X11Desktop::DisplayReachable(&why));
+  QVERIFY(why.isEmpty());
+
+  qunsetenv("DISPLAY");
+  QVERIFY(!X11Desktop::DisplayReachable(&why));
+  QCOMPARE(why, QStringLiteral("DISPLAY is not set"));
+
+  qputenv("DISPLAY", ":1999");
+  QVERIFY(!X11Desktop::DisplayReachable(&why));
+  QCOMPARE(why, QStringLiteral("cannot connect to X display :1999"));
+}
+
+void TestX11Desktop::noDisplayFindsNothing() {
+  EnvGuard guard("DISPLAY");
+  qputenv("DISPLAY", ":1999");
+  X11Desktop lost;
+  QVERIFY(!lost.Connected());
+  QCOMPARE(lost.FindWindow("Perseus"), WindowId(0));
+  QVERIFY(lost.TopLevelWindows().empty());
+  QCOMPARE(lost.ForegroundWindow(), WindowId(0));
+  QVERIFY(!lost.WindowRect(1));
+  lost.Activate(1);
+}
+
+QTEST_GUILESS_MAIN(TestX11Desktop)
+#include "tst_x11desktop.moc"
