@@ -28,7 +28,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 harness_cleanup() {
-  local pid
+  local pid i
   for ((i = ${#HARNESS_PIDS[@]} - 1; i >= 0; i--)); do
     pid=${HARNESS_PIDS[i]}
     kill "$pid" 2>/dev/null
@@ -127,7 +127,7 @@ window_by_title() {
 
 # Waits for such a window; prints its id.
 wait_window() {
-  local title=$1 limit=${2:-10} id
+  local title=$1 limit=${2:-10}
   wait_until "$limit" window_by_title "$title" || return 1
   window_by_title "$title"
 }

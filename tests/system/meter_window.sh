@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The meter window as the window manager and the user see it: frameless,
-# 353 x 196, titled FormSmeter, stay-on-top, centred at its first show, the
-# needle at rest, moved by a drag on its face, and ended by its Close button.
-# Usage: meter_window.sh NIMBREL SOURCE_DIR
-NIMBREL=$1 SOURCE_DIR=$2
+# 353 x 196, titled FormSmeter, stay-on-top, centred at its first show even
+# though it docked to the receiver's window during that show, the needle at
+# rest, moved by a drag on its face, and ended by its Close button.
+# Usage: meter_window.sh NIMBREL SOURCE_DIR NIMBREL_SIM
+NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3
 source "$(dirname "$0")/harness.sh"
 
 readonly WIDTH=353 HEIGHT=196
@@ -29,6 +30,7 @@ needle_at() {
 }
 
 start_desktop
+start_receiver 100 50
 dir=$(prepare_folder LockOn=0 ColorBackground=1)
 start_meter "$dir"
 wait_meter
