@@ -33,7 +33,12 @@ int TApplication::Run(const std::function<void()>& show) {
 void TApplication::Terminate() {
   FTerminated = true;
   // Queued, so that a request made before the loop runs ends it at its start.
-  QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  // exit, not quit: quit asks every window to close first, and a window's
+  // close handler (which saves the settings) must run only when the window
+  // itself is closed, never in a second instance that merely ends.
+  // Bound to this object, so that a request of an application object that is
+  // gone never ends a later loop.
+  QMetaObject::invokeMethod(&FContext, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TApplication::Minimize() {

@@ -53,6 +53,7 @@ class TApplication {
   void SetSleeper(std::function<void(int)> sleeper) { FSleeper = std::move(sleeper); }
 
  private:
+  QObject FContext;  // carries the queued end of the loop
   bool FMainFormOnTaskBar = false;
   QString FTitle;
   QPointer<QWidget> FMainForm;
