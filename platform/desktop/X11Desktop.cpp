@@ -56,8 +56,13 @@ struct Property {
   std::vector<std::uint32_t> Longs() const {
     std::vector<std::uint32_t> out;
     if (format != 32) return out;
-    out.resize(static_cast<std::size_t>(bytes.size()) / sizeof(std::uint32_t));
-    if (!out.empty()) std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(std::uint32_t));
+    const std::size_t count = static_cast<std::size_t>(bytes.size()) / sizeof(std::uint32_t);
+    out.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint32_t value = 0;  // copied, since the bytes need not be aligned
+      std::memcpy(&value, bytes.constData() + i * sizeof value, sizeof value);
+      out.push_back(value);
+    }
     return out;
   }
 };
