@@ -1,0 +1,59 @@
+// The setup dialog's own controls: the numbers-only field, the group box with
+// its frame through the caption, and the radio group laid out in columns.
+#pragma once
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+#include <QStringList>
+#include <functional>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A field that takes numbers only, typed: no pasting by any means (the
+// shortcuts, Shift+Insert, the context menu, the X selection, dropping).
+// Exit is raised when the focus goes to another control of the same window.
+class TNumericEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit TNumericEdit(QWidget* parent);
+  std::function<void()> OnExit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// A group box whose etched frame runs through the middle of its caption, so
+// that controls placed for that look sit inside the frame.
+class TGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  using QGroupBox::QGroupBox;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// A group box of radio buttons laid out in columns, one of them chosen.
+class TRadioGroup : public TGroupBox {
+  Q_OBJECT
+ public:
+  TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  // The chosen button takes the focus, as a radio group does.
+  void SetFocus();
+  QRadioButton* Item(int index) const { return FItems.at(index); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ArrangeButtons();
+  int FColumns = 1;
+  QButtonGroup* FGroup = nullptr;
+  QList<QRadioButton*> FItems;
+};

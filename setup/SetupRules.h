@@ -1,0 +1,44 @@
+// The setup dialog's rules that need no window: the interval clamp, the
+// placement, the numeric key filter and the judging of a link check's reply.
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+// The dialog's rules that need no window, kept apart so that tests call them.
+namespace setupdialog {
+
+// The range clamp of an interval field on leaving: the text it should read.
+// Not a 32-bit integer gives the minimum; a number outside the range the
+// nearer bound; anything else the text as it was.
+QString ClampedText(const QString& text, std::int32_t min, std::int32_t max);
+
+// The dialog's outer top-left: its top at the meter's, centred on the
+// meter's width, then pulled in from the right and bottom screen edges only.
+QPoint Placement(const QRect& meterFrame, const QSize& dialogFrame, const QSize& screen);
+
+// Whether a key press may reach a numeric field: digits, Backspace and Return
+// pass; other characters, control characters (Ctrl+C, X, V, Z ...) and
+// Shift+Insert are dropped; keys that type nothing (arrows, Delete) pass.
+bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+
+// The outcome of a look at the reply gathered so far.
+struct ReplyVerdict {
+  enum Kind { Waiting, Ok, WrongCommand } kind = Waiting;
+  std::uint8_t command = 0;  // the byte at the command position, for WrongCommand
+};
+// Looks for the first complete frame in buffer (FE FE ... FD, whatever stands
+// before the FE FE is skipped) and judges its command byte. A frame too short
+// to carry a command, and bytes up to an end byte with no FE FE before it, are
+// dropped from buffer and the search goes on. A judged frame is left alone in
+// buffer.
+ReplyVerdict JudgeModeReply(QByteArray& buffer);
+
+// The waiting turns blink: yellow when the turn ends in 8, 9 or 0.
+bool IsYellowTurn(int turn);
+
+}  // namespace setupdialog
