@@ -55,6 +55,17 @@ const std::array<TSetting, 10>& Settings() {
   return table;
 }
 
+// Every key of the table: the lines that read as one of them are settings,
+// which the save of another key must leave reading as they do.
+const QStringList& Keys() {
+  static const QStringList keys = [] {
+    QStringList all;
+    for (const TSetting& setting : Settings()) all << setting.Key;
+    return all;
+  }();
+  return keys;
+}
+
 // Raised to min first, then lowered to max.
 std::int32_t Limited(std::int32_t value, std::int32_t min, std::int32_t max) {
   if (value < min) value = min;
@@ -100,10 +111,15 @@ void TFormSmeter::LoadConfig() {
   if (FLockOn != kLocked) FLockOn = kLockFree;
 }
 
+void TFormSmeter::StoreConfigValues() {
+  // A key the file lacks is simply not written.
+  for (const TSetting& setting : Settings())
+    settings::SetConfigValue(FConfig, setting.Key, setting.Written(*this), Keys());
+}
+
 bool TFormSmeter::SaveConfig() {
   if (FConfig.size() < kMinConfigLines) return false;
-  // A key the file lacks is simply not written.
-  for (const TSetting& setting : Settings()) settings::SetConfigValue(FConfig, setting.Key, setting.Written(*this));
+  StoreConfigValues();
   if (settings::ReplaceKeepingBackup(kConfigFile, kBackupFile, settings::EncodeLines(FConfig))) return true;
   ShowError(QStringLiteral("File ConfigSmeter.txt not saved."));
   return false;

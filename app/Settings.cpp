@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 #include <QStringMatcher>
+#include <algorithm>
 
 namespace settings {
 
@@ -87,18 +88,30 @@ bool HoldsBreakOrNul(const QString& value) {
   return value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0'));
 }
 
+bool ReadsAs(QStringView line, const QString& key) { return line.sliced(LeadingBlanks(line)).startsWith(key); }
+
+bool ReadsAsAny(QStringView line, const QStringList& keys) {
+  return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return ReadsAs(line, key); });
+}
+
 qsizetype OwnLine(const QStringList& lines, const QString& key) {
-  for (qsizetype i = 0; i < lines.size(); ++i) {
-    const QStringView line = lines[i];
-    if (line.sliced(LeadingBlanks(line)).startsWith(key)) return i;
-  }
+  for (qsizetype i = 0; i < lines.size(); ++i)
+    if (ReadsAs(lines[i], key)) return i;
   return -1;
 }
 
+// The end of what reading a setting line looks at: up to and including the
+// ";" after its first "=", or the whole line when there is none.
+qsizetype SettingEnd(QStringView line) {
+  const qsizetype equals = line.indexOf(u'=');
+  const qsizetype semicolon = equals < 0 ? -1 : line.indexOf(u';', equals + 1);
+  return semicolon < 0 ? line.size() : semicolon + 1;
+}
+
 // One pass that builds the result, so that a line holding the old text a
-// million times costs no more than copying it once.
-void ReplaceAll(QString& text, const QStringMatcher& old, qsizetype oldSize, const QString& with) {
-  qsizetype found = old.indexIn(text);
+// million times costs no more than copying it once. Text before begin stays.
+void ReplaceAll(QString& text, qsizetype begin, const QStringMatcher& old, qsizetype oldSize, const QString& with) {
+  qsizetype found = old.indexIn(text, begin);
   if (found < 0) return;
   QString result;
   result.reserve(text.size());
@@ -172,7 +185,7 @@ QString LineValue(const QString& line) {
 
 std::int32_t LineIntValue(const QString& line) { return ParseNumber(LineValue(line)).value_or(0); }
 
-bool SetConfigValue(QStringList& lines, const QString& key, const QString& value) {
+bool SetConfigValue(QStringList& lines, const QString& key, const QString& value, const QStringList& settingKeys) {
   if (key.isEmpty() || HoldsBreakOrNul(value)) return false;
   const qsizetype own = OwnLine(lines, key);
   if (own < 0) return false;
@@ -188,15 +201,30 @@ bool SetConfigValue(QStringList& lines, const QString& key, const QString& value
   }
   const QString old = line.mid(start, semicolon - start);
   if (old == written) return true;  // the usual save: nothing to rewrite
-  const QStringMatcher matcher(old, Qt::CaseSensitive);
+  // Only where a ";" closes it is it the same old text: "OffsetTop=1" is also
+  // the start of "OffsetTop=12;" on a second line of the key, which must not
+  // become "OffsetTop=4002;".
+  const QString oldSetting = old + u';';
+  const QString newSetting = written + u';';
+  const QStringMatcher matcher(oldSetting, Qt::CaseSensitive);
   // The old text holds no line break, so replacing it line by line is the
-  // same as replacing it in the whole text joined with CR LF.
-  for (QString& each : lines) ReplaceAll(each, matcher, old.size(), written);
+  // same as replacing it in the whole text joined with CR LF. What a setting
+  // line reads as is left alone, unless it is exactly the old setting of this
+  // key: saving one key must not change what another line of it, or another
+  // key, reads as at the next start.
+  for (QString& each : lines) {
+    qsizetype begin = 0;
+    if (ReadsAs(each, key) && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
+      begin = LeadingBlanks(each);
+    else if (ReadsAs(each, key) || ReadsAsAny(each, settingKeys))
+      begin = SettingEnd(each);
+    ReplaceAll(each, begin, matcher, oldSetting.size(), newSetting);
+  }
   return true;
 }
 
-bool SetConfigValue(QStringList& lines, const QString& key, std::int32_t value) {
-  return SetConfigValue(lines, key, QString::number(value));
+bool SetConfigValue(QStringList& lines, const QString& key, std::int32_t value, const QStringList& settingKeys) {
+  return SetConfigValue(lines, key, QString::number(value), settingKeys);
 }
 
 }  // namespace settings

@@ -39,12 +39,16 @@ std::int32_t LineIntValue(const QString& line);
 
 // Rewrites key's value. The key's own line is the first line that reads as
 // that key (trimmed, it begins with the key). The text from the key up to the
-// first ";" after it is the old text; every occurrence of that old text, in
-// any line, becomes key=value. When the own line has no ";", the text from the
+// first ";" after it is the old text; every occurrence of that old text that
+// a ";" closes becomes key=value. Setting lines (those that read as key or as
+// one of settingKeys) keep what they read as, up to the ";" after their first
+// "=", unless that is exactly the old text; free text and the text after a
+// setting change anywhere. When the own line has no ";", the text from the
 // key to the line's end becomes key=value; instead. Lines are never removed,
 // merged or added. False, and nothing changed, when the key has no line of its
 // own or the value holds a line break or NUL.
-bool SetConfigValue(QStringList& lines, const QString& key, const QString& value);
-bool SetConfigValue(QStringList& lines, const QString& key, std::int32_t value);
+bool SetConfigValue(QStringList& lines, const QString& key, const QString& value,
+                    const QStringList& settingKeys = {});
+bool SetConfigValue(QStringList& lines, const QString& key, std::int32_t value, const QStringList& settingKeys = {});
 
 }  // namespace settings

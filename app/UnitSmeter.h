@@ -95,6 +95,8 @@ class TFormSmeter : public QWidget {
   // ---- The settings file (ConfigFile.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
   void LoadConfig();
+  // SaveConfig's first half: the state record into FConfig, no file touched.
+  void StoreConfigValues();
   bool SaveConfig();
 
   // ---- The CI-V link (serial/Link.cpp) ----

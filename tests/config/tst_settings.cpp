@@ -157,9 +157,10 @@ void TestSettings::SetConfigValue_data() {
   QTest::addColumn<QString>("value");
   QTest::addColumn<bool>("result");
   QTest::addColumn<QStringList>("expected");
+  QTest::addColumn<QStringList>("settingKeys");
   const auto row = [](const char* name, const QStringList& lines, const QString& key, const QString& value,
-                      bool result, const QStringList& expected) {
-    QTest::newRow(name) << lines << key << value << result << expected;
+                      bool result, const QStringList& expected, const QStringList& settingKeys = {}) {
+    QTest::newRow(name) << lines << key << value << result << expected << settingKeys;
   };
   row("value replaced", {"free", "OffsetTop=365;"}, "OffsetTop", "400", true, {"free", "OffsetTop=400;"});
   row("spaces around equals dropped", {"OffsetTop = 365;"}, "OffsetTop", "365", true, {"OffsetTop=365;"});
@@ -172,6 +173,16 @@ void TestSettings::SetConfigValue_data() {
       {"OffsetTop=400;", "x", "OffsetTop=400;"});
   row("key twice, other text: first only", {"OffsetTop=365;", "OffsetTop=300;"}, "OffsetTop", "300", true,
       {"OffsetTop=300;", "OffsetTop=300;"});
+  row("key twice, first value the start of the second", {"OffsetTop=1;", "OffsetTop=12;"}, "OffsetTop", "12",
+      true, {"OffsetTop=12;", "OffsetTop=12;"});
+  row("key twice, first value empty", {"OffsetTop=;", "x", "OffsetTop=12;"}, "OffsetTop", "12", true,
+      {"OffsetTop=12;", "x", "OffsetTop=12;"});
+  row("key twice, the last line's value holding the old setting", {"ComCat1=x;", "ComCat1=ComCat1=x;"}, "ComCat1",
+      "ComCat1=x", true, {"ComCat1=ComCat1=x;", "ComCat1=ComCat1=x;"});
+  row("old setting inside another key's value", {"ToCat1=$100;", "ComCat1=ToCat1=$100;"}, "ToCat1", "$EE", true,
+      {"ToCat1=$EE;", "ComCat1=ToCat1=$100;"}, {"ComCat1", "ToCat1"});
+  row("old setting after another key's setting", {"ToCat1=$100;", "ComCat1=COM3; ToCat1=$100;"}, "ToCat1", "$EE",
+      true, {"ToCat1=$EE;", "ComCat1=COM3; ToCat1=$EE;"}, {"ComCat1", "ToCat1"});
   row("old text inside a free-text line too", {"was OffsetTop=365; once", "OffsetTop=365;"}, "OffsetTop", "1",
       true, {"was OffsetTop=1; once", "OffsetTop=1;"});
   row("key named in free text above", {"Set OffsetTop in pixels", "OffsetTop=365;"}, "OffsetTop", "400", true,
@@ -197,7 +208,8 @@ void TestSettings::SetConfigValue() {
   QFETCH(QString, value);
   QFETCH(bool, result);
   QFETCH(QStringList, expected);
-  QCOMPARE(settings::SetConfigValue(lines, key, value), result);
+  QFETCH(QStringList, settingKeys);
+  QCOMPARE(settings::SetConfigValue(lines, key, value, settingKeys), result);
   QCOMPARE(lines, expected);
 }
 
