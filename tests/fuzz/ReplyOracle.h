@@ -1,0 +1,57 @@
+// The reply rules of the link, written out again from their statement and not
+// from the link's code, for the fuzzer to compare the two: bytes gather in a
+// buffer until an end byte; a buffer that starts FE FE and holds 15 02 at
+// positions 5 and 6 gives a level; the buffer is emptied at every end byte,
+// and a run of more than 256 bytes without one is dropped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace fuzzing {
+
+class TReplyOracle {
+ public:
+  static constexpr std::size_t kBufferBound = 256;
+
+  // The level this byte completes, if it completes an accepted frame.
+  std::optional<int> Push(std::uint8_t byte) {
+    FBuffer.push_back(byte);
+    if (byte != kEnd) {
+      if (FBuffer.size() > kBufferBound) FBuffer.clear();
+      return std::nullopt;
+    }
+    const std::optional<int> level = Level();
+    FBuffer.clear();
+    return level;
+  }
+
+  const std::vector<std::uint8_t>& Buffer() const { return FBuffer; }
+  void Clear() { FBuffer.clear(); }
+
+ private:
+  static constexpr std::uint8_t kEnd = 0xFD;
+  static constexpr int kLargestDigitPair = 0x99;
+
+  // At(1) is the first byte, as the rules count.
+  int At(std::size_t position) const { return FBuffer[position - 1]; }
+
+  static int TwoDigits(int byte) { return (byte / 16) * 10 + byte % 16; }
+
+  std::optional<int> Level() const {
+    const std::size_t n = FBuffer.size();
+    if (n < 7 || At(1) != 0xFE || At(2) != 0xFE || At(5) != 0x15 || At(6) != 0x02 || At(n) != kEnd)
+      return std::nullopt;
+    const int first = At(7);
+    if (first > kLargestDigitPair) return std::nullopt;  // the echo of a query ends here
+    if (n < 8) return std::nullopt;  // cannot happen: position 7 is no end byte
+    const int second = At(8);
+    if (second > kLargestDigitPair) return TwoDigits(first);
+    return first * 100 + TwoDigits(second);
+  }
+
+  std::vector<std::uint8_t> FBuffer;
+};
+
+}  // namespace fuzzing
