@@ -96,7 +96,12 @@ bool PtyPort::OpenPair(QString* error) {
 }
 
 bool PtyPort::PlaceLink(const QString& linkPath, QString* error) {
-  switch (InspectLink(linkPath)) {
+  ExistingLink standing = InspectLink(linkPath);
+  // The kernel hands out the lowest free terminal number, which is often the
+  // one of a sim that was killed and left its link behind: a link to the
+  // terminal just made for us cannot be anyone else's.
+  if (standing == ExistingLink::InUse && LinkTarget(linkPath) == FTerminalPath) standing = ExistingLink::Stale;
+  switch (standing) {
     case ExistingLink::None:
       break;
     case ExistingLink::Stale:

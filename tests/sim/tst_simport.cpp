@@ -63,6 +63,7 @@ class TestSimPort : public QObject {
   void refusesWhatItMustNotReplace_data();
   void refusesWhatItMustNotReplace();
   void replacesAStaleLinkAndRemovesItsOwn();
+  void replacesALinkLeftOnTheTerminalItIsGiven();
   void leavesALinkThatIsNoLongerItsOwn();
   void everyByteCrossesUnchanged();
   void receiverAnswersIntoItsWindow();
@@ -160,6 +161,23 @@ void TestSimPort::replacesAStaleLinkAndRemovesItsOwn() {
   QCOMPARE(QFile::symLinkTarget(at), port->TerminalPath());
   port.reset();
   QVERIFY(!QFileInfo::exists(at) && !QFileInfo(at).isSymLink());
+}
+
+void TestSimPort::replacesALinkLeftOnTheTerminalItIsGiven() {
+  // A sim killed outright leaves its link; its terminal's number is free
+  // again, and the next pair usually gets it.
+  QString error;
+  auto killed = PtyPort::Open(Path("killed.tty"), &error);
+  QVERIFY2(killed, qPrintable(error));
+  const QString at = Path("cat.tty");
+  QVERIFY(QFile::link(killed->TerminalPath(), at));
+  const QString freed = killed->TerminalPath();
+  killed.reset();
+
+  auto port = PtyPort::Open(at, &error);
+  QVERIFY2(port, qPrintable(error));
+  QCOMPARE(QFile::symLinkTarget(at), port->TerminalPath());
+  if (port->TerminalPath() != freed) qInfo("the terminal number was not handed out again; the link was plainly stale");
 }
 
 void TestSimPort::leavesALinkThatIsNoLongerItsOwn() {
