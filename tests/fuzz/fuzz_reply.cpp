@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "app/NeedleMath.h"
 #include "tests/fuzz/FuzzMeter.h"
@@ -48,9 +49,9 @@ bool SameBuffer(const QByteArray& link, const std::vector<std::uint8_t>& oracle)
                     [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
-// After one more byte: the same size and the same last byte. The whole
-// buffer is compared at every end byte and at the end of the input, which is
-// as strict, and keeps a long run from costing its length at every byte.
+// After one more byte: the same size and the same last byte. With the whole
+// buffer compared at every end byte and at the end of the input, that keeps a
+// long run from costing its length at every byte.
 bool SameGrowth(const QByteArray& link, const std::vector<std::uint8_t>& oracle) {
   if (static_cast<std::size_t>(link.size()) != oracle.size()) return false;
   return link.isEmpty() || static_cast<std::uint8_t>(link.back()) == oracle.back();
@@ -105,8 +106,10 @@ void FeedByteByByte(const QByteArray& input) {
   for (char c : input) {
     const std::optional<int> level = oracle.Push(static_cast<std::uint8_t>(c));
     m.FNeedleAngle = kUntouched;
+    m.FUnanswered = kSomeUnanswered;
     fuzzing::Fixture().Comm.Inject(kPort, QByteArray(1, c));
     ReadTick();
+    CheckWatchdog(true);
     fuzzing::Require(m.FNeedleAngle == (level ? needle::AngleForLevel(*level) : kUntouched),
                      level ? "an accepted frame did not move the needle to its level"
                            : "the needle moved at a byte that completes no accepted frame");
@@ -115,7 +118,6 @@ void FeedByteByByte(const QByteArray& input) {
       fuzzing::Require(SameBuffer(m.FReplyBuffer, oracle.Buffer()), "the reply buffer holds other bytes");
   }
   fuzzing::Require(SameBuffer(m.FReplyBuffer, oracle.Buffer()), "the reply buffer holds other bytes");
-  CheckWatchdog(!input.isEmpty());
 }
 
 }  // namespace
