@@ -2,9 +2,10 @@
 # The CAT port failing under a meter that polls it every 5 ms: the stand-in
 # receiver killed outright (its pty hangs up and its link dangles), ended
 # cleanly (it removes its link), and the port's name removed while the pty
-# lives on. Each time the meter keeps running without spinning, a new start
-# on a vanished port reports that it cannot open it, and a stand-in that comes
-# back is polled again. At the end Close saves the settings as they were.
+# lives on. Each time the meter keeps running without spinning, a stand-in
+# that comes back is polled again after a new start, and a new start on a
+# port whose name is gone reports that it cannot open it. At the end Close
+# saves the settings as they were.
 # Usage: port_hangup.sh NIMBREL SOURCE_DIR NIMBREL_SIM REFERENCE_BOX
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3 REFERENCE_BOX=$4
 source "$(dirname "$0")/faults.sh"
@@ -40,6 +41,12 @@ start_polls() {
   reads_more_within 5 "$SIM_PID" || fail "the stand-in is not polled ($1)"
 }
 
+# Stop and start again on a live port: polled.
+restart_polls() {
+  press $SYNCH_X
+  start_polls "$1"
+}
+
 start_desktop
 link=$WORK/cat.tty
 start_sim_port "$link" --level 200
@@ -56,12 +63,14 @@ log "polling at 5 ms: $(cpu_percent_over $CPU_WINDOW_S "$METER_PID") % of a CPU"
 kill_quietly "$SIM_PID"
 [[ -L $link && ! -e $link ]] || fail "the link should dangle after SIGKILL"
 not_spinning "after the peer hung up"
-restart_fails "dangling link"
 
-# Back on the same path (it replaces a link whose pty is gone): polled again.
+# Back on the same path, replacing the link whose pty is gone: polled again
+# after a new start. (No start through the dangling link itself: once the
+# meter lets the dead terminal go, its number may be handed to any other
+# program's new pty, which the link would then name.)
 start_sim_port "$link" --level 100
 wait_until 5 test -e "$link" || fail "the stand-in did not replace the dangling link"
-start_polls "the stand-in back"
+restart_polls "the stand-in back"
 
 # Ended cleanly: the link goes with it.
 kill -TERM "$SIM_PID"
