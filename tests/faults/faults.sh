@@ -15,7 +15,7 @@ eval "$(declare -f start_desktop |
   sed 's/HARNESS_FIRST_DISPLAY/FAULTS_FIRST_DISPLAY/g; s/HARNESS_LAST_DISPLAY/FAULTS_LAST_DISPLAY/g')"
 
 # The command bar, by the centre of each button's 22 x 20 place.
-readonly SETUP_X=12 SYNCH_X=36 LOCK_X=292 CLOSE_X=340 BUTTON_Y=185
+readonly SYNCH_X=36 LOCK_X=292 CLOSE_X=340 BUTTON_Y=185
 readonly HOME_LEFT=194 HOME_TOP=108
 CLOCK_TICKS=$(getconf CLK_TCK)
 readonly CLOCK_TICKS
@@ -77,8 +77,8 @@ snapshot() {
 
 # ---- The stand-in receiver and the meter ----
 
-# The stand-in receiver without a window, at a fixed level, on the link $1.
-# Sets SIM_PID.
+# The stand-in receiver without a window, on the link $1, with the signal
+# options that follow. Sets SIM_PID.
 start_sim_port() {
   local link=$1
   shift
@@ -101,7 +101,6 @@ close_meter() {
   local status=0
   wait "$METER_PID" || status=$?
   ((status == 0)) || { cat "$WORK/meter.out" >&2; fail "the meter ended with status $status"; }
-  [[ -z ${FAULTS_KEEP_OUTPUT:-} ]] || cp "$WORK/meter.out" "$FAULTS_KEEP_OUTPUT"
 }
 
 # Fails unless the meter still runs and shows its window.
@@ -133,8 +132,11 @@ box_says() {
   # covered cannot be pictured.
   move_window "$reference" 0 0 || return 1
   rm -f "$WORK/reference.png" "$WORK/box.png"
-  snap_window "$reference" "$WORK/reference.png" && snap_window "$box" "$WORK/box.png" ||
-    { import -window root "${TMPDIR:-/tmp}/screen.png"; log "no picture of the boxes (the screen: screen.png in ${TMPDIR:-/tmp})"; return 1; }
+  snap_window "$reference" "$WORK/reference.png" && snap_window "$box" "$WORK/box.png" || {
+    import -window root "${TMPDIR:-/tmp}/screen.png"
+    log "no picture of the boxes (the screen: screen.png in ${TMPDIR:-/tmp})"
+    return 1
+  }
   kill "$reference_pid"
   wait_until 5 process_gone "$reference_pid"
   local differing
