@@ -22,7 +22,7 @@ sleep 0.5
 
 # Its words, compared through the pixels: a box built from the expected text
 # by the same toolkit on the same screen must look exactly the same.
-spawn "$REFERENCE_BOX"
+spawn "$REFERENCE_BOX" $'File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe'
 reference_pid=$LAST_PID
 reference=$(wait_window Reference 15) || fail "the reference box did not appear"
 snap() {

@@ -1,13 +1,14 @@
-// The error box the meter must show when its settings file is missing, built
-// here independently from the expected words: the system test compares the
-// meter's box with this one pixel by pixel, which shows that the texts agree.
+// An error box built here, independently, from the words a test expects: the
+// system and fault tests compare the meter's own box with this one pixel by
+// pixel, which shows that the meter said exactly this.
+// Usage: nimbrel_reference_box TEXT
 #include <QApplication>
 #include <QMessageBox>
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Reference"),
-                  QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe"),
+  if (argc != 2) return 2;
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Reference"), QString::fromLocal8Bit(argv[1]),
                   QMessageBox::Ok);
   return box.exec() == QMessageBox::Ok ? 0 : 1;
 }
