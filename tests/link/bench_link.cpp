@@ -119,7 +119,8 @@ void RunOne(int intervalMs, int seconds) {
   settings.replace("COM11", name).replace("TimerInterval=20", "TimerInterval=" + QByteArray::number(intervalMs));
   platform::PosixComm comm;  // outlives the meter that uses it
   testing::MeterFixture f(settings, false);
-  f.Meter = std::make_unique<TFormSmeter>(TPlatform{f.Application, comm, f.Desktop});
+  f.Ports = &comm;
+  f.Create();
   f.Meter->ShowMainForm();
   {
     Responder responder(master);

@@ -78,7 +78,8 @@ void TestLinkWithSim::needleFollowsScriptedLevels() {
   platform::PosixComm comm;
   QByteArray settings = testing::TemplateSettings();
   testing::MeterFixture f(settings.replace("COM11", link.toLocal8Bit()), false);
-  f.Meter = std::make_unique<TFormSmeter>(TPlatform{f.Application, comm, f.Desktop});
+  f.Ports = &comm;
+  f.Create();
   TFormSmeter& m = *f.Meter;
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));

@@ -1,19 +1,15 @@
 // The CAT link check on a real pseudo-terminal: nimbrel-sim plays the
 // receiver on its side, the meter opens the other side through termios, and
 // the check waits real 25 ms turns.
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "app/UnitSmeter.h"
-#include "platform/app/Application.h"
 #include "platform/comm/PosixComm.h"
-#include "platform/desktop/SimDesktop.h"
 #include "setup/UnitSetup.h"
 #include "tests/support/MeterFixture.h"
 
@@ -52,44 +48,26 @@ class Sim {
   QProcess FProcess;
 };
 
+// The real termios ports, made before the meter that uses them and gone after it.
+struct RealPorts {
+  platform::PosixComm Posix;
+};
+
 // A meter on the real termios ports in a scratch working directory, with
 // error boxes recorded; sleeps are real.
-struct PtyMeter {
-  PtyMeter() {
-    FOldDir = QDir::currentPath();
-    QDir::setCurrent(Dir.path());
-    qputenv("XDG_RUNTIME_DIR", Dir.path().toLocal8Bit());
-    QFile settings(Dir.filePath(TFormSmeter::kConfigFile));
-    if (settings.open(QIODevice::WriteOnly)) settings.write(testing::TemplateSettings());
-    settings.close();
-    Application.RecordErrorBoxes([this](const QString& text) { Errors << text; });
-    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Comm, Desktop});
-    Setup = std::make_unique<TFormSetup>(*Meter, Meter.get());
-    Meter->SetSetupForm(Setup.get());
+struct PtyMeter : RealPorts, testing::MeterFixture {
+  PtyMeter() : MeterFixture(testing::TemplateSettings(), false) {
+    Application.SetSleeper({});
+    Ports = &Posix;
+    Create();
     Meter->FormShow();
     Setup->FormShow();
-  }
-  ~PtyMeter() {
-    Setup.reset();
-    Meter.reset();
-    QDir::setCurrent(FOldDir);
   }
   void Select(const QString& port) {
     Setup->ComboBoxPerseus->addItem(port);
     Setup->ComboBoxPerseus->setCurrentText(port);
   }
   QString Link() const { return Dir.filePath(QStringLiteral("cat.tty")); }
-
-  QTemporaryDir Dir;
-  platform::TApplication Application;
-  platform::PosixComm Comm;
-  platform::SimDesktop Desktop;
-  std::unique_ptr<TFormSmeter> Meter;
-  std::unique_ptr<TFormSetup> Setup;
-  QStringList Errors;
-
- private:
-  QString FOldDir;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A meter window on the offscreen platform with simulated ports and desktop,
 // in a scratch working directory of its own, with error boxes recorded
-// instead of shown and sleeps recorded instead of slept.
+// instead of shown and sleeps recorded instead of slept. A test of the real
+// ports sets Ports before Create (and may let sleeps be real).
 #pragma once
 
 #include <QDir>
@@ -45,7 +46,7 @@ class MeterFixture {
   }
 
   void Create() {
-    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Comm, Desktop});
+    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop});
     Setup = std::make_unique<TFormSetup>(*Meter, Meter.get());
     Meter->SetSetupForm(Setup.get());
   }
@@ -65,6 +66,7 @@ class MeterFixture {
   QTemporaryDir Dir;
   platform::TApplication Application;
   platform::SimComm Comm;
+  platform::Comm* Ports = nullptr;  // real ports instead of Comm; must outlive the meter
   platform::SimDesktop Desktop;
   std::unique_ptr<TFormSmeter> Meter;
   std::unique_ptr<TFormSetup> Setup;
