@@ -22,9 +22,6 @@ constexpr qsizetype kReplyBufferLimit = 256;
 // cannot hold the event loop; the rest waits for the next read tick.
 constexpr int kDrainLimit = 4096;
 
-constexpr std::uint32_t kBaudRate = 19200;
-constexpr std::uint8_t kByteSize = 8;
-constexpr std::uint32_t kQueueSize = 2048;
 
 }  // namespace
 
@@ -110,13 +107,8 @@ void TFormSmeter::KelButtonSynchClick() {
     ActivateReceiver();
     return;
   }
-  FPort->ReadDCB(FPortHandle);
-  FPort->BaudRate = kBaudRate;
-  FPort->ByteSize = kByteSize;
-  FPort->Parity = 0;
-  FPort->StopBits = 0;
-  FPort->WriteDCB(FPortHandle);  // the link starts even if the driver refused
-  FPort->SetQueues(FPortHandle, kQueueSize, kQueueSize);
+  FPort->SetCatLine(FPortHandle);  // the link starts even if the driver refused
+  FPort->SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FLinkActive = true;
   FUnanswered = 0;
   KelButtonSynch->SetVisible(false);

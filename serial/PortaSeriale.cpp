@@ -92,6 +92,19 @@ void TPortaSeriale::SetQueues(PortHandle handle, std::uint32_t inBytes, std::uin
   if (IsOpenHandle(handle)) FComm.SetupQueues(handle, inBytes, outBytes);
 }
 
+bool TPortaSeriale::SetCatLine(platform::PortHandle handle) {
+  constexpr std::uint32_t kCatBaudRate = 19200;
+  constexpr std::uint8_t kCatByteSize = 8;
+  constexpr std::uint8_t kNoParity = 0;
+  constexpr std::uint8_t kOneStopBit = 0;
+  ReadDCB(handle);
+  BaudRate = kCatBaudRate;
+  ByteSize = kCatByteSize;
+  Parity = kNoParity;
+  StopBits = kOneStopBit;
+  return WriteDCB(handle);
+}
+
 void TPortaSeriale::SendText(PortHandle handle, const QString& text) {
   if (!IsOpenHandle(handle)) return;
   // A text longer than the buffer goes out in buffer-sized writes; a write the

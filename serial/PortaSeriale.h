@@ -44,6 +44,12 @@ class TPortaSeriale {
   void ReadDCB(platform::PortHandle handle);
   bool WriteDCB(platform::PortHandle handle);
   void SetQueues(platform::PortHandle handle, std::uint32_t inBytes, std::uint32_t outBytes);
+  // The CAT line as both of its users set it up: ReadDCB, 19200 baud, 8 data
+  // bits, no parity, one stop bit, then WriteDCB, whose result it returns.
+  // Flags, limits and characters stay as they were.
+  bool SetCatLine(platform::PortHandle handle);
+  // The driver queues both users ask for once the line is set.
+  static constexpr std::uint32_t kCatQueueSize = 2048;
   // Sends the low byte of each UTF-16 code unit, in one write of up to 4096
   // bytes; a longer text goes out in 4096-byte writes until the driver stops
   // taking whole writes.

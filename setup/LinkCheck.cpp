@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kTurns = 100;
 constexpr int kTurnMs = 25;
-constexpr std::uint32_t kBaudRate = 19200;
-constexpr std::uint8_t kByteSize = 8;
-constexpr std::uint8_t kNoParity = 0;
-constexpr std::uint8_t kOneStopBit = 0;
-constexpr std::uint32_t kQueueSize = 2048;
 
 const QColor kYellow(255, 255, 0);
 const QColor kLime(0, 255, 0);
@@ -28,31 +23,6 @@ const QColor kRed(255, 0, 0);
 QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
 }  // namespace
-
-namespace setupdialog {
-
-ReplyVerdict JudgeModeReply(QByteArray& buffer) {
-  static const QByteArray kPreamblePair(2, static_cast<char>(civ::kPreamble));
-  for (;;) {
-    const qsizetype end = buffer.indexOf(static_cast<char>(civ::kEndOfMessage));
-    if (end < 0) return {};
-    const qsizetype start = buffer.indexOf(kPreamblePair);
-    if (start < 0) return {};
-    const qsizetype length = end - start + 1;
-    if (start > end || length <= civ::kPosCommand) {
-      // An end byte with no frame before it, or a frame with no command byte:
-      // not an answer. What follows may still be one.
-      buffer.remove(0, end + 1);
-      continue;
-    }
-    buffer = buffer.mid(start, length);
-    const auto command = static_cast<std::uint8_t>(buffer.at(civ::kPosCommand));
-    if (command == civ::kCmdReadMode) return {ReplyVerdict::Ok, command};
-    return {ReplyVerdict::WrongCommand, command};
-  }
-}
-
-}  // namespace setupdialog
 
 // For the duration of a check: the Check button is disabled, so that a second
 // check cannot start inside the first, and a request to close the dialog
@@ -116,16 +86,11 @@ void TFormSetup::ButtonTestPerseusClick() {
   }
   const TPortLease lease(meter);
 
-  port.ReadDCB(meter.FPortHandle);
-  port.BaudRate = kBaudRate;
-  port.ByteSize = kByteSize;
-  port.Parity = kNoParity;
-  port.StopBits = kOneStopBit;
-  if (!port.WriteDCB(meter.FPortHandle)) {
+  if (!port.SetCatLine(meter.FPortHandle)) {
     SetStatus(QStringLiteral("Error on set DCB"), kRed);
     return;
   }
-  port.SetQueues(meter.FPortHandle, kQueueSize, kQueueSize);
+  port.SetQueues(meter.FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   port.PurgeTx(meter.FPortHandle);
 
   SetStatus(QStringLiteral("Send"), FButtonFace);
