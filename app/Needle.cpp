@@ -2,7 +2,7 @@
 // over the meter face.
 #include <QPainter>
 
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 #include "app/UnitSmeter.h"
 
 void TPaintBox::paintEvent(QPaintEvent*) {
@@ -11,13 +11,12 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TFormSmeter::SetNeedle(int level) {
-  FNeedleAngle = needle::AngleForLevel(level);
+  FState.FNeedleAngle = needle::AngleForLevel(level);
   // Every call repaints, at once: the face beneath is redrawn, then the needle.
   PaintBoxSmeter->repaint();
 }
 
 void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
-  ++FNeedlePaints;
   // The paint box lies at the window's origin, so its coordinates are the
   // window's. The needle is clipped to the paint box: the few pixels the
   // strokes reach below row 161 at the upper stop would otherwise stay behind.
@@ -25,8 +24,8 @@ void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
   const auto stroke = [&](const QColor& colour, int width, int from) {
     QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     canvas.setPen(pen);
-    canvas.drawLine(needle::PointAt(FNeedleAngle, from), needle::PointAt(FNeedleAngle, needle::kTip));
+    canvas.drawLine(needle::PointAt(FState.FNeedleAngle, from), needle::PointAt(FState.FNeedleAngle, needle::kTip));
   };
-  stroke(QColor(FNeedleRed & 0xFF, FNeedleGreen & 0xFF, FNeedleBlue & 0xFF), 3, needle::kOuterFrom);
+  stroke(FState.FNeedleColour, 3, needle::kOuterFrom);
   stroke(QColor(32, 32, 32), 2, needle::kInnerFrom);
 }

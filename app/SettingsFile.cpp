@@ -1,11 +1,14 @@
 #include "app/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <filesystem>
 #include <system_error>
+
+#include "settings/Settings.h"
 
 namespace settings {
 
@@ -64,6 +67,29 @@ bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByt
   }
   MakeBackup(path, backup);
   return out.commit();
+}
+
+SettingsFile::SettingsFile(const QString& folder)
+    : FPath(QDir(folder).filePath(kFileName)), FBackupPath(QDir(folder).filePath(kBackupName)) {}
+
+bool SettingsFile::Read() {
+  FConfig.clear();
+  const std::optional<QByteArray> bytes = ReadRegularFile(FPath);
+  if (!bytes) return false;
+  FConfig = DecodeLines(*bytes);
+  return true;
+}
+
+void SettingsFile::Load(MeterSettings& values) const {
+  if (Complete()) LoadSettings(FConfig, values);
+}
+
+void SettingsFile::Store(const MeterSettings& values) { StoreSettings(FConfig, values); }
+
+bool SettingsFile::Save(const MeterSettings& values) {
+  if (!Complete()) return false;
+  Store(values);
+  return ReplaceKeepingBackup(FPath, FBackupPath, EncodeLines(FConfig));
 }
 
 }  // namespace settings

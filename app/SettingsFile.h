@@ -6,7 +6,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
+
+#include "settings/MeterSettings.h"
 
 namespace settings {
 
@@ -19,5 +22,38 @@ std::optional<QByteArray> ReadRegularFile(const QString& path);
 // On failure path is left exactly as it was. Failures to make the backup are
 // ignored. No temporary file is left behind on any path.
 bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes);
+
+// The settings file ConfigSmeter.txt in the folder it is given: its lines
+// (FConfig), read once, changed only in the values of the keys they hold,
+// and written back with the previous file kept as ConfigSmeter.bak.
+class SettingsFile {
+ public:
+  static inline const QString kFileName = QStringLiteral("ConfigSmeter.txt");
+  static inline const QString kBackupName = QStringLiteral("ConfigSmeter.bak");
+  // Fewer lines than this cannot be the template: the program ends at show
+  // and never writes such a file.
+  static constexpr qsizetype kMinLines = 12;
+
+  explicit SettingsFile(const QString& folder);
+
+  // Reads the lines; false, and no lines, when there is no readable file.
+  bool Read();
+  void Clear() { FConfig.clear(); }
+  const QStringList& Lines() const { return FConfig; }
+  bool Complete() const { return FConfig.size() >= kMinLines; }
+
+  // The settings the lines hold over values; nothing when not Complete.
+  void Load(MeterSettings& values) const;
+  // The values into the lines, no file touched.
+  void Store(const MeterSettings& values);
+  // Store, then the file replaced; false when not Complete (nothing written)
+  // or when the file could not be written (it is left as it was).
+  bool Save(const MeterSettings& values);
+
+ private:
+  QString FPath;
+  QString FBackupPath;
+  QStringList FConfig;
+};
 
 }  // namespace settings

@@ -8,9 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QComboBox>
 
-#include "app/NeedleMath.h"
 #include "platform/app/SingleInstance.h"
 #include "setup/UnitSetup.h"
 
@@ -19,21 +17,22 @@ constexpr int kButtonTop = 175;
 constexpr int kPaintBoxHeight = 162;
 }  // namespace
 
-TFormSmeter::TFormSmeter(const TPlatform& platform, QWidget* parent)
+TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      Application(platform.Application),
-      Comm(platform.Comm),
-      Desktop(platform.Desktop) {
-  Application.RegisterForm(this);
+      FApplication(platform.Application),
+      FComm(platform.Comm),
+      FSettingsFile(settingsFolder),
+      FDocking(platform.Desktop) {
+  FApplication.RegisterForm(this);
   CreateControls();
   FormCreate();
 }
 
 TFormSmeter::~TFormSmeter() {
-  // FormDestroy: the settings lines, then the port object. The port handle is
-  // not touched here.
-  FConfig.clear();
-  FPort.reset();
+  // FormDestroy: the settings lines, then the link. The port handle is not
+  // touched here.
+  FSettingsFile.Clear();
+  FLink.reset();
 }
 
 void TFormSmeter::CreateControls() {
@@ -93,87 +92,60 @@ TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible
 }
 
 void TFormSmeter::FormCreate() {
-  if (platform::SingleInstance::AlreadyRunning(kInstanceName)) Application.Terminate();
-  FPort = std::make_unique<TPortaSeriale>(Comm);
-  FDragX = -1;
-  FDragY = -1;
+  if (platform::SingleInstance::AlreadyRunning(kInstanceName)) FApplication.Terminate();
+  FLink = std::make_unique<civ::PollingLink>(FComm, [this] { return ReceiverMissing(); });
 
-  FVersion = QStringLiteral("Version: 1.00.03");
-  FAcronym = QStringLiteral("Nimbrel");
-  FName = QStringLiteral("Halvorix");
-  FFirstVersion = QStringLiteral("First Version: 14/02/2010");
-  FLastVersion = QStringLiteral("Last Version: 23/02/2010");
-  FCodeCredit = QStringLiteral("Code by the Nimbrel team");
-  FGraphicsCredit = QStringLiteral("Graphics by the Nimbrel team");
-  FDisclaimer = QStringLiteral(
+  AboutTexts& about = FState.About;
+  about.FVersion = QStringLiteral("Version: 1.00.03");
+  about.FAcronym = QStringLiteral("Nimbrel");
+  about.FName = QStringLiteral("Halvorix");
+  about.FFirstVersion = QStringLiteral("First Version: 14/02/2010");
+  about.FLastVersion = QStringLiteral("Last Version: 23/02/2010");
+  about.FCodeCredit = QStringLiteral("Code by the Nimbrel team");
+  about.FGraphicsCredit = QStringLiteral("Graphics by the Nimbrel team");
+  about.FDisclaimer = QStringLiteral(
       "Software Disclaimer:\r\nThe authors assume no responsibilities whatsoever for the use of this software by "
       "other parties, and make no guarantees, expressed or implied, about its quality, reliability, or any other "
       "characteristics.");
 
+  // The file is read now and parsed at show; until then the defaults hold.
   ReadConfigFile();
-
-  FOrangeBackground = false;
-  FOffsetTop = 365;
-  FOffsetLeft = 595;
-  FCatInterval = 20;
-  FLockInterval = 100;
-  FCheckPerseus = false;
-  FComPort = QStringLiteral("COM11");
-  FToCat = QStringLiteral("$E0");
-  FFromCat = QStringLiteral("$E1");
-  FReceiverTop = 20;
-  FReceiverLeft = 20;
-  FPortHandle = platform::kNoPortYet;
-  FReplyBuffer.clear();
-  FCatIntervalMin = 5;
-  FCatIntervalMax = 500;
-  FLockIntervalMin = 25;
-  FLockIntervalMax = 500;
-  FScrollOffset = -126;
-  FLockOn = 0;
-  FPollPhase = 0;
-  FUnanswered = 0;
-  FMaxUnanswered = 600;
-  FNeedleAngle = needle::RestAngle();
-  FLinkActive = false;
-  FNeedleRed = FNeedleGreen = FNeedleBlue = 128;
-  FScrolled = false;
 }
 
 void TFormSmeter::FormShow() {
-  if (FConfig.size() < 12) Close();  // the steps below still run
+  if (!FSettingsFile.Complete()) Close();  // the steps below still run
   LoadConfig();
   DockToReceiver();
   ApplyBackground();
+  ShowPortList();
 
-  if (FormSetup) {
-    QComboBox* ports = FormSetup->ComboBoxPerseus;
-    ports->clear();
-    ports->addItems(FPort->PortList);
-    if (!FPort->PortList.contains(FComPort, Qt::CaseInsensitive)) ports->addItem(FComPort);
-    for (int i = 0; i < ports->count(); ++i)
-      if (ports->itemText(i).compare(FComPort, Qt::CaseInsensitive) == 0) {
-        ports->setCurrentIndex(i);
-        break;
-      }
-  }
-
+  const bool locked = FState.Settings.FLockOn == settings::kLocked;
   KelButtonSynch->SetVisible(true);
   KelButtonSynchOn->SetVisible(false);
-  KelButtonLock->SetVisible(FLockOn == 0);
-  KelButtonLockOn->SetVisible(FLockOn == 1);
-  if (FLockOn == 1) {
-    Timer_Lock.SetInterval(FLockInterval);
+  KelButtonLock->SetVisible(!locked);
+  KelButtonLockOn->SetVisible(locked);
+  if (locked) {
+    Timer_Lock.SetInterval(FState.Settings.FLockInterval);
     Timer_Lock.SetEnabled(true);
   } else {
     Timer_Lock.SetEnabled(false);
   }
-  KelButtonBackGround->SetEnabled(FLockOn == 0);
-  FScrolled = false;
+  KelButtonBackGround->SetEnabled(!locked);
+  FState.FScrolled = false;
   KelButtonScroll->SetVisible(true);
-  KelButtonScroll->SetEnabled(FLockOn == 1);
+  KelButtonScroll->SetEnabled(locked);
   KelButtonScrollOn->SetVisible(false);
-  KelButtonScrollOn->SetEnabled(FLockOn == 1);
+  KelButtonScrollOn->SetEnabled(locked);
+}
+
+// The setup dialog's port selector: the machine's ports, then the configured
+// one when they lack it (letter case aside), the configured one chosen.
+void TFormSmeter::ShowPortList() {
+  if (!FormSetup) return;
+  const QString& configured = FState.Settings.FComPort;
+  QStringList ports = FLink->PortList();
+  if (!ports.contains(configured, Qt::CaseInsensitive)) ports << configured;
+  FormSetup->SetPortList(ports, configured);
 }
 
 void TFormSmeter::ShowMainForm() {
@@ -191,12 +163,8 @@ void TFormSmeter::ShowMainForm() {
 }
 
 void TFormSmeter::FormClose() {
-  if (FLinkActive) {
-    // First, so that a poll tick that runs under a box of the save finds no port.
-    FPort->PurgeTx(FPortHandle);
-    FPort->ClosePort(FPortHandle);
-    FPortHandle = platform::kInvalidPort;
-  }
+  // First, so that a poll tick that runs under a box of the save finds no port.
+  if (FLink->Active()) FLink->Stop();
   SaveConfig();
 }
 
@@ -204,7 +172,7 @@ void TFormSmeter::Close() {
   FClosed = true;
   FormClose();
   hide();
-  Application.Terminate();
+  FApplication.Terminate();
 }
 
 void TFormSmeter::closeEvent(QCloseEvent* event) {
@@ -213,36 +181,33 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
   if (FClosed) return;
   FClosed = true;
   FormClose();
-  Application.Terminate();
+  FApplication.Terminate();
 }
 
 void TFormSmeter::ApplyBackground() {
-  ImageSfondoAmbra->setVisible(FOrangeBackground);
-  ImageSfondoBianco->setVisible(!FOrangeBackground);
-  if (FOrangeBackground) {
-    FNeedleRed = 116;
-    FNeedleGreen = 84;
-    FNeedleBlue = 35;
-  } else {
-    FNeedleRed = FNeedleGreen = FNeedleBlue = 128;
-  }
+  const bool orange = FState.Settings.FOrangeBackground;
+  ImageSfondoAmbra->setVisible(orange);
+  ImageSfondoBianco->setVisible(!orange);
+  FState.FNeedleColour = orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {
   if (button != Qt::LeftButton || doubleClick) return;
-  FDragX = x;
-  FDragY = y;
+  FState.FDragX = x;
+  FState.FDragY = y;
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseMove(Qt::MouseButtons held, int x, int y) {
-  if (!(held & Qt::LeftButton) || FDragX <= -1 || FDragY <= -1 || FLockOn != 0) return;
-  SetLeft(Left() + x - FDragX);
-  SetTop(Top() + y - FDragY);
+  const MeterState& state = FState;
+  if (!(held & Qt::LeftButton) || state.FDragX <= -1 || state.FDragY <= -1) return;
+  if (state.Settings.FLockOn != settings::kLockFree) return;
+  SetLeft(Left() + x - state.FDragX);
+  SetTop(Top() + y - state.FDragY);
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseUp() {
-  FDragX = -1;
-  FDragY = -1;
+  FState.FDragX = -1;
+  FState.FDragY = -1;
 }
 
 bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
@@ -286,20 +251,20 @@ void TFormSmeter::keyPressEvent(QKeyEvent* event) {
 
 void TFormSmeter::KelButtonCloseClick() { Close(); }
 
-void TFormSmeter::KelButtonBackGroundClick() { Application.Minimize(); }
+void TFormSmeter::KelButtonBackGroundClick() { FApplication.Minimize(); }
 
 void TFormSmeter::KelButtonSetupClick() {
-  Application.NormalizeAllTopMosts();
+  FApplication.NormalizeAllTopMosts();
   platform::SetStayOnTop(this, false);
   if (FormSetup) FormSetup->ShowModal();
   platform::SetStayOnTop(this, true);
-  Application.RestoreTopMosts();
+  FApplication.RestoreTopMosts();
 }
 
 void TFormSmeter::ShowError(const QString& text) {
-  Application.NormalizeTopMosts();
-  Application.ErrorBox(text);
-  Application.RestoreTopMosts();
+  FApplication.NormalizeTopMosts();
+  FApplication.ErrorBox(text);
+  FApplication.RestoreTopMosts();
 }
 
 int TFormSmeter::Top() const { return pos().y(); }
@@ -312,3 +277,10 @@ void TFormSmeter::SetTop(int top) {
 void TFormSmeter::SetLeft(int left) {
   if (left != Left()) move(left, Top());
 }
+
+QPoint TFormSmeter::OffsetFromReceiver() const {
+  const docking::Position corner = FDocking.ReceiverCorner();
+  return {Left() - corner.left, Top() - corner.top};
+}
+
+std::unique_ptr<civ::PortLease> TFormSmeter::LeasePort(const QString& name) { return FLink->Lease(name); }

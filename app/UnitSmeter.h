@@ -1,25 +1,29 @@
-// TFormSmeter: the meter window and the owner of all of the program's state.
-// The class is defined across several files, one per concern: this folder
-// holds the window itself, the needle and the settings file; serial/Link.cpp
-// the CI-V polling link; tracking/Docking.cpp the docking to the receiver
-// window; setup/LinkCheck.cpp the mode query of the link check.
+// TFormSmeter: the meter window, a thin shell. Its handlers delegate to the
+// objects it owns, one per concern: the polling link (serial/), the docking
+// (tracking/) and the settings file (SettingsFile.h); it keeps its own state
+// record (MeterState.h) privately and lets the setup dialog reach it only
+// through MeterAccess. This folder holds the window, the needle's paint and
+// the settings handlers (ConfigFile.cpp); the link's and the docking's
+// handlers are in Link.cpp and Docking.cpp.
 #pragma once
 
-#include <QByteArray>
 #include <QLabel>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
-#include <cstdint>
+#include <functional>
 #include <memory>
 
-#include "app/artwork/Artwork.h"
+#include "app/MeterState.h"
+#include "app/SettingsFile.h"
+#include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
 #include "platform/app/Timer.h"
 #include "platform/comm/Comm.h"
 #include "platform/desktop/Desktop.h"
-#include "serial/PortaSeriale.h"
+#include "serial/PollingLink.h"
+#include "setup/MeterAccess.h"
+#include "tracking/Docking.h"
 
 class TFormSetup;
 
@@ -41,21 +45,16 @@ struct TPlatform {
   platform::Desktop& Desktop;
 };
 
-class TFormSmeter : public QWidget {
+class TFormSmeter : public QWidget, public MeterAccess {
   Q_OBJECT
 
  public:
   static constexpr int kWidth = 353;
   static constexpr int kHeight = 196;
-  static constexpr int kHomeLeft = 194;
-  static constexpr int kHomeTop = 108;
-  static inline const QString kReceiverTitle = QStringLiteral("Perseus");
   static inline const QString kInstanceName = QStringLiteral("NimbrelTarnwick");
-  static inline const QString kConfigFile = QStringLiteral("ConfigSmeter.txt");
-  static inline const QString kBackupFile = QStringLiteral("ConfigSmeter.bak");
 
-  // Runs FormCreate.
-  explicit TFormSmeter(const TPlatform& platform, QWidget* parent = nullptr);
+  // Runs FormCreate; the settings file is the one in settingsFolder.
+  TFormSmeter(const TPlatform& platform, const QString& settingsFolder, QWidget* parent = nullptr);
   // Runs FormDestroy.
   ~TFormSmeter() override;
 
@@ -72,7 +71,7 @@ class TFormSmeter : public QWidget {
   void FormClose();
   // Closes the window: FormClose, then the end of the program is requested.
   void Close();
-  void ApplyBackground();
+  void ApplyBackground() override;
   void ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y);
   void ImageSfondoBiancoMouseMove(Qt::MouseButtons held, int x, int y);
   void ImageSfondoBiancoMouseUp();
@@ -90,27 +89,24 @@ class TFormSmeter : public QWidget {
   // ---- The needle (Needle.cpp) ----
   void SetNeedle(int level);
   void PaintBoxSmeterPaint(QPainter& canvas);
-  int NeedlePaints() const { return FNeedlePaints; }
+  double NeedleAngle() const { return FState.FNeedleAngle; }
+  QColor NeedleColour() const { return FState.FNeedleColour; }
 
   // ---- The settings file (ConfigFile.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
   void LoadConfig();
-  // SaveConfig's first half: the state record into FConfig, no file touched.
-  void StoreConfigValues();
-  bool SaveConfig();
+  bool SaveConfig() override;
+  const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
 
-  // ---- The CI-V link (serial/Link.cpp) ----
-  platform::WindowId FindReceiverWindow(const QString& title);
-  bool ReceiverMissing();
-  void SendMeterQuery();
+  // ---- The CI-V link (Link.cpp) ----
+  bool ReceiverMissing() override;
   void Timer_CATTimer();
-  void ReadReply(platform::PortHandle handle, QByteArray& buffer);
-  void HandleReplyByte(platform::PortHandle handle, std::uint8_t byte, QByteArray& buffer);
-  static int DecodeMeterLevel(const QByteArray& frame);
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
+  bool LinkActive() const { return FLink->Active(); }
+  const QStringList& PortList() const { return FLink->PortList(); }
 
-  // ---- Docking (tracking/Docking.cpp) ----
+  // ---- Docking (Docking.cpp) ----
   void DockToReceiver();
   void ActivateReceiver();
   void Timer_LockTimer();
@@ -118,9 +114,16 @@ class TFormSmeter : public QWidget {
   void KelButtonLockOnClick();
   void KelButtonScrollClick();
   void KelButtonScrollOnClick();
+  bool Scrolled() const { return FState.FScrolled; }
 
-  // ---- Link check (setup/LinkCheck.cpp) ----
-  void SendModeQuery(platform::PortHandle handle, const QString& toCat, const QString& fromCat);
+  // ---- What the setup dialog may use (MeterAccess) ----
+  const AboutTexts& About() const override { return FState.About; }
+  const settings::MeterSettings& Settings() const override { return FState.Settings; }
+  void SetSettings(const settings::MeterSettings& values) override { FState.Settings = values; }
+  QRect MeterFrame() const override { return frameGeometry(); }
+  QPoint OffsetFromReceiver() const override;
+  std::unique_ptr<civ::PortLease> LeasePort(const QString& name) override;
+  platform::TApplication& Application() override { return FApplication; }
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
@@ -138,54 +141,6 @@ class TFormSmeter : public QWidget {
   platform::TTimer Timer_Lock;
   platform::TTimer Timer_CAT;
 
-  // ---- The state record. The setup dialog and the link check read and
-  // write it directly, as the original design has it. ----
-  std::int32_t FDragX = -1;
-  std::int32_t FDragY = -1;
-  QString FVersion;
-  QString FName;
-  QString FFirstVersion;
-  QString FLastVersion;
-  QString FCodeCredit;
-  QString FGraphicsCredit;
-  QString FAcronym;
-  QString FDisclaimer;
-  QString FComPort;
-  QString FToCat;
-  QString FFromCat;
-  QByteArray FReplyBuffer;  // one byte per received character
-  QStringList FConfig;
-  std::unique_ptr<TPortaSeriale> FPort;
-  bool FOrangeBackground = false;
-  bool FCheckPerseus = false;
-  bool FScrolled = false;
-  bool FLinkActive = false;
-  std::int32_t FOffsetTop = 365;
-  std::int32_t FOffsetLeft = 595;
-  std::int32_t FCatInterval = 20;
-  std::int32_t FLockInterval = 100;
-  std::int32_t FLockOn = 0;
-  std::int32_t FReceiverTop = 20;
-  std::int32_t FReceiverLeft = 20;
-  std::int32_t FScrollOffset = -126;
-  std::int32_t FPollPhase = 0;
-  std::int32_t FUnanswered = 0;
-  std::int32_t FCatIntervalMin = 5;
-  std::int32_t FCatIntervalMax = 500;
-  std::int32_t FLockIntervalMin = 25;
-  std::int32_t FLockIntervalMax = 500;
-  std::int32_t FMaxUnanswered = 600;
-  std::int32_t FNeedleRed = 128;
-  std::int32_t FNeedleGreen = 128;
-  std::int32_t FNeedleBlue = 128;
-  platform::PortHandle FPortHandle = platform::kNoPortYet;
-  double FNeedleAngle = 0.6911503837897545;
-
-  TFormSetup* FormSetup = nullptr;
-  platform::TApplication& Application;
-  platform::Comm& Comm;
-  platform::Desktop& Desktop;
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -195,8 +150,16 @@ class TFormSmeter : public QWidget {
   void FormCreate();
   void CreateControls();
   TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)());
+  void ShowPortList();
+  void WalkSlide(const docking::Slide& slide);
 
+  platform::TApplication& FApplication;
+  platform::Comm& FComm;
+  TFormSetup* FormSetup = nullptr;
+  MeterState FState;
+  settings::SettingsFile FSettingsFile;
+  docking::Docking FDocking;
+  std::unique_ptr<civ::PollingLink> FLink;
   bool FShownOnce = false;
   bool FClosed = false;
-  int FNeedlePaints = 0;
 };

@@ -2,6 +2,7 @@
 // the X11 desktop), creates the meter window and then the setup dialog, and
 // runs the event loop.
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <cstdio>
@@ -48,7 +49,7 @@ int main(int argc, char* argv[]) {
 
   platform::PosixComm comm;
   platform::X11Desktop desktop;
-  TFormSmeter formSmeter({application, comm, desktop});
+  TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   TFormSetup formSetup(formSmeter, &formSmeter);
   formSmeter.SetSetupForm(&formSetup);
   return application.Run([&] { formSmeter.ShowMainForm(); });

@@ -8,7 +8,7 @@
 #include <QString>
 #include <cstdio>
 
-#include "app/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 
 namespace {
 

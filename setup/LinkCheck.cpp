@@ -1,14 +1,13 @@
 // The CAT link check of the setup dialog: it opens the port the selector
 // shows, sends one read-mode query and gives the receiver up to 100 turns of
-// 25 ms to answer, counting the turns in the status box. It borrows the meter
-// window's port object, handle and reply buffer, which are free because the
-// dialog only opens while the polling link is stopped.
+// 25 ms to answer, counting the turns in the status box. It leases the port
+// from the meter's polling link, which is free because the dialog only opens
+// while the link is stopped.
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Settings.h"
-#include "app/UnitSmeter.h"
 #include "serial/CivFrame.h"
+#include "settings/Settings.h"
 #include "setup/UnitSetup.h"
 
 namespace {
@@ -51,59 +50,35 @@ class TCheckRun {
   bool FHadFocus;
 };
 
-namespace {
-
-// Once the port is open: on every way out it is closed again and the meter
-// window holds no port and no reply bytes.
-class TPortLease {
- public:
-  explicit TPortLease(TFormSmeter& meter) : FMeter(meter) {}
-  ~TPortLease() {
-    FMeter.FReplyBuffer.clear();
-    FMeter.FPort->ClosePort(FMeter.FPortHandle);
-    FMeter.FPortHandle = platform::kInvalidPort;
-  }
-  TPortLease(const TPortLease&) = delete;
-  TPortLease& operator=(const TPortLease&) = delete;
-
- private:
-  TFormSmeter& FMeter;
-};
-
-}  // namespace
-
 void TFormSetup::ButtonTestPerseusClick() {
   if (FCheckRunning) return;
   const TCheckRun run(*this);
-  TFormSmeter& meter = FormSmeter;
-  TPortaSeriale& port = *meter.FPort;
+  platform::TApplication& application = FormSmeter.Application();
 
   const QString name = ComboBoxPerseus->currentText();
-  if (!port.OpenPort(name, meter.FPortHandle)) {
+  const std::unique_ptr<civ::PortLease> port = FormSmeter.LeasePort(name);
+  if (!port) {
     // The dialog is modal and in front already: no lowering around the box.
-    meter.Application.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
+    application.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
     return;
   }
-  const TPortLease lease(meter);
-
-  if (!port.SetCatLine(meter.FPortHandle)) {
+  if (!port->SetCatLine()) {
     SetStatus(QStringLiteral("Error on set DCB"), kRed);
     return;
   }
-  port.SetQueues(meter.FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
-  port.PurgeTx(meter.FPortHandle);
+  port->SetQueues();
 
   SetStatus(QStringLiteral("Send"), FButtonFace);
-  port.ReceiveText(meter.FPortHandle);  // what waited before the query does not count
-  meter.SendModeQuery(meter.FPortHandle, meter.FToCat, meter.FFromCat);
-  meter.FReplyBuffer.clear();
+  port->Receive();  // what waited before the query does not count
+  SendModeQuery(*port);
+  QByteArray reply;
 
   for (int turn = 1; turn <= kTurns; ++turn) {
-    meter.Application.Sleep(kTurnMs);
+    application.Sleep(kTurnMs);
     SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
-    meter.Application.ProcessMessages();
-    meter.FReplyBuffer.append(port.ReceiveText(meter.FPortHandle));
-    const setupdialog::ReplyVerdict verdict = setupdialog::JudgeModeReply(meter.FReplyBuffer);
+    application.ProcessMessages();
+    reply.append(port->Receive());
+    const setupdialog::ReplyVerdict verdict = setupdialog::JudgeModeReply(reply);
     if (verdict.kind == setupdialog::ReplyVerdict::Ok) {
       SetStatus(QString::number(turn) + QStringLiteral(" - Ok"), kLime);
       return;
@@ -116,9 +91,9 @@ void TFormSetup::ButtonTestPerseusClick() {
   SetStatus(QStringLiteral("Error"), kRed);
 }
 
-void TFormSmeter::SendModeQuery(platform::PortHandle handle, const QString& toCat, const QString& fromCat) {
+void TFormSetup::SendModeQuery(civ::PortLease& port) {
   // Unlike the meter query it does not count towards the silent-receiver limit.
-  if (ReceiverMissing()) return;
-  const QByteArray query = civ::ModeQuery(settings::AddressByte(toCat), settings::AddressByte(fromCat));
-  FPort->SendText(handle, QString::fromLatin1(query));
+  if (FormSmeter.ReceiverMissing()) return;
+  const settings::MeterSettings& values = FormSmeter.Settings();
+  port.Send(civ::ModeQuery(settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat)));
 }

@@ -1,6 +1,6 @@
 #include "setup/SetupRules.h"
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 #include "serial/CivFrame.h"
 
 namespace setupdialog {

@@ -18,9 +18,8 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "app/Settings.h"
-#include "app/UnitSmeter.h"
-#include "app/artwork/Artwork.h"
+#include "artwork/Artwork.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -32,8 +31,6 @@ constexpr int kVersionShownChars = 13;
 constexpr int kEditLabelHeight = 13;
 constexpr int kEditLabelGap = 3;
 
-constexpr int kDefaultOffsetTop = 365;
-constexpr int kDefaultOffsetLeft = 595;
 constexpr int kFallbackCatInterval = 50;
 constexpr int kFallbackLockInterval = 100;
 
@@ -118,7 +115,7 @@ std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
 
 // ---- TFormSetup ----
 
-TFormSetup::TFormSetup(TFormSmeter& meter, QWidget* parent)
+TFormSetup::TFormSetup(MeterAccess& meter, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::WindowStaysOnTopHint),
       FormSmeter(meter) {
@@ -289,15 +286,16 @@ void TFormSetup::FormCreate() {
   PageControlSetup->blockSignals(true);
   PageControlSetup->setCurrentIndex(kPageInfo);
   PageControlSetup->blockSignals(false);
-  LabelAcronimo->setText(FormSmeter.FAcronym);
+  const AboutTexts& about = FormSmeter.About();
+  LabelAcronimo->setText(about.FAcronym);
   ShowShortVersion();
-  LabelInizio->setText(FormSmeter.FFirstVersion);
-  LabelAggiornamento->setText(FormSmeter.FLastVersion);
-  LabelProgramma->setText(FormSmeter.FCodeCredit);
-  LabelGrafica->setText(FormSmeter.FGraphicsCredit);
-  LabelNome->setText(FormSmeter.FName);
+  LabelInizio->setText(about.FFirstVersion);
+  LabelAggiornamento->setText(about.FLastVersion);
+  LabelProgramma->setText(about.FCodeCredit);
+  LabelGrafica->setText(about.FGraphicsCredit);
+  LabelNome->setText(about.FName);
   // The text keeps its Windows line break; a label breaks at the line feed.
-  LabelDisclaimer->setText(QString(FormSmeter.FDisclaimer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  LabelDisclaimer->setText(QString(about.FDisclaimer).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 int TFormSetup::ShowModal() {
@@ -310,23 +308,23 @@ void TFormSetup::FormShow() {
   FPlacementPending = true;
   setWindowTitle(QStringLiteral("Setup"));
   ShowShortVersion();
-  RadioGroupBackGr->SetItemIndex(FormSmeter.FOrangeBackground ? kItemOrange : kItemWhite);
-  LabeledEditTop->setText(QString::number(FormSmeter.FOffsetTop));
-  LabeledEditLeft->setText(QString::number(FormSmeter.FOffsetLeft));
-  LabeledEditCATInterval->setText(QString::number(FormSmeter.FCatInterval));
-  LabeledEditLockInterval->setText(QString::number(FormSmeter.FLockInterval));
-  RadioGroupCheckPerseus->SetItemIndex(FormSmeter.FCheckPerseus ? kItemOn : kItemOff);
-  ComboBoxPerseus->setCurrentIndex(ComboBoxPerseus->findText(FormSmeter.FComPort, Qt::MatchFixedString));
-  EditToCatPer->setText(FormSmeter.FToCat);
-  EditFromCatPer->setText(FormSmeter.FFromCat);
-  LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2")
-                                   .arg(FormSmeter.Top() - FormSmeter.FReceiverTop)
-                                   .arg(FormSmeter.Left() - FormSmeter.FReceiverLeft));
+  const settings::MeterSettings& values = FormSmeter.Settings();
+  RadioGroupBackGr->SetItemIndex(values.FOrangeBackground ? kItemOrange : kItemWhite);
+  LabeledEditTop->setText(QString::number(values.FOffsetTop));
+  LabeledEditLeft->setText(QString::number(values.FOffsetLeft));
+  LabeledEditCATInterval->setText(QString::number(values.FCatInterval));
+  LabeledEditLockInterval->setText(QString::number(values.FLockInterval));
+  RadioGroupCheckPerseus->SetItemIndex(values.FCheckPerseus ? kItemOn : kItemOff);
+  ComboBoxPerseus->setCurrentIndex(ComboBoxPerseus->findText(values.FComPort, Qt::MatchFixedString));
+  EditToCatPer->setText(values.FToCat);
+  EditFromCatPer->setText(values.FFromCat);
+  const QPoint offset = FormSmeter.OffsetFromReceiver();
+  LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2").arg(offset.y()).arg(offset.x()));
   SetStatus(QString(), FButtonFace);
 }
 
 void TFormSetup::Place() {
-  const QRect meter = FormSmeter.frameGeometry();
+  const QRect meter = FormSmeter.MeterFrame();
   const QSize screen = QGuiApplication::primaryScreen()->size();
   FPlacedFrame = frameGeometry().size();
   move(setupdialog::Placement(meter, FPlacedFrame, screen));
@@ -341,7 +339,7 @@ void TFormSetup::moveEvent(QMoveEvent* event) {
   if (frameGeometry().size() != FPlacedFrame) Place();
 }
 
-void TFormSetup::ShowShortVersion() { LabelVersione->setText(FormSmeter.FVersion.left(kVersionShownChars)); }
+void TFormSetup::ShowShortVersion() { LabelVersione->setText(FormSmeter.About().FVersion.left(kVersionShownChars)); }
 
 void TFormSetup::PageControlSetupChange() {
   switch (PageControlSetup->currentIndex()) {
@@ -358,31 +356,32 @@ void TFormSetup::PageControlSetupChange() {
   SetStatus(QString(), FButtonFace);
 }
 
-void TFormSetup::LabelVersioneDblClick() { LabelVersione->setText(FormSmeter.FVersion); }
+void TFormSetup::LabelVersioneDblClick() { LabelVersione->setText(FormSmeter.About().FVersion); }
 
 void TFormSetup::ComboBoxPerseusChange() { SetStatus(QString(), FButtonFace); }
 
 void TFormSetup::ButtonDefaultClick() {
-  LabeledEditTop->setText(QString::number(kDefaultOffsetTop));
-  LabeledEditLeft->setText(QString::number(kDefaultOffsetLeft));
+  LabeledEditTop->setText(QString::number(settings::kDefaultOffsetTop));
+  LabeledEditLeft->setText(QString::number(settings::kDefaultOffsetLeft));
 }
 
 void TFormSetup::ButtonPositionClick() {
-  LabeledEditTop->setText(QString::number(FormSmeter.Top() - FormSmeter.FReceiverTop));
-  LabeledEditLeft->setText(QString::number(FormSmeter.Left() - FormSmeter.FReceiverLeft));
+  const QPoint offset = FormSmeter.OffsetFromReceiver();
+  LabeledEditTop->setText(QString::number(offset.y()));
+  LabeledEditLeft->setText(QString::number(offset.x()));
 }
 
-void TFormSetup::ClampInterval(TNumericEdit* field, std::int32_t min, std::int32_t max) {
-  const QString clamped = setupdialog::ClampedText(field->text(), min, max);
+void TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
+  const QString clamped = setupdialog::ClampedText(field->text(), range.min, range.max);
   if (clamped != field->text()) field->setText(clamped);
 }
 
 void TFormSetup::LabeledEditCATIntervalExit() {
-  ClampInterval(LabeledEditCATInterval, FormSmeter.FCatIntervalMin, FormSmeter.FCatIntervalMax);
+  ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
 }
 
 void TFormSetup::LabeledEditLockIntervalExit() {
-  ClampInterval(LabeledEditLockInterval, FormSmeter.FLockIntervalMin, FormSmeter.FLockIntervalMax);
+  ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
 }
 
 void TFormSetup::ButtonOkClick() {
@@ -391,16 +390,18 @@ void TFormSetup::ButtonOkClick() {
   LabeledEditCATIntervalExit();
   LabeledEditLockIntervalExit();
 
-  FormSmeter.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
+  settings::MeterSettings values = FormSmeter.Settings();
+  values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
+  values.FOffsetTop = FieldValue(LabeledEditTop, settings::kDefaultOffsetTop);
+  values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::kDefaultOffsetLeft);
+  values.FCatInterval = FieldValue(LabeledEditCATInterval, kFallbackCatInterval);
+  values.FLockInterval = FieldValue(LabeledEditLockInterval, kFallbackLockInterval);
+  values.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
+  values.FComPort = ComboBoxPerseus->currentText();
+  values.FToCat = EditToCatPer->text();
+  values.FFromCat = EditFromCatPer->text();
+  FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
-  FormSmeter.FOffsetTop = FieldValue(LabeledEditTop, kDefaultOffsetTop);
-  FormSmeter.FOffsetLeft = FieldValue(LabeledEditLeft, kDefaultOffsetLeft);
-  FormSmeter.FCatInterval = FieldValue(LabeledEditCATInterval, kFallbackCatInterval);
-  FormSmeter.FLockInterval = FieldValue(LabeledEditLockInterval, kFallbackLockInterval);
-  FormSmeter.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
-  FormSmeter.FComPort = ComboBoxPerseus->currentText();
-  FormSmeter.FToCat = EditToCatPer->text();
-  FormSmeter.FFromCat = EditFromCatPer->text();
   FormSmeter.SaveConfig();
 }
 
@@ -427,6 +428,16 @@ bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void TFormSetup::SetPortList(const QStringList& ports, const QString& current) {
+  ComboBoxPerseus->clear();
+  ComboBoxPerseus->addItems(ports);
+  for (int i = 0; i < ComboBoxPerseus->count(); ++i)
+    if (ComboBoxPerseus->itemText(i).compare(current, Qt::CaseInsensitive) == 0) {
+      ComboBoxPerseus->setCurrentIndex(i);
+      break;
+    }
 }
 
 QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }

@@ -2,6 +2,7 @@
 // loads every field from the meter window at each show and writes them back,
 // followed by a save of the settings file, only on OK. The CAT page's Check
 // button runs the link check (LinkCheck.cpp) on the port the selector shows.
+// It reaches the meter only through MeterAccess.
 #pragma once
 
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "setup/MeterAccess.h"
 #include "setup/SetupControls.h"
 #include "setup/SetupRules.h"
 
@@ -25,8 +27,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TFormSmeter;
-
 
 class TFormSetup : public QDialog {
   Q_OBJECT
@@ -36,7 +36,10 @@ class TFormSetup : public QDialog {
   static constexpr int kClientHeight = 273;
 
   // Runs FormCreate, which copies the meter window's info texts.
-  explicit TFormSetup(TFormSmeter& meter, QWidget* parent = nullptr);
+  explicit TFormSetup(MeterAccess& meter, QWidget* parent = nullptr);
+
+  // Fills the port selector, with current chosen (letter case aside).
+  void SetPortList(const QStringList& ports, const QString& current);
 
   // FormShow, then the dialog modally; the modal result.
   int ShowModal();
@@ -122,10 +125,11 @@ class TFormSetup : public QDialog {
   void SetTabOrder();
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
+  void SendModeQuery(civ::PortLease& port);
   void ShowShortVersion();
-  void ClampInterval(TNumericEdit* field, std::int32_t min, std::int32_t max);
+  void ClampInterval(TNumericEdit* field, settings::Range range);
 
-  TFormSmeter& FormSmeter;
+  MeterAccess& FormSmeter;
   QColor FButtonFace;
   // The frame size the dialog was placed with; a window manager adds its
   // frame only once the dialog is mapped, and the placement is then redone.

@@ -1,23 +1,23 @@
-// The settings file through the meter window, on a real folder: the initial
-// read, LoadConfig into the state record, SaveConfig with its backup, a save
-// that cannot be written, and damaged or huge files.
+// The settings file object on a real folder it is given: the read, the
+// settings loaded from its lines, the save with its backup, a save that
+// cannot be written, and damaged or huge files.
 #include <QtTest>
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "app/Settings.h"
-#include "tests/support/MeterFixture.h"
+#include "app/SettingsFile.h"
+#include "settings/Settings.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TemplateSettings.h"
 
-using testing::MeterFixture;
+using settings::MeterSettings;
+
 using testing::TemplateSettings;
 
 namespace {
 
 const QString kTxt = QStringLiteral("ConfigSmeter.txt");
 const QString kBak = QStringLiteral("ConfigSmeter.bak");
-const QString kNotFound = QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
-const QString kNotSaved = QStringLiteral("File ConfigSmeter.txt not saved.");
 
 // The template with the line of one key replaced.
 QByteArray TemplateWith(const QByteArray& key, const QByteArray& line) {
@@ -27,7 +27,7 @@ QByteArray TemplateWith(const QByteArray& key, const QByteArray& line) {
   return lines.join('\n');
 }
 
-QString FieldText(const TFormSmeter& m, const QString& field) {
+QString FieldText(const MeterSettings& m, const QString& field) {
   if (field == "ComCat1") return m.FComPort;
   if (field == "ToCat1") return m.FToCat;
   if (field == "FromCat1") return m.FFromCat;
@@ -41,35 +41,26 @@ QString FieldText(const TFormSmeter& m, const QString& field) {
   return "unknown field " + field;
 }
 
-// What the folder holds besides the fixture's own instance lock.
-QStringList FolderEntries(const MeterFixture& f) {
-  QStringList entries =
-      QDir(f.Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-  entries.removeAll(TFormSmeter::kInstanceName + QStringLiteral(".lock"));
-  return entries;
-}
-
-// Regular files may grow no larger than this while it lives, so that the next
-// write fails for real, also for root.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &FOld);
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = FOld;
-    limited.rlim_cur = bytes;
-    FActive = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+// A scratch folder, maybe with a settings file, and the settings file object
+// on it, not yet read.
+struct FileFixture : testing::ScratchFolder {
+  // settings: the bytes of ConfigSmeter.txt, or no file at all when null.
+  explicit FileFixture(const QByteArray& settings = TemplateSettings()) {
+    if (!settings.isNull()) WriteFile(kTxt, settings);
   }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
+  // Read, then the settings loaded over the defaults.
+  bool ReadAndLoad() {
+    const bool read = File.Read();
+    File.Load(Values);
+    return read;
   }
-  bool Active() const { return FActive; }
+  QStringList FolderEntries() const {
+    return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                                      QDir::Name);
+  }
 
- private:
-  rlimit FOld{};
-  void (*FOldHandler)(int) = nullptr;
-  bool FActive = false;
+  settings::SettingsFile File{Dir.path()};
+  MeterSettings Values;
 };
 
 }  // namespace
@@ -102,13 +93,13 @@ void TestConfigFile::InitialReadFails_data() {
 
 void TestConfigFile::InitialReadFails() {
   QFETCH(QString, kind);
-  MeterFixture f(QByteArray(), false);
+  FileFixture f{QByteArray()};
   if (kind == "directory") QVERIFY(QDir(f.Dir.path()).mkdir(kTxt));
   if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(f.Dir.filePath(kTxt)).constData(), 0600), 0);
-  f.Create();
-  QCOMPARE(f.Errors, QStringList{kNotFound});
-  QVERIFY(f.Meter->FConfig.isEmpty());
-  QVERIFY(!f.Meter->SaveConfig());
+  QVERIFY(!f.ReadAndLoad());
+  QVERIFY(f.File.Lines().isEmpty());
+  QCOMPARE(f.Values, MeterSettings{});
+  QVERIFY(!f.File.Save(f.Values));
   QVERIFY(!f.Exists(kBak));
 }
 
@@ -154,14 +145,13 @@ void TestConfigFile::SingleLine() {
   QFETCH(QString, read);
   QFETCH(QByteArray, saved);
   const QByteArray original = TemplateWith(key, line);
-  MeterFixture f(original);
-  f.Meter->LoadConfig();
-  QCOMPARE(FieldText(*f.Meter, key), read);
+  FileFixture f(original);
+  QVERIFY(f.ReadAndLoad());
+  QCOMPARE(FieldText(f.Values, key), read);
 
-  QVERIFY(f.Meter->SaveConfig());
+  QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), TemplateWith(key, saved));
   QCOMPARE(f.ReadFile(kBak), original);
-  QVERIFY(f.Errors.isEmpty());
 }
 
 void TestConfigFile::WholeFile_data() {
@@ -201,101 +191,96 @@ void TestConfigFile::WholeFile_data() {
 void TestConfigFile::WholeFile() {
   QFETCH(QByteArray, original);
   QFETCH(QByteArray, saved);
-  MeterFixture f(original);
-  f.Meter->LoadConfig();
-  QVERIFY(f.Meter->SaveConfig());
+  FileFixture f(original);
+  QVERIFY(f.ReadAndLoad());
+  QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), saved);
   QCOMPARE(f.ReadFile(kBak), original);
-  QCOMPARE(FolderEntries(f), (QStringList{kBak, kTxt}));
-  QVERIFY(f.Errors.isEmpty());
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
 }
 
 void TestConfigFile::TooShortIsNeverWritten() {
   const QByteArray eleven = QByteArray("OffsetTop=1;\r\n").repeated(11);
-  MeterFixture f(eleven);
-  f.Meter->LoadConfig();
-  QCOMPARE(f.Meter->FOffsetTop, 365);
-  QVERIFY(!f.Meter->SaveConfig());
+  FileFixture f(eleven);
+  QVERIFY(f.ReadAndLoad());
+  QVERIFY(!f.File.Complete());
+  QCOMPARE(f.Values.FOffsetTop, 365);
+  QVERIFY(!f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), eleven);
-  QCOMPARE(FolderEntries(f), QStringList{kTxt});
-  QVERIFY(f.Errors.isEmpty());
+  QCOMPARE(f.FolderEntries(), QStringList{kTxt});
 }
 
 void TestConfigFile::BackupHoldsThePreviousFile() {
   const QByteArray original = TemplateSettings();
-  MeterFixture f(original);
+  FileFixture f(original);
   f.WriteFile(kBak, "a backup from long ago\r\n");
-  f.Meter->LoadConfig();
+  f.ReadAndLoad();
 
   // Like an OK of the setup dialog, then the close.
-  f.Meter->FOffsetTop = 400;
-  QVERIFY(f.Meter->SaveConfig());
+  f.Values.FOffsetTop = 400;
+  QVERIFY(f.File.Save(f.Values));
   const QByteArray first = TemplateWith("OffsetTop", "OffsetTop=400;");
   QCOMPARE(f.ReadFile(kTxt), first);
   QCOMPARE(f.ReadFile(kBak), original);
 
-  f.Meter->FComPort = "/dev/pts/9";
-  QVERIFY(f.Meter->SaveConfig());
+  f.Values.FComPort = "/dev/pts/9";
+  QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), QByteArray(first).replace("ComCat1=COM11;", "ComCat1=/dev/pts/9;"));
   QCOMPARE(f.ReadFile(kBak), TemplateWith("OffsetTop", "OffsetTop=400;"));
-  QCOMPARE(FolderEntries(f), (QStringList{kBak, kTxt}));
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
 }
 
 void TestConfigFile::BackupNameTakenByADirectory() {
-  MeterFixture f;
+  FileFixture f;
   QVERIFY(QDir(f.Dir.path()).mkpath(kBak + "/inside"));
-  f.Meter->LoadConfig();
-  f.Meter->FOffsetLeft = 12;
+  f.ReadAndLoad();
+  f.Values.FOffsetLeft = 12;
   // The backup cannot be made; the save itself still happens.
-  QVERIFY(f.Meter->SaveConfig());
+  QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), TemplateWith("OffsetLeft", "OffsetLeft=12;"));
   QVERIFY(QFileInfo(f.Dir.filePath(kBak)).isDir());
-  QCOMPARE(FolderEntries(f), (QStringList{kBak, kTxt}));
-  QVERIFY(f.Errors.isEmpty());
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
 }
 
 void TestConfigFile::SymbolicLinkKeepsItsTarget() {
-  MeterFixture f(QByteArray(), false);
+  FileFixture f{QByteArray()};
   QVERIFY(QDir(f.Dir.path()).mkdir("shared"));
   f.WriteFile("shared/settings.txt", TemplateSettings());
   QVERIFY(QFile::link("shared/settings.txt", f.Dir.filePath(kTxt)));
-  f.Create();
-  f.Meter->LoadConfig();
-  f.Meter->FLockOn = 1;
-  QVERIFY(f.Meter->SaveConfig());
+  QVERIFY(f.ReadAndLoad());
+  f.Values.FLockOn = 1;
+  QVERIFY(f.File.Save(f.Values));
   QVERIFY(QFileInfo(f.Dir.filePath(kTxt)).isSymLink());
   QCOMPARE(f.ReadFile("shared/settings.txt"), TemplateWith("LockOn", "LockOn=1;"));
   QVERIFY(!QFileInfo(f.Dir.filePath(kBak)).isSymLink());
   QCOMPARE(f.ReadFile(kBak), TemplateSettings());
-  QCOMPARE(FolderEntries(f), (QStringList{kBak, kTxt, "shared"}));
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt, "shared"}));
   QCOMPARE(QDir(f.Dir.filePath("shared")).entryList(QDir::Files | QDir::Hidden), QStringList{"settings.txt"});
 }
 
 void TestConfigFile::FailedWriteKeepsTheFile() {
   const QByteArray original = TemplateSettings();
   const QByteArray oldBackup = "the backup before\r\n";
-  MeterFixture f(original);
+  FileFixture f(original);
   f.WriteFile(kBak, oldBackup);
-  f.Meter->LoadConfig();
-  f.Meter->FOffsetTop = 400;
+  f.ReadAndLoad();
+  f.Values.FOffsetTop = 400;
   bool saved = true;
   {
-    FileSizeLimit limit(16);
+    testing::FileSizeLimit limit(16);
     QVERIFY(limit.Active());
-    saved = f.Meter->SaveConfig();
+    saved = f.File.Save(f.Values);
   }
   QVERIFY(!saved);
-  QCOMPARE(f.Errors, QStringList{kNotSaved});
   QCOMPARE(f.ReadFile(kTxt), original);
   QCOMPARE(f.ReadFile(kBak), oldBackup);
-  QCOMPARE(FolderEntries(f), (QStringList{kBak, kTxt}));
-  QVERIFY(f.Meter->FConfig.contains("OffsetTop=400;"));
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
+  QVERIFY(f.File.Lines().contains("OffsetTop=400;"));
 
   // Once the disk takes writes again, the next save goes through.
-  QVERIFY(f.Meter->SaveConfig());
+  QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), TemplateWith("OffsetTop", "OffsetTop=400;"));
   QCOMPARE(f.ReadFile(kBak), original);
-  QCOMPARE(f.Errors.size(), 1);
 }
 
 void TestConfigFile::BadInput_data() {
@@ -324,19 +309,18 @@ void TestConfigFile::BadInput_data() {
 void TestConfigFile::BadInput() {
   QFETCH(QByteArray, bytes);
   QFETCH(bool, runs);
-  MeterFixture f(bytes);
-  QVERIFY(f.Errors.isEmpty());
-  QCOMPARE(f.Meter->FConfig.size() >= 12, runs);
-  f.Meter->LoadConfig();
-  QVERIFY(f.Meter->FCatInterval >= 5 && f.Meter->FCatInterval <= 500);
-  QVERIFY(f.Meter->FLockOn == 0 || f.Meter->FLockOn == 1);
-  QCOMPARE(f.Meter->SaveConfig(), runs);
+  FileFixture f(bytes);
+  QVERIFY(f.ReadAndLoad());
+  QCOMPARE(f.File.Complete(), runs);
+  QVERIFY(f.Values.FCatInterval >= 5 && f.Values.FCatInterval <= 500);
+  QVERIFY(f.Values.FLockOn == 0 || f.Values.FLockOn == 1);
+  QCOMPARE(f.File.Save(f.Values), runs);
   if (!runs) {
     QCOMPARE(f.ReadFile(kTxt), bytes);
     return;
   }
   // What was written reads back as the same lines, and the backup is the file.
-  QCOMPARE(settings::DecodeLines(f.ReadFile(kTxt)), f.Meter->FConfig);
+  QCOMPARE(settings::DecodeLines(f.ReadFile(kTxt)), f.File.Lines());
   QCOMPARE(f.ReadFile(kBak), bytes);
 }
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <limits>
 
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 using NumberResult = std::optional<std::int32_t>;
 Q_DECLARE_METATYPE(NumberResult)

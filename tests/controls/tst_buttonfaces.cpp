@@ -3,7 +3,7 @@
 // in its own ink, and every meter button opaque and clickable throughout.
 #include <QTest>
 
-#include "app/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 
 using artwork::FaceKind;

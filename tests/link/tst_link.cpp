@@ -1,12 +1,16 @@
-// The CI-V polling link: decoding, frame assembly from the byte stream, and
-// the start, stop and poll-tick handlers on simulated ports and desktop.
+// The CI-V polling link through its own interface, on simulated ports: the
+// reply assembler's byte rules, then the link's start, alternating ticks,
+// drains, pause while the receiver is missing, silence report, stop and the
+// port lease of the link check.
 #include <QTest>
 
-#include "app/NeedleMath.h"
+#include "platform/comm/SimComm.h"
 #include "serial/CivFrame.h"
-#include "tests/support/MeterFixture.h"
+#include "serial/PollingLink.h"
+#include "serial/ReplyAssembler.h"
 
-using testing::MeterFixture;
+using civ::PollingLink;
+using Outcome = civ::PollingLink::Outcome;
 
 namespace {
 
@@ -18,20 +22,30 @@ QByteArray Bytes(std::initializer_list<int> values) {
   return out;
 }
 
-// A meter whose settings name the simulated port, with the presence check as
-// asked and, optionally, a receiver window on the desktop.
-struct LinkFixture : MeterFixture {
-  explicit LinkFixture(bool checkPerseus = false, bool receiverWindow = true)
-      : MeterFixture(testing::TemplateSettings()
-                         .replace("COM11", kPort.toLatin1())
-                         .replace("CheckPerseus=0", checkPerseus ? "CheckPerseus=1" : "CheckPerseus=0")) {
+QByteArray Reply(int first, int second) { return Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, first, second, 0xFD}); }
+
+// Every level the bytes complete, in order.
+QList<int> PushAll(civ::ReplyAssembler& assembler, const QByteArray& bytes) {
+  QList<int> levels;
+  for (char c : bytes)
+    if (const std::optional<int> level = assembler.Push(static_cast<std::uint8_t>(c))) levels << *level;
+  return levels;
+}
+
+// A link on one simulated port, with a receiver whose window a test removes.
+struct LinkFixture {
+  explicit LinkFixture(bool reportSilence = false) {
     Comm.AddPort(kPort);
-    if (receiverWindow) Receiver = Desktop.Add(QStringLiteral("Perseus"), QRect(100, 50, 800, 600));
-    Meter->FormShow();
+    Target.reportSilence = reportSilence;
   }
   platform::SimComm::Port& Port() { return *Comm.Find(kPort); }
-  QByteArray Query() const { return civ::MeterQuery(0xE0, 0xE1); }
-  platform::WindowId Receiver = 0;
+  Outcome Start() { return Link.Start(Target).outcome; }
+  static QByteArray Query() { return civ::MeterQuery(0xE0, 0xE1); }
+
+  platform::SimComm Comm;
+  bool Missing = false;
+  PollingLink Link{Comm, [this] { return Missing; }};
+  PollingLink::Target Target{kPort, 0xE0, 0xE1, false};
 };
 
 }  // namespace
@@ -40,98 +54,66 @@ class TestLink : public QObject {
   Q_OBJECT
 
  private slots:
-  void decodeMeterLevel_data();
-  void decodeMeterLevel();
-  void frameAssembly_data();
-  void frameAssembly();
-  void longRunWithoutEndByteStaysBounded();
+  void assemblerLevels_data();
+  void assemblerLevels();
+  void assemblerStaysBounded();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
+  void drains_data();
+  void drains();
+  void drainReadsAtMostItsShare();
   void startWithUnopenablePort();
-  void startWhileReceiverMissing_data();
-  void startWhileReceiverMissing();
-  void receiverDisappearsWhileRunning();
-  void watchdogReportsSilentReceiver();
-  void watchdogNeverFiresWithCheckOff();
-  void stopRestsNeedleAndClosesPort();
-  void closeWhileRunningClosesPortFirst();
+  void receiverMissingAtStart();
+  void receiverMissingPausesThenPollingResumes();
+  void silentReceiverReported();
+  void silenceNeverReportedWhenOff();
+  void stopClosesAndForgetsHalfFrames();
+  void leaseLendsThePortAndTakesItBack();
 };
 
-void TestLink::decodeMeterLevel_data() {
-  QTest::addColumn<QByteArray>("frame");
-  QTest::addColumn<int>("level");
-  QTest::newRow("01 23") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x23, 0xFD}) << 123;
-  QTest::newRow("02 55") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x02, 0x55, 0xFD}) << 255;
-  QTest::newRow("00 00") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x00, 0x00, 0xFD}) << 0;
-  QTest::newRow("one level byte") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x45, 0xFD}) << 45;
-  QTest::newRow("01 A0: second byte not BCD") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0xA0, 0xFD}) << 1;
-  QTest::newRow("9A 00: no level") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x9A, 0x00, 0xFD}) << -1;
-  QTest::newRow("echo of the query") << Bytes({0xFE, 0xFE, 0xE0, 0xE1, 0x15, 0x02, 0xFD}) << -1;
+void TestLink::assemblerLevels_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QList<int>>("levels");
+  using L = QList<int>;
+  QTest::newRow("01 23") << Reply(0x01, 0x23) << L{123};
+  QTest::newRow("02 55") << Reply(0x02, 0x55) << L{255};
+  QTest::newRow("00 00") << Reply(0x00, 0x00) << L{0};
+  QTest::newRow("one level byte") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x45, 0xFD}) << L{45};
+  QTest::newRow("01 A0: second byte not BCD") << Reply(0x01, 0xA0) << L{1};
+  QTest::newRow("9A 00: no level") << Reply(0x9A, 0x00) << L{};
+  QTest::newRow("echo of the query") << civ::MeterQuery(0xE0, 0xE1) << L{};
+  QTest::newRow("two frames") << Reply(0x01, 0x23) + Reply(0x00, 0x45) << L{123, 45};
+  QTest::newRow("echo then reply") << civ::MeterQuery(0xE0, 0xE1) + Reply(0x00, 0x45) << L{45};
+  QTest::newRow("stray byte ahead drops the frame") << Bytes({0x00}) + Reply(0x00, 0x50) << L{};
+  QTest::newRow("stray byte ahead, next frame decodes") << Bytes({0x00}) + Reply(0x00, 0x50) + Reply(0x00, 0x45)
+                                                        << L{45};
+  QTest::newRow("read-mode reply") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x04, 0x00, 0x01, 0xFD}) << L{};
+  QTest::newRow("negative acknowledgement") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD}) << L{};
+  QTest::newRow("lone end byte") << Bytes({0xFD}) << L{};
 }
 
-void TestLink::decodeMeterLevel() {
-  QFETCH(QByteArray, frame);
-  QFETCH(int, level);
-  QCOMPARE(TFormSmeter::DecodeMeterLevel(frame), level);
+void TestLink::assemblerLevels() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QList<int>, levels);
+  civ::ReplyAssembler assembler;
+  QCOMPARE(PushAll(assembler, bytes), levels);
+  QVERIFY(assembler.Buffer().isEmpty());  // every row ends with an end byte
 }
 
-void TestLink::frameAssembly_data() {
-  QTest::addColumn<QList<QByteArray>>("drains");  // each drained by one read tick
-  QTest::addColumn<int>("level");                  // -1: the needle stays put
-  const QByteArray reply123 = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x23, 0xFD});
-  const QByteArray reply45 = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x00, 0x45, 0xFD});
-  QTest::newRow("one reply") << QList<QByteArray>{reply123} << 123;
-  QTest::newRow("split over two reads") << QList<QByteArray>{reply123.left(4), reply123.mid(4)} << 123;
-  QTest::newRow("two frames in one drain, the second wins") << QList<QByteArray>{reply123 + reply45} << 45;
-  QTest::newRow("echo then reply") << QList<QByteArray>{civ::MeterQuery(0xE0, 0xE1) + reply45} << 45;
-  QTest::newRow("stray byte ahead drops the frame")
-      << QList<QByteArray>{Bytes({0x00, 0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x00, 0x50, 0xFD})} << -1;
-  QTest::newRow("stray byte ahead, next frame decodes")
-      << QList<QByteArray>{Bytes({0x00, 0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x00, 0x50, 0xFD}) + reply45} << 45;
-  QTest::newRow("read-mode reply is dropped")
-      << QList<QByteArray>{Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x04, 0x00, 0x01, 0xFD})} << -1;
-  QTest::newRow("negative acknowledgement") << QList<QByteArray>{Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})} << -1;
-  QTest::newRow("lone end byte") << QList<QByteArray>{Bytes({0xFD})} << -1;
-}
-
-void TestLink::frameAssembly() {
-  QFETCH(QList<QByteArray>, drains);
-  QFETCH(int, level);
-  LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  m.SetNeedle(60);
-  for (const QByteArray& bytes : drains) {
-    f.Comm.Inject(kPort, bytes);
-    m.ReadReply(m.FPortHandle, m.FReplyBuffer);
-    QCOMPARE(m.FUnanswered, 0);  // any byte resets the watchdog
+void TestLink::assemblerStaysBounded() {
+  civ::ReplyAssembler assembler;
+  for (int i = 0; i < 100000; ++i) {
+    assembler.Push(0x11);
+    QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
   }
-  QCOMPARE(m.FNeedleAngle, needle::AngleForLevel(level >= 0 ? level : 60));
-  QVERIFY(m.FReplyBuffer.isEmpty());
-}
-
-void TestLink::longRunWithoutEndByteStaysBounded() {
-  LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  for (int i = 0; i < 100; ++i) {
-    f.Comm.Inject(kPort, QByteArray(1000, '\x11'));
-    m.ReadReply(m.FPortHandle, m.FReplyBuffer);
-    QVERIFY(m.FReplyBuffer.size() <= 1024);
-  }
-  f.Comm.Inject(kPort, Bytes({0xFD, 0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x11, 0xFD}));
-  m.ReadReply(m.FPortHandle, m.FReplyBuffer);
-  QCOMPARE(m.FNeedleAngle, needle::AngleForLevel(111));
+  QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
 }
 
 void TestLink::startOpensConfiguresAndSendsAtOnce() {
   LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.FCatInterval = 35;
-  m.KelButtonSynchClick();
-  QVERIFY(f.Errors.isEmpty());
-  QVERIFY(m.FLinkActive);
-  QVERIFY(platform::IsOpenHandle(m.FPortHandle));
+  QCOMPARE(f.Start(), Outcome::Started);
+  QVERIFY(f.Link.Active());
+  QVERIFY(f.Port().open);
   const platform::LineState& line = f.Port().state;
   QCOMPARE(line.BaudRate, 19200u);
   QCOMPARE(line.ByteSize, 8);
@@ -139,143 +121,158 @@ void TestLink::startOpensConfiguresAndSendsAtOnce() {
   QCOMPARE(line.StopBits, 0);
   QCOMPARE(f.Port().written, f.Query());
   QVERIFY(f.Port().purges >= 1);
-  QCOMPARE(m.FPollPhase, 0);
-  QCOMPARE(m.FUnanswered, 1);
-  QVERIFY(m.Timer_CAT.Enabled());
-  QCOMPARE(m.Timer_CAT.Interval(), 35);
-  QVERIFY(!m.KelButtonSynch->Visible());
-  QVERIFY(m.KelButtonSynchOn->Visible());
-  QVERIFY(!m.KelButtonSetup->Enabled());
+  QCOMPARE(f.Link.Unanswered(), 1);
 }
 
 void TestLink::ticksAlternateSendAndRead() {
   LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  m.Timer_CAT.Fire();  // the first tick sends a second query
+  f.Start();
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // the first tick sends a second query
   QCOMPARE(f.Port().written, f.Query() + f.Query());
-  QCOMPARE(m.FPollPhase, 1);
-  f.Comm.Inject(kPort, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x13, 0xFD}));
-  m.Timer_CAT.Fire();  // the second reads the replies to both
-  QCOMPARE(m.FPollPhase, 0);
-  QCOMPARE(m.FNeedleAngle, needle::AngleForLevel(113));
+  f.Comm.Inject(kPort, Reply(0x01, 0x13));
+  const PollingLink::Result read = f.Link.Tick();  // the second reads the replies to both
+  QCOMPARE(read.outcome, Outcome::Read);
+  QCOMPARE(read.levels, QList<int>{113});
   QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
-  QVERIFY(m.Timer_CAT.Enabled());
+  QCOMPARE(f.Link.Unanswered(), 0);
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+}
+
+void TestLink::drains_data() {
+  QTest::addColumn<QList<QByteArray>>("drains");  // each drained by one read tick
+  QTest::addColumn<QList<int>>("levels");
+  const QByteArray reply = Reply(0x01, 0x23);
+  using D = QList<QByteArray>;
+  QTest::newRow("one reply") << D{reply} << QList<int>{123};
+  QTest::newRow("split over two reads") << D{reply.left(4), reply.mid(4)} << QList<int>{123};
+  QTest::newRow("two frames in one drain, both in order") << D{reply + Reply(0x00, 0x45)} << QList<int>{123, 45};
+  QTest::newRow("a byte that ends nothing") << D{Bytes({0x00})} << QList<int>{};
+}
+
+void TestLink::drains() {
+  QFETCH(QList<QByteArray>, drains);
+  QFETCH(QList<int>, levels);
+  LinkFixture f;
+  f.Start();
+  QList<int> seen;
+  for (const QByteArray& bytes : drains) {
+    QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+    f.Comm.Inject(kPort, bytes);
+    const PollingLink::Result read = f.Link.Tick();
+    QCOMPARE(read.outcome, Outcome::Read);
+    QCOMPARE(f.Link.Unanswered(), 0);  // any byte resets the count
+    seen += read.levels;
+  }
+  QCOMPARE(seen, levels);
+}
+
+void TestLink::drainReadsAtMostItsShare() {
+  LinkFixture f;
+  f.Start();
+  f.Link.Tick();
+  // A run of noise, an end byte that closes it, then a reply.
+  f.Comm.Inject(kPort, QByteArray(PollingLink::kDrainLimit + 100, '\x11') + Bytes({0xFD}) + Reply(0x02, 0x00));
+  QCOMPARE(f.Link.Tick().levels, QList<int>{});
+  QCOMPARE(f.Port().incoming.size(), 100 + 1 + 9);  // the rest waits for the next read tick
+  f.Link.Tick();
+  QCOMPARE(f.Link.Tick().levels, QList<int>{200});
 }
 
 void TestLink::startWithUnopenablePort() {
   LinkFixture f;
   f.Port().held = true;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\r")});
-  QCOMPARE(m.FPortHandle, platform::kInvalidPort);
-  QVERIFY(!m.FLinkActive);
-  QVERIFY(!m.Timer_CAT.Enabled());
-  QVERIFY(m.KelButtonSynch->Visible());
-  QVERIFY(!m.KelButtonSynchOn->Visible());
-  QVERIFY(m.KelButtonSetup->Enabled());
+  QCOMPARE(f.Start(), Outcome::OpenFailed);
+  QVERIFY(!f.Link.Active());
+  QVERIFY(f.Port().written.isEmpty());
 }
 
-void TestLink::startWhileReceiverMissing_data() {
-  QTest::addColumn<QString>("title");
-  QTest::newRow("no window") << QString();
-  QTest::newRow("other letter case") << QStringLiteral("perseus");
-  QTest::newRow("longer title") << QStringLiteral("Perseus - SDR");
-}
-
-void TestLink::startWhileReceiverMissing() {
-  QFETCH(QString, title);
-  LinkFixture f(true, false);
-  if (!title.isEmpty()) f.Desktop.Add(title, QRect(0, 0, 100, 100));
-  f.Meter->KelButtonSynchClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Perseus is off. Please, start it!")});
-  QCOMPARE(f.Port().opens, 0);
-  QVERIFY(!f.Meter->FLinkActive);
-  QCOMPARE(f.Desktop.Activations, 0);
-}
-
-void TestLink::receiverDisappearsWhileRunning() {
-  LinkFixture f(true, true);
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  m.SetNeedle(150);
-  m.move(600, 500);
-  f.Desktop.Remove(f.Receiver);
-  const qsizetype sent = f.Port().written.size();
-  const int unanswered = m.FUnanswered;
-  for (int tick = 0; tick < 4; ++tick) m.Timer_CAT.Fire();
-  QCOMPARE(m.FNeedleAngle, needle::RestAngle());
-  QCOMPARE(m.pos(), QPoint(194, 108));
-  QCOMPARE(f.Port().written.size(), sent);  // queries pause
-  QCOMPARE(m.FUnanswered, unanswered);      // and are not counted
-  QVERIFY(m.Timer_CAT.Enabled());
-  f.Desktop.Add(QStringLiteral("Perseus"), QRect(0, 0, 10, 10));
-  m.Timer_CAT.Fire();  // polling resumes by itself
-  QVERIFY(f.Port().written.size() > sent || m.FPollPhase == 0);
-}
-
-void TestLink::watchdogReportsSilentReceiver() {
-  LinkFixture f(true, true);
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  f.Comm.Inject(kPort, Bytes({0x00}));
-  m.Timer_CAT.Fire();  // sends
-  m.Timer_CAT.Fire();  // reads the byte: the count starts again from here
-  QCOMPARE(m.FUnanswered, 0);
-  int tick = 0;
-  while (f.Errors.isEmpty() && tick < 5000) {
-    ++tick;
-    m.Timer_CAT.Fire();
-  }
-  QCOMPARE(tick, 1202);
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Perseus not reply on serial port ttyCAT")});
-  QVERIFY(!m.Timer_CAT.Enabled());
-  QVERIFY(m.FLinkActive);
-  QVERIFY(f.Port().open);
-  QCOMPARE(m.FUnanswered, 0);
-}
-
-void TestLink::watchdogNeverFiresWithCheckOff() {
-  LinkFixture f(false, false);
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  for (int tick = 0; tick < 5000; ++tick) m.Timer_CAT.Fire();
-  QVERIFY(f.Errors.isEmpty());
-  QVERIFY(m.Timer_CAT.Enabled());
-}
-
-void TestLink::stopRestsNeedleAndClosesPort() {
+void TestLink::receiverMissingAtStart() {
   LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  m.SetNeedle(200);
-  m.KelButtonSynchOnClick();
-  QVERIFY(!m.FLinkActive);
-  QCOMPARE(m.FNeedleAngle, needle::RestAngle());
+  f.Missing = true;
+  QCOMPARE(f.Start(), Outcome::ReceiverMissing);
+  QCOMPARE(f.Port().opens, 0);
+  QVERIFY(!f.Link.Active());
+}
+
+void TestLink::receiverMissingPausesThenPollingResumes() {
+  LinkFixture f(true);
+  f.Start();
+  f.Missing = true;
+  const qsizetype sent = f.Port().written.size();
+  const int unanswered = f.Link.Unanswered();
+  for (int tick = 0; tick < 2000; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::ReceiverMissing);
+  QCOMPARE(f.Port().written.size(), sent);       // queries pause
+  QCOMPARE(f.Link.Unanswered(), unanswered);     // are not counted
+  f.Missing = false;
+  // Polling resumes by itself: a query goes out within one send and one read tick.
+  for (int tick = 0; tick < 2 && f.Port().written.size() == sent; ++tick) f.Link.Tick();
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+}
+
+void TestLink::silentReceiverReported() {
+  LinkFixture f(true);
+  f.Start();
+  f.Comm.Inject(kPort, Bytes({0x00}));
+  f.Link.Tick();  // sends
+  f.Link.Tick();  // reads the byte: the count starts again from here
+  QCOMPARE(f.Link.Unanswered(), 0);
+  int tick = 0;
+  Outcome outcome = Outcome::Sent;
+  while (outcome != Outcome::ReceiverSilent && tick < 5000) {
+    ++tick;
+    outcome = f.Link.Tick().outcome;
+  }
+  QCOMPARE(tick, 1202);  // 601 unanswered queries
+  QVERIFY(f.Link.Active());
+  QVERIFY(f.Port().open);
+  QCOMPARE(f.Link.Unanswered(), 0);
+}
+
+void TestLink::silenceNeverReportedWhenOff() {
+  LinkFixture f(false);
+  f.Start();
+  for (int tick = 0; tick < 5000; ++tick) QVERIFY(f.Link.Tick().outcome != Outcome::ReceiverSilent);
+}
+
+void TestLink::stopClosesAndForgetsHalfFrames() {
+  LinkFixture f;
+  f.Start();
+  f.Link.Tick();
+  const QByteArray reply = Reply(0x01, 0x50);
+  f.Comm.Inject(kPort, reply.left(5));
+  f.Link.Tick();  // half a frame read
+  f.Link.Stop();
+  QVERIFY(!f.Link.Active());
   QVERIFY(!f.Port().open);
-  QCOMPARE(m.FPortHandle, platform::kInvalidPort);
-  QVERIFY(!m.Timer_CAT.Enabled());
-  QVERIFY(m.KelButtonSynch->Visible());
-  QVERIFY(!m.KelButtonSynchOn->Visible());
-  QVERIFY(m.KelButtonSetup->Enabled());
 
   f.Port().written.clear();
-  m.KelButtonSynchClick();  // a second start opens the port again and asks at once
+  QCOMPARE(f.Start(), Outcome::Started);  // a second start opens the port again and asks at once
   QVERIFY(f.Port().open);
   QCOMPARE(f.Port().written, f.Query());
+  f.Link.Tick();
+  f.Comm.Inject(kPort, reply);
+  QCOMPARE(f.Link.Tick().levels, QList<int>{150});  // the old half frame spoils nothing
 }
 
-void TestLink::closeWhileRunningClosesPortFirst() {
+void TestLink::leaseLendsThePortAndTakesItBack() {
   LinkFixture f;
-  TFormSmeter& m = *f.Meter;
-  m.KelButtonSynchClick();
-  const int purges = f.Port().purges;
-  m.Close();
-  QCOMPARE(f.Port().purges, purges + 1);
+  QVERIFY(!f.Link.Lease(QStringLiteral("ttyNone")));
+  f.Port().held = true;
+  QVERIFY(!f.Link.Lease(kPort));
+  f.Port().held = false;
+  {
+    const std::unique_ptr<civ::PortLease> lease = f.Link.Lease(kPort);
+    QVERIFY(lease);
+    QVERIFY(f.Port().open);
+    QVERIFY(lease->SetCatLine());
+    QCOMPARE(f.Port().state.BaudRate, 19200u);
+    lease->Send(civ::ModeQuery(0xE0, 0xE1));
+    QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1));
+    f.Comm.Inject(kPort, Bytes({0x01, 0x02}));
+    QCOMPARE(lease->Receive(), Bytes({0x01, 0x02}));
+  }
   QVERIFY(!f.Port().open);
-  QCOMPARE(m.FPortHandle, platform::kInvalidPort);
-  QVERIFY(f.Application.Terminated());
+  QCOMPARE(f.Start(), Outcome::Started);  // free again for the link
 }
 
 QTEST_MAIN(TestLink)

@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 #include "platform/comm/PosixComm.h"
 #include "tests/support/MeterFixture.h"
 
@@ -41,11 +41,13 @@ class NeedleRecorder : public QObject {
   }
 
   QList<double> Angles;
+  int Paints = 0;
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint && (Angles.isEmpty() || Angles.last() != FMeter.FNeedleAngle))
-      Angles << FMeter.FNeedleAngle;
+    if (event->type() != QEvent::Paint) return false;
+    ++Paints;
+    if (Angles.isEmpty() || Angles.last() != FMeter.NeedleAngle()) Angles << FMeter.NeedleAngle();
     return false;
   }
 
@@ -81,10 +83,12 @@ void TestLinkWithSim::needleFollowsScriptedLevels() {
   f.Ports = &comm;
   f.Create();
   TFormSmeter& m = *f.Meter;
+  auto recorder = std::make_unique<NeedleRecorder>(m);
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));
-  QTest::qWait(20);  // the first paints of the face, at rest, are not the link's
-  auto recorder = std::make_unique<NeedleRecorder>(m);
+  // The first paint of the face, at rest, is not the link's.
+  QTRY_VERIFY_WITH_TIMEOUT(recorder->Paints > 0, kBoundMs);
+  recorder->Angles.clear();
   m.KelButtonSynchClick();
   QVERIFY(f.Errors.isEmpty());
 
@@ -93,14 +97,14 @@ void TestLinkWithSim::needleFollowsScriptedLevels() {
   QCOMPARE(recorder->Follow(expected.size()), expected);
 
   m.KelButtonSynchOnClick();
-  QCOMPARE(m.FNeedleAngle, needle::RestAngle());
+  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
   sim.write("150\n");
   recorder.reset();
   m.KelButtonSynchClick();  // the same port once more, from the same program
   // Replies still queued from before the stop may come first; 150 comes last.
   QDeadlineTimer deadline(kBoundMs);
-  while (m.FNeedleAngle != needle::AngleForLevel(150) && !deadline.hasExpired()) QTest::qWait(1);
-  QCOMPARE(m.FNeedleAngle, needle::AngleForLevel(150));
+  while (m.NeedleAngle() != needle::AngleForLevel(150) && !deadline.hasExpired()) QTest::qWait(1);
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
   m.KelButtonSynchOnClick();
 
   sim.terminate();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::MeterFixture;
@@ -30,6 +31,7 @@ class TestMeterWindow : public QObject {
   void missingSettingsFileShowsOneBoxAndEnds();
   void shortSettingsFileEndsWithoutBox();
   void twelveLinesWithoutKeysRunOnDefaults();
+  void failedSaveShowsTheBox();
   void secondInstanceEndsWithoutTouchingFiles();
   void portSelectorListsPortsThenConfiguredPort();
   void setupButtonLowersAndRestoresStayOnTop();
@@ -105,48 +107,39 @@ void TestMeterWindow::windowIsBorderlessOnTopAndFixedSize() {
 }
 
 void TestMeterWindow::stateRecordAtCreation() {
-  MeterFixture f;
+  // Created, not yet shown: the file is read but not parsed, so the program's
+  // own defaults hold even where the file says otherwise.
+  MeterFixture f(testing::TemplateSettings().replace("OffsetTop=365", "OffsetTop=1"));
   TFormSmeter& m = *f.Meter;
-  QCOMPARE(m.FDragX, -1);
-  QCOMPARE(m.FDragY, -1);
-  QCOMPARE(m.FVersion, QStringLiteral("Version: 1.00.03"));
-  QCOMPARE(m.FName, QStringLiteral("Halvorix"));
-  QCOMPARE(m.FAcronym, QStringLiteral("Nimbrel"));
-  QCOMPARE(m.FFirstVersion, QStringLiteral("First Version: 14/02/2010"));
-  QCOMPARE(m.FLastVersion, QStringLiteral("Last Version: 23/02/2010"));
-  QVERIFY(m.FCodeCredit.startsWith(QStringLiteral("Code by ")));
-  QVERIFY(m.FGraphicsCredit.startsWith(QStringLiteral("Graphics by ")));
-  QVERIFY(m.FDisclaimer.startsWith(QStringLiteral("Software Disclaimer:\r\nThe authors assume")));
-  QCOMPARE(m.FComPort, QStringLiteral("COM11"));
-  QCOMPARE(m.FToCat, QStringLiteral("$E0"));
-  QCOMPARE(m.FFromCat, QStringLiteral("$E1"));
-  QVERIFY(m.FReplyBuffer.isEmpty());
-  QCOMPARE(m.FConfig.size(), 12);
-  QVERIFY(m.FPort);
-  QVERIFY(!m.FOrangeBackground);
-  QVERIFY(!m.FCheckPerseus);
-  QVERIFY(!m.FScrolled);
-  QVERIFY(!m.FLinkActive);
-  QCOMPARE(m.FOffsetTop, 365);
-  QCOMPARE(m.FOffsetLeft, 595);
-  QCOMPARE(m.FCatInterval, 20);
-  QCOMPARE(m.FLockInterval, 100);
-  QCOMPARE(m.FLockOn, 0);
-  QCOMPARE(m.FReceiverTop, 20);
-  QCOMPARE(m.FReceiverLeft, 20);
-  QCOMPARE(m.FScrollOffset, -126);
-  QCOMPARE(m.FPollPhase, 0);
-  QCOMPARE(m.FUnanswered, 0);
-  QCOMPARE(m.FCatIntervalMin, 5);
-  QCOMPARE(m.FCatIntervalMax, 500);
-  QCOMPARE(m.FLockIntervalMin, 25);
-  QCOMPARE(m.FLockIntervalMax, 500);
-  QCOMPARE(m.FMaxUnanswered, 600);
-  QCOMPARE(m.FNeedleRed, 128);
-  QCOMPARE(m.FNeedleGreen, 128);
-  QCOMPARE(m.FNeedleBlue, 128);
-  QCOMPARE(m.FPortHandle, platform::kNoPortYet);
-  QCOMPARE(m.FNeedleAngle, 0.22 * 3.14159265358979323846);
+  QCOMPARE(m.Settings(), settings::MeterSettings{});
+  const settings::MeterSettings& d = m.Settings();
+  QCOMPARE(d.FComPort, QStringLiteral("COM11"));
+  QCOMPARE(d.FToCat, QStringLiteral("$E0"));
+  QCOMPARE(d.FFromCat, QStringLiteral("$E1"));
+  QVERIFY(!d.FOrangeBackground);
+  QVERIFY(!d.FCheckPerseus);
+  QCOMPARE(d.FOffsetTop, 365);
+  QCOMPARE(d.FOffsetLeft, 595);
+  QCOMPARE(d.FCatInterval, 20);
+  QCOMPARE(d.FLockInterval, 100);
+  QCOMPARE(d.FLockOn, 0);
+  QCOMPARE(m.ConfigLines().size(), 12);
+
+  const AboutTexts& about = m.About();
+  QCOMPARE(about.FVersion, QStringLiteral("Version: 1.00.03"));
+  QCOMPARE(about.FName, QStringLiteral("Halvorix"));
+  QCOMPARE(about.FAcronym, QStringLiteral("Nimbrel"));
+  QCOMPARE(about.FFirstVersion, QStringLiteral("First Version: 14/02/2010"));
+  QCOMPARE(about.FLastVersion, QStringLiteral("Last Version: 23/02/2010"));
+  QVERIFY(about.FCodeCredit.startsWith(QStringLiteral("Code by ")));
+  QVERIFY(about.FGraphicsCredit.startsWith(QStringLiteral("Graphics by ")));
+  QVERIFY(about.FDisclaimer.startsWith(QStringLiteral("Software Disclaimer:\r\nThe authors assume")));
+
+  QCOMPARE(m.NeedleAngle(), 0.22 * 3.14159265358979323846);
+  QCOMPARE(m.NeedleColour(), QColor(128, 128, 128));
+  QVERIFY(!m.Scrolled());
+  QVERIFY(!m.LinkActive());
+  QCOMPARE(m.OffsetFromReceiver(), QPoint(m.Left() - 20, m.Top() - 20));  // the receiver corner starts at 20, 20
   QVERIFY(!m.Timer_CAT.Enabled());
   QVERIFY(!m.Timer_Lock.Enabled());
   QCOMPARE(m.Timer_CAT.Interval(), 1000);
@@ -167,11 +160,11 @@ void TestMeterWindow::backgroundSwitch() {
   QFETCH(QColor, needle);
   MeterFixture f;
   TFormSmeter& m = *f.Meter;
-  m.FOrangeBackground = orange;
+  f.Edit([&](settings::MeterSettings& v) { v.FOrangeBackground = orange; });
   m.ApplyBackground();
   QCOMPARE(!m.ImageSfondoAmbra->isHidden(), orange);
   QCOMPARE(!m.ImageSfondoBianco->isHidden(), !orange);
-  QCOMPARE(QColor(m.FNeedleRed, m.FNeedleGreen, m.FNeedleBlue), needle);
+  QCOMPARE(m.NeedleColour(), needle);
 }
 
 void TestMeterWindow::dragging_data() {
@@ -194,7 +187,7 @@ void TestMeterWindow::dragging() {
   MeterFixture f;
   TFormSmeter& m = *f.Meter;
   m.move(100, 100);
-  m.FLockOn = lockOn;
+  f.Edit([&](settings::MeterSettings& v) { v.FLockOn = lockOn; });
   m.ImageSfondoBiancoMouseDown(Qt::MouseButton(button), doubleClick, 10, 10);
   m.ImageSfondoBiancoMouseMove(Qt::MouseButtons(button), 40, 30);
   QCOMPARE(m.pos(), QPoint(100, 100) + moved);
@@ -203,15 +196,15 @@ void TestMeterWindow::dragging() {
 void TestMeterWindow::dragAnchorIsClearedOnRelease() {
   MeterFixture f;
   TFormSmeter& m = *f.Meter;
-  m.FLockOn = 1;
-  m.ImageSfondoBiancoMouseDown(Qt::LeftButton, false, 12, 34);
-  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(12, 34));  // recorded even while locked
-  m.ImageSfondoBiancoMouseUp();
-  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(-1, -1));
-  m.FLockOn = 0;
   m.move(50, 50);
+  f.Edit([](settings::MeterSettings& v) { v.FLockOn = 1; });
+  m.ImageSfondoBiancoMouseDown(Qt::LeftButton, false, 12, 34);  // recorded even while locked
+  f.Edit([](settings::MeterSettings& v) { v.FLockOn = 0; });
+  m.ImageSfondoBiancoMouseMove(Qt::LeftButton, 22, 44);
+  QCOMPARE(m.pos(), QPoint(60, 60));
+  m.ImageSfondoBiancoMouseUp();
   m.ImageSfondoBiancoMouseMove(Qt::LeftButton, 80, 80);  // no anchor: no move
-  QCOMPARE(m.pos(), QPoint(50, 50));
+  QCOMPARE(m.pos(), QPoint(60, 60));
 }
 
 void TestMeterWindow::dragWithRealMouseEvents() {
@@ -220,14 +213,16 @@ void TestMeterWindow::dragWithRealMouseEvents() {
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));
   const QPoint start = m.pos();
+  const auto moveTo = [&](QPointF to) {
+    QMouseEvent move(QEvent::MouseMove, to, m.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m.PaintBoxSmeter, &move);
+  };
   QTest::mousePress(m.PaintBoxSmeter, Qt::LeftButton, {}, QPoint(100, 50));
-  QCOMPARE(QPoint(m.FDragX, m.FDragY), QPoint(100, 50));
-  QMouseEvent move(QEvent::MouseMove, QPointF(130, 70), m.mapToGlobal(QPointF(130, 70)), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(m.PaintBoxSmeter, &move);
+  moveTo(QPointF(130, 70));
   QCOMPARE(m.pos(), start + QPoint(30, 20));
   QTest::mouseRelease(m.PaintBoxSmeter, Qt::LeftButton, {}, QPoint(100, 50));
-  QCOMPARE(m.FDragX, -1);
+  moveTo(QPointF(150, 90));  // the anchor went with the release
+  QCOMPARE(m.pos(), start + QPoint(30, 20));
 }
 
 void TestMeterWindow::firstShowCentresTheWindow() {
@@ -246,13 +241,13 @@ void TestMeterWindow::missingSettingsFileShowsOneBoxAndEnds() {
   f.Create();
   QCOMPARE(f.Errors,
            QStringList{QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe")});
-  QVERIFY(f.Meter->FConfig.isEmpty());
+  QVERIFY(f.Meter->ConfigLines().isEmpty());
   f.Meter->ShowMainForm();
   QVERIFY(f.Application.Terminated());
   QVERIFY(!f.Meter->isVisible());
   QCOMPARE(f.Errors.size(), 1);
-  QVERIFY(!f.Exists(TFormSmeter::kConfigFile));
-  QVERIFY(!f.Exists(TFormSmeter::kBackupFile));
+  QVERIFY(!f.Exists(testing::kConfigFile));
+  QVERIFY(!f.Exists(testing::kBackupFile));
 }
 
 void TestMeterWindow::shortSettingsFileEndsWithoutBox() {
@@ -262,9 +257,9 @@ void TestMeterWindow::shortSettingsFileEndsWithoutBox() {
   f.Meter->ShowMainForm();
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(f.Application.Terminated());
-  QCOMPARE(f.Meter->FLockOn, 0);  // not parsed
-  QCOMPARE(f.ReadFile(TFormSmeter::kConfigFile), eleven);
-  QVERIFY(!f.Exists(TFormSmeter::kBackupFile));
+  QCOMPARE(f.Meter->Settings().FLockOn, 0);  // not parsed
+  QCOMPARE(f.ReadFile(testing::kConfigFile), eleven);
+  QVERIFY(!f.Exists(testing::kBackupFile));
 }
 
 void TestMeterWindow::twelveLinesWithoutKeysRunOnDefaults() {
@@ -275,31 +270,49 @@ void TestMeterWindow::twelveLinesWithoutKeysRunOnDefaults() {
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(!f.Application.Terminated());
   QVERIFY(f.Meter->isVisible());
-  QCOMPARE(f.Meter->FComPort, QStringLiteral("COM11"));
-  QCOMPARE(f.Meter->FCatInterval, 20);
+  QCOMPARE(f.Meter->Settings(), settings::MeterSettings{});
+}
+
+void TestMeterWindow::failedSaveShowsTheBox() {
+  MeterFixture f;
+  f.Meter->FormShow();
+  f.Edit([](settings::MeterSettings& v) { v.FOffsetTop = 400; });
+  bool saved = true;
+  {
+    testing::FileSizeLimit limit(16);
+    QVERIFY(limit.Active());
+    saved = f.Meter->SaveConfig();
+  }
+  QVERIFY(!saved);
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("File ConfigSmeter.txt not saved.")});
+  QCOMPARE(f.Application.TopMostLevel(), 0);
+  QCOMPARE(f.ReadFile(testing::kConfigFile), testing::TemplateSettings());
+  QVERIFY(f.Meter->SaveConfig());  // the next one goes through, without a box
+  QCOMPARE(f.Errors.size(), 1);
+  QVERIFY(f.ReadFile(testing::kConfigFile).contains("OffsetTop=400;"));
 }
 
 void TestMeterWindow::secondInstanceEndsWithoutTouchingFiles() {
   MeterFixture first;
-  const QByteArray settings = first.ReadFile(TFormSmeter::kConfigFile);
+  const QByteArray settings = first.ReadFile(testing::kConfigFile);
 
   MeterFixture second(QByteArray(), false);
-  QDir::setCurrent(first.Dir.path());
-  qputenv("XDG_RUNTIME_DIR", first.Dir.path().toLocal8Bit());
+  second.SettingsFolder = first.Dir.path();
+  qputenv("XDG_RUNTIME_DIR", first.Dir.path().toLocal8Bit());  // the first one's instance lock
   second.Create();
   QVERIFY(second.Application.Terminated());
   QVERIFY(!first.Application.Terminated());
   second.Meter->ShowMainForm();  // the whole show still runs
-  QCOMPARE(second.Meter->FConfig.size(), 12);
+  QCOMPARE(second.Meter->ConfigLines().size(), 12);
   second.Setup.reset();
   second.Meter.reset();  // destroyed without a close: nothing is saved
-  QCOMPARE(first.ReadFile(TFormSmeter::kConfigFile), settings);
-  QVERIFY(!first.Exists(TFormSmeter::kBackupFile));
+  QCOMPARE(first.ReadFile(testing::kConfigFile), settings);
+  QVERIFY(!first.Exists(testing::kBackupFile));
 }
 
 void TestMeterWindow::portSelectorListsPortsThenConfiguredPort() {
   MeterFixture f(QByteArray(), false);
-  f.WriteFile(TFormSmeter::kConfigFile, testing::TemplateSettings().replace("COM11", "com11"));
+  f.WriteFile(testing::kConfigFile, testing::TemplateSettings().replace("COM11", "com11"));
   f.Comm.Hardware = {QStringLiteral("ttyUSB0"), QStringLiteral("ttyS0")};
   f.Comm.AddPort(QStringLiteral("ttyUSB0"));
   f.Comm.AddPort(QStringLiteral("ttyS0"));
@@ -308,8 +321,8 @@ void TestMeterWindow::portSelectorListsPortsThenConfiguredPort() {
   QComboBox* ports = f.Setup->ComboBoxPerseus;
   QStringList items;
   for (int i = 0; i < ports->count(); ++i) items << ports->itemText(i);
-  QCOMPARE(items.mid(0, items.size() - 1), f.Meter->FPort->PortList);
-  QCOMPARE(items.last(), f.Meter->FComPort);
+  QCOMPARE(items.mid(0, items.size() - 1), f.Meter->PortList());
+  QCOMPARE(items.last(), QStringLiteral("com11"));
   QCOMPARE(ports->currentIndex(), items.size() - 1);
 }
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <optional>
 
-#include "app/artwork/Artwork.h"
-#include "app/artwork/Scale.h"
+#include "artwork/Artwork.h"
+#include "artwork/Scale.h"
 
 namespace {
 

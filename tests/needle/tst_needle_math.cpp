@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 
 namespace {
 constexpr std::uint64_t kRestBits = 0x3FE61DE768DFD5C3;   // 0.22 x pi

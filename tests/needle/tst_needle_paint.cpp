@@ -2,7 +2,7 @@
 // lands, and which colours its two strokes show.
 #include <QTest>
 
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::MeterFixture;
@@ -57,14 +57,14 @@ void TestNeedlePaint::strokesOverEachFace() {
   MeterFixture fixture;
   TFormSmeter& meter = *fixture.Meter;
   meter.FormShow();
-  meter.FOrangeBackground = amber;
+  fixture.Edit([&](settings::MeterSettings& v) { v.FOrangeBackground = amber; });
   meter.ApplyBackground();
   meter.SetNeedle(level);
   const QImage shot = meter.grab().toImage();
   QCOMPARE(shot.size(), QSize(TFormSmeter::kWidth, TFormSmeter::kHeight));
 
   QCOMPARE(PixelOf(shot, tip), kInner);
-  const QPoint middle = needle::PointAt(meter.FNeedleAngle, kAlongTheNeedle);
+  const QPoint middle = needle::PointAt(meter.NeedleAngle(), kAlongTheNeedle);
   QCOMPARE(PixelOf(shot, middle), kInner);
   QVERIFY2(ColourNear(shot, middle, outer), "no outer stroke beside the inner one");
   QVERIFY(fixture.Errors.isEmpty());
@@ -75,7 +75,7 @@ void TestNeedlePaint::restBeforeAnyLevel() {
   fixture.Meter->FormShow();
   const QImage shot = fixture.Meter->grab().toImage();
   QCOMPARE(PixelOf(shot, QPoint(66, 78)), kInner);
-  QCOMPARE(fixture.Meter->FNeedleAngle, needle::RestAngle());
+  QCOMPARE(fixture.Meter->NeedleAngle(), needle::RestAngle());
 }
 
 QTEST_MAIN(TestNeedlePaint)

@@ -51,12 +51,13 @@ struct CheckFixture : MeterFixture {
     Setup->ButtonTestPerseusClick();
   }
 
-  // After every check that opened the port: closed, no handle, no bytes kept.
+  // After every check that opened the port: closed, and free again.
   void VerifyReleased() {
     QVERIFY(!Port().open);
-    QCOMPARE(Meter->FPortHandle, platform::kInvalidPort);
-    QVERIFY(Meter->FReplyBuffer.isEmpty());
     QVERIFY(Setup->ButtonTestPerseus->isEnabled());
+    const platform::PortHandle again = Comm.Open(kPort);
+    QVERIFY(platform::IsOpenHandle(again));
+    Comm.Close(again);
   }
 
   platform::SimComm::Port& Port() { return *Comm.Find(kPort); }
@@ -152,7 +153,6 @@ void TestLinkCheck::waitingTurnsCountAndBlink() {
 
 void TestLinkCheck::configuresTheLineAndSendsTheModeQuery() {
   CheckFixture f;
-  f.Meter->FUnanswered = 5;
   QByteArray writtenBeforeFirstTurn;
   f.DuringTurn = [&](int turn) {
     if (turn == 1) writtenBeforeFirstTurn = f.Port().written;
@@ -165,13 +165,14 @@ void TestLinkCheck::configuresTheLineAndSendsTheModeQuery() {
   QCOMPARE(f.Port().purges, 1);
   QCOMPARE(writtenBeforeFirstTurn, civ::ModeQuery(0xE0, 0xE1));
   QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1));
-  QCOMPARE(f.Meter->FUnanswered, 5);  // the mode query is not a poll
 }
 
 void TestLinkCheck::queryFollowsTheAddressTexts() {
   CheckFixture f;
-  f.Meter->FToCat = QStringLiteral("124");
-  f.Meter->FFromCat = QStringLiteral("$1E0");  // low 8 bits
+  f.Edit([](settings::MeterSettings& v) {
+    v.FToCat = QStringLiteral("124");
+    v.FFromCat = QStringLiteral("$1E0");  // low 8 bits
+  });
   f.Run({{1, kReply}});
   QCOMPARE(f.Port().written, civ::ModeQuery(124, 0xE0));
 }
@@ -191,7 +192,7 @@ void TestLinkCheck::receiverMissingSendsNothing() {
   QFETCH(QString, window);
   QFETCH(bool, sent);
   CheckFixture f;
-  f.Meter->FCheckPerseus = checkPerseus;
+  f.Edit([&](settings::MeterSettings& v) { v.FCheckPerseus = checkPerseus; });
   if (!window.isEmpty()) f.Desktop.Add(window, QRect(0, 0, 800, 600));
   f.Run({});
   QCOMPARE(f.Port().written.isEmpty(), !sent);
@@ -209,7 +210,6 @@ void TestLinkCheck::openFailureShowsTheBoxOnly() {
   QCOMPARE(f.D().StatusText(), QStringLiteral("Error"));
   QCOMPARE(f.D().StatusColour(), kRed);
   QCOMPARE(f.Turn, 0);
-  QCOMPARE(f.Meter->FPortHandle, platform::kInvalidPort);
   QVERIFY(f.D().ButtonTestPerseus->isEnabled());
 
   // The port the selector shows, not the saved one.

@@ -104,7 +104,6 @@ void TestLinkCheckPty::checkAgainstTheSim() {
     m.Setup->ButtonTestPerseusClick();
     QVERIFY2(QRegularExpression(status).match(m.Setup->StatusText()).hasMatch(), qPrintable(m.Setup->StatusText()));
     QCOMPARE(m.Setup->StatusColour(), colour);
-    QCOMPARE(m.Meter->FPortHandle, platform::kInvalidPort);
     QVERIFY(m.Errors.isEmpty());
   }
 }

@@ -25,6 +25,11 @@ struct DialogFixture : MeterFixture {
     Meter->FormShow();
     Setup->FormShow();
   }
+  // A receiver window with its corner there, docked to once.
+  void PlaceReceiverAt(int left, int top) {
+    Desktop.Add(QStringLiteral("Perseus"), QRect(left, top, 800, 600));
+    Meter->DockToReceiver();
+  }
   // Shown (not modal) and active, so that focus and keys behave as for a user.
   void ShowActive() {
     Setup->show();
@@ -83,17 +88,18 @@ void TestSetupDialog::infoPageFromMeter() {
 void TestSetupDialog::fieldsLoadedAtShow() {
   DialogFixture f;
   TFormSmeter& m = *f.Meter;
-  m.FOrangeBackground = false;
-  m.FOffsetTop = -12;
-  m.FOffsetLeft = 700;
-  m.FCatInterval = 33;
-  m.FLockInterval = 250;
-  m.FCheckPerseus = true;
-  m.FComPort = QStringLiteral("ttyusb0");  // the selector matches without regard to case
-  m.FToCat = QStringLiteral("224");
-  m.FFromCat = QStringLiteral("$E1");
-  m.FReceiverTop = 20;
-  m.FReceiverLeft = 20;
+  f.Edit([](settings::MeterSettings& v) {
+    v.FOrangeBackground = false;
+    v.FOffsetTop = -12;
+    v.FOffsetLeft = 700;
+    v.FCatInterval = 33;
+    v.FLockInterval = 250;
+    v.FCheckPerseus = true;
+    v.FComPort = QStringLiteral("ttyusb0");  // the selector matches without regard to case
+    v.FToCat = QStringLiteral("224");
+    v.FFromCat = QStringLiteral("$E1");
+  });
+  f.PlaceReceiverAt(20, 20);
   m.SetTop(385);
   m.SetLeft(615);
   f.D().FormShow();
@@ -113,7 +119,7 @@ void TestSetupDialog::fieldsLoadedAtShow() {
   QCOMPARE(d.StatusColour(), d.ButtonFace());
 
   // A port the selector does not hold: no selection.
-  m.FComPort = QStringLiteral("ttyACM7");
+  f.Edit([](settings::MeterSettings& v) { v.FComPort = QStringLiteral("ttyACM7"); });
   d.FormShow();
   QCOMPARE(d.ComboBoxPerseus->currentIndex(), -1);
 }
@@ -262,19 +268,19 @@ void TestSetupDialog::okStoresEveryFieldAndSaves() {
 
   TFormSmeter& m = *f.Meter;
   QCOMPARE(d.result(), int(QDialog::Accepted));
-  QCOMPARE(m.FOrangeBackground, true);
+  QCOMPARE(m.Settings().FOrangeBackground, true);
   QVERIFY(!m.ImageSfondoAmbra->isHidden());  // the new face shows at once
   QVERIFY(m.ImageSfondoBianco->isHidden());
-  QCOMPARE(m.FOffsetTop, 400);
-  QCOMPARE(m.FOffsetLeft, 612);
-  QCOMPARE(m.FCatInterval, 40);
-  QCOMPARE(m.FLockInterval, 300);
-  QCOMPARE(m.FCheckPerseus, true);
-  QCOMPARE(m.FComPort, QStringLiteral("ttyUSB0"));
-  QCOMPARE(m.FToCat, QStringLiteral("$E0"));
-  QCOMPARE(m.FFromCat, QStringLiteral("$E1"));
+  QCOMPARE(m.Settings().FOffsetTop, 400);
+  QCOMPARE(m.Settings().FOffsetLeft, 612);
+  QCOMPARE(m.Settings().FCatInterval, 40);
+  QCOMPARE(m.Settings().FLockInterval, 300);
+  QCOMPARE(m.Settings().FCheckPerseus, true);
+  QCOMPARE(m.Settings().FComPort, QStringLiteral("ttyUSB0"));
+  QCOMPARE(m.Settings().FToCat, QStringLiteral("$E0"));
+  QCOMPARE(m.Settings().FFromCat, QStringLiteral("$E1"));
 
-  const QByteArray saved = f.ReadFile(TFormSmeter::kConfigFile);
+  const QByteArray saved = f.ReadFile(testing::kConfigFile);
   for (const char* line : {"ComCat1=ttyUSB0;", "ToCat1=$E0;", "FromCat1=$E1;", "ColorBackground=0;", "OffsetTop=400;",
                            "OffsetLeft=612;", "TimerInterval=40;", "TimerLock=300;", "CheckPerseus=1;"})
     QVERIFY2(saved.contains(line), line);
@@ -289,16 +295,16 @@ void TestSetupDialog::okFallsBackOnNonNumbers() {
     field->clear();
   d.LabeledEditTop->setText(QStringLiteral("99999999999"));
   d.ButtonOkClick();
-  QCOMPARE(f.Meter->FOffsetTop, 365);
-  QCOMPARE(f.Meter->FOffsetLeft, 595);
-  QCOMPARE(f.Meter->FCatInterval, 5);
-  QCOMPARE(f.Meter->FLockInterval, 25);
+  QCOMPARE(f.Meter->Settings().FOffsetTop, 365);
+  QCOMPARE(f.Meter->Settings().FOffsetLeft, 595);
+  QCOMPARE(f.Meter->Settings().FCatInterval, 5);
+  QCOMPARE(f.Meter->Settings().FLockInterval, 25);
 
   d.LabeledEditCATInterval->setText(QStringLiteral("2"));
   d.LabeledEditLockInterval->setText(QStringLiteral("7000"));
   d.ButtonOkClick();
-  QCOMPARE(f.Meter->FCatInterval, 5);
-  QCOMPARE(f.Meter->FLockInterval, 500);
+  QCOMPARE(f.Meter->Settings().FCatInterval, 5);
+  QCOMPARE(f.Meter->Settings().FLockInterval, 500);
 }
 
 void TestSetupDialog::cancelAndCloseBoxStoreNothing() {
@@ -306,7 +312,7 @@ void TestSetupDialog::cancelAndCloseBoxStoreNothing() {
     DialogFixture f;
     f.ShowActive();
     TFormSetup& d = f.D();
-    const QByteArray before = f.ReadFile(TFormSmeter::kConfigFile);
+    const QByteArray before = f.ReadFile(testing::kConfigFile);
     d.RadioGroupBackGr->SetItemIndex(0);
     d.ButtonDefaultClick();
     d.LabeledEditTop->setText(QStringLiteral("1"));
@@ -320,13 +326,13 @@ void TestSetupDialog::cancelAndCloseBoxStoreNothing() {
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
     TFormSmeter& m = *f.Meter;
-    QCOMPARE(m.FOrangeBackground, false);
+    QCOMPARE(m.Settings().FOrangeBackground, false);
     QVERIFY(m.ImageSfondoAmbra->isHidden());
-    QCOMPARE(m.FOffsetTop, 365);
-    QCOMPARE(m.FCatInterval, 20);
-    QCOMPARE(m.FCheckPerseus, false);
-    QCOMPARE(m.FComPort, QStringLiteral("COM11"));
-    QCOMPARE(f.ReadFile(TFormSmeter::kConfigFile), before);
+    QCOMPARE(m.Settings().FOffsetTop, 365);
+    QCOMPARE(m.Settings().FCatInterval, 20);
+    QCOMPARE(m.Settings().FCheckPerseus, false);
+    QCOMPARE(m.Settings().FComPort, QStringLiteral("COM11"));
+    QCOMPARE(f.ReadFile(testing::kConfigFile), before);
     // The next show reloads from the meter.
     d.FormShow();
     QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("365"));
@@ -337,8 +343,7 @@ void TestSetupDialog::cancelAndCloseBoxStoreNothing() {
 void TestSetupDialog::setCurrentWithNegativeOffsets() {
   DialogFixture f;
   TFormSmeter& m = *f.Meter;
-  m.FReceiverTop = 300;
-  m.FReceiverLeft = 500;
+  f.PlaceReceiverAt(500, 300);
   m.SetTop(120);
   m.SetLeft(450);
   TFormSetup& d = f.D();
@@ -347,23 +352,25 @@ void TestSetupDialog::setCurrentWithNegativeOffsets() {
   d.ButtonPosition->click();
   QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("-180"));
   QCOMPARE(d.LabeledEditLeft->text(), QStringLiteral("-50"));
-  QCOMPARE(m.FOffsetTop, 365);  // nothing stored yet
+  QCOMPARE(m.Settings().FOffsetTop, 365);  // nothing stored yet
   d.ButtonOk->click();
-  QCOMPARE(m.FOffsetTop, -180);
-  QCOMPARE(m.FOffsetLeft, -50);
+  QCOMPARE(m.Settings().FOffsetTop, -180);
+  QCOMPARE(m.Settings().FOffsetLeft, -50);
 }
 
 void TestSetupDialog::setDefaultFillsWithoutStoring() {
   DialogFixture f;
-  f.Meter->FOffsetTop = 10;
-  f.Meter->FOffsetLeft = 20;
+  f.Edit([](settings::MeterSettings& v) {
+    v.FOffsetTop = 10;
+    v.FOffsetLeft = 20;
+  });
   TFormSetup& d = f.D();
   d.FormShow();
   d.ButtonDefault->click();
   QCOMPARE(d.LabeledEditTop->text(), QStringLiteral("365"));
   QCOMPARE(d.LabeledEditLeft->text(), QStringLiteral("595"));
-  QCOMPARE(f.Meter->FOffsetTop, 10);
-  QCOMPARE(f.Meter->FOffsetLeft, 20);
+  QCOMPARE(f.Meter->Settings().FOffsetTop, 10);
+  QCOMPARE(f.Meter->Settings().FOffsetLeft, 20);
 }
 
 void TestSetupDialog::escapeDoesNotClose() {
@@ -414,8 +421,8 @@ void TestSetupDialog::enterPressesOkUnlessOnAnotherButton() {
     target->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QCOMPARE(d.result(), result);
-  QCOMPARE(f.Meter->FOffsetTop == 111, stored);
-  if (stored) QCOMPARE(f.Meter->FCatInterval, 5);
+  QCOMPARE(f.Meter->Settings().FOffsetTop == 111, stored);
+  if (stored) QCOMPARE(f.Meter->Settings().FCatInterval, 5);
 }
 
 void TestSetupDialog::tabOrder_data() {

@@ -1,48 +1,20 @@
-// Docking the meter window onto the receiver's window, on the offscreen
-// platform with a simulated desktop: placement, lookup by title, following,
-// minimizing with the receiver, the slides, the foreground hand-back and the
-// button and timer states of every event.
+// The docking object on a simulated desktop, through its own interface: where
+// it says the meter goes, the receiver corner it remembers, the presence
+// check's title rule, and the foreground hand-back.
+#include <QMap>
 #include <QTest>
 
-#include "tests/support/MeterFixture.h"
+#include "platform/desktop/SimDesktop.h"
+#include "tracking/Docking.h"
 
+using docking::Placement;
+using docking::Position;
 using platform::WindowId;
-using testing::MeterFixture;
 
 namespace {
 
 const QString kReceiver = QStringLiteral("Perseus");
 const QRect kReceiverRect(100, 50, 800, 600);
-constexpr int kDockedLeft = 695;  // 100 + 595
-constexpr int kDockedTop = 415;   // 50 + 365
-constexpr int kScrolledTop = 289;  // 415 - 126
-
-QByteArray Settings(int lockOn, int lockInterval = 100) {
-  return testing::TemplateSettings()
-      .replace("LockOn=0", "LockOn=" + QByteArray::number(lockOn))
-      .replace("TimerLock=100", "TimerLock=" + QByteArray::number(lockInterval));
-}
-
-// A meter on a desktop that holds the receiver's window under another one,
-// both shown, the meter somewhere other than where docking puts it.
-struct DockFixture : MeterFixture {
-  explicit DockFixture(int lockOn = 0, int lockInterval = 100) : MeterFixture(Settings(lockOn, lockInterval)) {
-    Receiver = Desktop.Add(kReceiver, kReceiverRect);
-    Other = Desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 400, 300));
-    Meter->ShowMainForm();
-    Meter->SetLeft(10);
-    Meter->SetTop(20);
-  }
-  QPoint Where() const { return {Meter->Left(), Meter->Top()}; }
-  WindowId Receiver = 0;
-  WindowId Other = 0;
-};
-
-// A button's state in two letters: V(isible) or H(idden), then + enabled,
-// - disabled, or * when the event leaves it open.
-QString State(const TKelButton* button, QChar enabled) {
-  return QString(button->Visible() ? 'V' : 'H') + (enabled == '*' ? QChar('*') : QChar(button->Enabled() ? '+' : '-'));
-}
 
 }  // namespace
 
@@ -52,168 +24,80 @@ class TestDocking : public QObject {
  private slots:
   void placement_data();
   void placement();
-  void dockingAtShowThenCentred();
-  void dockingBeforeFirstShowKeepsWindowHidden();
-  void followsReceiverWhileLocked();
-  void lockTimerRunsAtItsInterval();
-  void minimizesAndRestoresWithReceiver();
-  void lockOnWithReceiverMinimized();
-  void slideAndSlideBack();
-  void slideWithLockOffKeepsTimerOff();
+  void minimizedReceiver();
+  void presence_data();
+  void presence();
   void handBack_data();
   void handBack();
-  void lockButtonsHandBack();
-  void buttonStates_data();
-  void buttonStates();
 };
 
 void TestDocking::placement_data() {
   QTest::addColumn<QString>("title");  // empty: no receiver window
   QTest::addColumn<bool>("scrolled");
-  QTest::addColumn<QPoint>("meter");
-  QTest::addColumn<QPoint>("receiver");  // FReceiverLeft, FReceiverTop
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QPoint>("meter");     // left, top
+  QTest::addColumn<QPoint>("receiver");  // the corner remembered
 
-  const QPoint docked(kDockedLeft, kDockedTop);
   const QPoint home(194, 108);
-  QTest::newRow("receiver, not scrolled") << kReceiver << false << docked << QPoint(100, 50);
-  QTest::newRow("receiver, scrolled") << kReceiver << true << QPoint(kDockedLeft, kScrolledTop) << QPoint(100, 50);
-  QTest::newRow("title in small letters") << "perseus" << false << docked << QPoint(100, 50);
-  QTest::newRow("title in capitals") << "PERSEUS" << false << docked << QPoint(100, 50);
-  QTest::newRow("title only begins with Perseus") << "Perseus - SDR" << false << home << home;
-  QTest::newRow("title only part of Perseus") << "Perseu" << false << home << home;
-  QTest::newRow("no receiver, not scrolled") << QString() << false << home << home;
-  QTest::newRow("no receiver, scrolled") << QString() << true << home << home;
+  const int at = Placement::At;
+  const int homeKind = Placement::Home;
+  QTest::newRow("receiver, not scrolled") << kReceiver << false << at << QPoint(695, 415) << QPoint(100, 50);
+  QTest::newRow("receiver, scrolled") << kReceiver << true << at << QPoint(695, 289) << QPoint(100, 50);
+  QTest::newRow("title in small letters") << "perseus" << false << at << QPoint(695, 415) << QPoint(100, 50);
+  QTest::newRow("title in capitals") << "PERSEUS" << false << at << QPoint(695, 415) << QPoint(100, 50);
+  QTest::newRow("title only begins with Perseus") << "Perseus - SDR" << false << homeKind << home << home;
+  QTest::newRow("title only part of Perseus") << "Perseu" << false << homeKind << home << home;
+  QTest::newRow("no receiver, not scrolled") << QString() << false << homeKind << home << home;
+  QTest::newRow("no receiver, scrolled") << QString() << true << homeKind << home << home;
 }
 
 void TestDocking::placement() {
   QFETCH(QString, title);
   QFETCH(bool, scrolled);
+  QFETCH(int, kind);
   QFETCH(QPoint, meter);
   QFETCH(QPoint, receiver);
-  MeterFixture f;
-  f.Desktop.Add(QStringLiteral("Editor"), QRect(5, 5, 300, 300));
-  if (!title.isEmpty()) f.Desktop.Add(title, kReceiverRect);
-  f.Desktop.Add(QStringLiteral("Terminal"), QRect(7, 7, 300, 300));
-  f.Meter->FScrolled = scrolled;
+  platform::SimDesktop desktop;
+  desktop.Add(QStringLiteral("Editor"), QRect(5, 5, 300, 300));
+  if (!title.isEmpty()) desktop.Add(title, kReceiverRect);
+  desktop.Add(QStringLiteral("Terminal"), QRect(7, 7, 300, 300));
+  docking::Docking docking(desktop);
+  QCOMPARE(docking.ReceiverCorner(), (Position{20, 20}));  // before any placement
 
-  f.Meter->DockToReceiver();
+  const Placement place = docking.Place(365, 595, scrolled);
 
-  QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), meter);
-  QCOMPARE(QPoint(f.Meter->FReceiverLeft, f.Meter->FReceiverTop), receiver);
-  QCOMPARE(f.Meter->FScrolled, scrolled);
+  QCOMPARE(int(place.kind), kind);
+  QCOMPARE(QPoint(place.position.left, place.position.top), meter);
+  QCOMPARE(QPoint(docking.ReceiverCorner().left, docking.ReceiverCorner().top), receiver);
 }
 
-void TestDocking::dockingAtShowThenCentred() {
-  MeterFixture f;
-  f.Desktop.Add(kReceiver, kReceiverRect);
-  f.Meter->ShowMainForm();
-  // Docking ran at the show (the receiver's corner is recorded), and the
-  // first-show placement then put the window at the centre of the screen.
-  QCOMPARE(QPoint(f.Meter->FReceiverLeft, f.Meter->FReceiverTop), QPoint(100, 50));
-  const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  QCOMPARE(f.Meter->Left(), (screen.width() - TFormSmeter::kWidth) / 2);
-  QCOMPARE(f.Meter->Top(), (screen.height() - TFormSmeter::kHeight) / 2);
-  QVERIFY(f.Meter->isVisible());
+void TestDocking::minimizedReceiver() {
+  platform::SimDesktop desktop;
+  const WindowId receiver = desktop.Add(kReceiver, kReceiverRect);
+  desktop.Get(receiver)->minimized = true;
+  desktop.Get(receiver)->rect.moveTo(-32000, -32000);  // where a minimized window may be reported
+  docking::Docking docking(desktop);
+  QCOMPARE(docking.Place(365, 595, false).kind, Placement::Minimized);
+  QCOMPARE(docking.ReceiverCorner(), (Position{-32000, -32000}));
 }
 
-void TestDocking::dockingBeforeFirstShowKeepsWindowHidden() {
-  MeterFixture f;
-  f.Desktop.Add(kReceiver, kReceiverRect);
-  f.Meter->FormShow();
-  QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), QPoint(kDockedLeft, kDockedTop));
-  QVERIFY(!f.Meter->isVisible());
+void TestDocking::presence_data() {
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<bool>("present");
+  QTest::newRow("exact title") << kReceiver << true;
+  QTest::newRow("other letter case") << "perseus" << false;
+  QTest::newRow("longer title") << "Perseus - SDR" << false;
+  QTest::newRow("no window") << QString() << false;
 }
 
-void TestDocking::followsReceiverWhileLocked() {
-  DockFixture f(1);
-  f.Meter->Timer_Lock.Fire();
-  QCOMPARE(f.Where(), QPoint(kDockedLeft, kDockedTop));
-
-  f.Desktop.Get(f.Receiver)->rect.moveTo(300, 200);
-  f.Meter->Timer_Lock.Fire();
-  QCOMPARE(f.Where(), QPoint(895, 565));
-  QCOMPARE(QPoint(f.Meter->FReceiverLeft, f.Meter->FReceiverTop), QPoint(300, 200));
-
-  f.Desktop.Remove(f.Receiver);
-  f.Meter->Timer_Lock.Fire();
-  QCOMPARE(f.Where(), QPoint(194, 108));
-  QCOMPARE(QPoint(f.Meter->FReceiverLeft, f.Meter->FReceiverTop), QPoint(194, 108));
-  QVERIFY(f.Errors.isEmpty());
-}
-
-void TestDocking::lockTimerRunsAtItsInterval() {
-  DockFixture f(1, 25);
-  QCOMPARE(f.Meter->Timer_Lock.Interval(), 25);
-  // No tick is fired by hand: the running timer docks by itself.
-  QTRY_COMPARE_WITH_TIMEOUT(f.Where(), QPoint(kDockedLeft, kDockedTop), 5000);
-  f.Desktop.Get(f.Receiver)->rect.moveTo(0, 0);
-  QTRY_COMPARE_WITH_TIMEOUT(f.Where(), QPoint(595, 365), 5000);
-}
-
-void TestDocking::minimizesAndRestoresWithReceiver() {
-  DockFixture f(1);
-  f.Meter->Timer_Lock.Fire();
-  platform::SimDesktop::Window* receiver = f.Desktop.Get(f.Receiver);
-  receiver->minimized = true;
-  receiver->rect.moveTo(-32000, -32000);  // where a minimized window may be reported
-  f.Meter->Timer_Lock.Fire();
-  QVERIFY(f.Meter->isMinimized());
-  QCOMPARE(f.Where(), QPoint(kDockedLeft, kDockedTop));  // not moved
-  QCOMPARE(QPoint(f.Meter->FReceiverLeft, f.Meter->FReceiverTop), QPoint(-32000, -32000));
-
-  receiver->minimized = false;
-  receiver->rect.moveTo(200, 100);
-  f.Meter->Timer_Lock.Fire();
-  QVERIFY(!f.Meter->isMinimized());
-  QVERIFY(f.Meter->isVisible());
-  QCOMPARE(f.Where(), QPoint(795, 465));
-}
-
-void TestDocking::lockOnWithReceiverMinimized() {
-  DockFixture f(0);
-  f.Desktop.Get(f.Receiver)->minimized = true;
-  f.Meter->KelButtonLockClick();
-  QVERIFY(f.Meter->isMinimized());
-  QCOMPARE(f.Where(), QPoint(10, 20));
-}
-
-void TestDocking::slideAndSlideBack() {
-  DockFixture f(1);
-  f.Meter->Timer_Lock.Fire();
-  QList<int> tops;
-  bool tickedMidway = false;
-  f.OnSleep = [&](int) {
-    tops << f.Meter->Top();
-    tickedMidway = tickedMidway || f.Meter->Timer_Lock.Enabled();
-  };
-
-  f.Meter->KelButtonScrollClick();
-  QCOMPARE(f.Sleeps, QList<int>(126, 3));
-  QCOMPARE(tops.size(), 126);
-  for (int i = 0; i < tops.size(); ++i) QCOMPARE(tops[i], kDockedTop - 1 - i);
-  QVERIFY(!tickedMidway);
-  QVERIFY(f.Meter->FScrolled);
-  QVERIFY(f.Meter->Timer_Lock.Enabled());
-  f.Meter->Timer_Lock.Fire();  // the next tick keeps the scrolled place
-  QCOMPARE(f.Where(), QPoint(kDockedLeft, kScrolledTop));
-
-  tops.clear();
-  f.Sleeps.clear();
-  f.Meter->KelButtonScrollOnClick();
-  QCOMPARE(f.Sleeps, QList<int>(126, 3));
-  for (int i = 0; i < tops.size(); ++i) QCOMPARE(tops[i], kScrolledTop + 1 + i);
-  QVERIFY(!tickedMidway);
-  QVERIFY(!f.Meter->FScrolled);
-  QVERIFY(f.Meter->Timer_Lock.Enabled());
-  f.Meter->Timer_Lock.Fire();
-  QCOMPARE(f.Where(), QPoint(kDockedLeft, kDockedTop));
-}
-
-void TestDocking::slideWithLockOffKeepsTimerOff() {
-  DockFixture f(0);
-  f.Meter->KelButtonScrollClick();
-  QCOMPARE(f.Where(), QPoint(10, 20 - 126));  // relative to where it stood: no docking
-  QVERIFY(!f.Meter->Timer_Lock.Enabled());
+void TestDocking::presence() {
+  QFETCH(QString, title);
+  QFETCH(bool, present);
+  platform::SimDesktop desktop;
+  desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
+  if (!title.isEmpty()) desktop.Add(title, kReceiverRect);
+  docking::Docking docking(desktop);
+  QCOMPARE(docking.ReceiverPresent(), present);
 }
 
 void TestDocking::handBack_data() {
@@ -232,84 +116,17 @@ void TestDocking::handBack() {
   QFETCH(QString, foreground);
   QFETCH(bool, receiverExists);
   QFETCH(int, activations);
-  MeterFixture f;
-  const WindowId other = f.Desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
-  const WindowId receiver = receiverExists ? f.Desktop.Add(kReceiver, kReceiverRect) : 0;
-  const WindowId dialog = f.Desktop.Add(QStringLiteral("Options"), QRect(0, 0, 10, 10), receiver ? receiver : 99);
+  platform::SimDesktop desktop;
+  const WindowId other = desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
+  const WindowId receiver = receiverExists ? desktop.Add(kReceiver, kReceiverRect) : 0;
+  const WindowId dialog = desktop.Add(QStringLiteral("Options"), QRect(0, 0, 10, 10), receiver ? receiver : 99);
   const QMap<QString, WindowId> windows{{"receiver", receiver}, {"receiver's dialog", dialog}, {"other", other}};
-  f.Desktop.SetForeground(windows.value(foreground, 0));
+  desktop.SetForeground(windows.value(foreground, 0));
 
-  f.Meter->ActivateReceiver();
+  docking::Docking(desktop).HandBack();
 
-  QCOMPARE(f.Desktop.Activations, activations);
-  if (activations) QCOMPARE(f.Desktop.ForegroundWindow(), receiver);
-}
-
-void TestDocking::lockButtonsHandBack() {
-  DockFixture f(0);
-  f.Desktop.SetForeground(f.Other);
-  f.Meter->KelButtonLockClick();
-  QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
-  f.Desktop.SetForeground(f.Other);
-  f.Meter->KelButtonScrollClick();
-  QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
-  f.Desktop.SetForeground(f.Other);
-  f.Meter->KelButtonScrollOnClick();
-  QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
-  f.Desktop.SetForeground(f.Other);
-  f.Meter->KelButtonLockOnClick();
-  QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
-}
-
-void TestDocking::buttonStates_data() {
-  // The window is shown with LockOn from the file, then the events run in turn.
-  QTest::addColumn<int>("lockOn");
-  QTest::addColumn<QStringList>("events");
-  // Lock, LockOn, Scroll, ScrollOn, BackGround (see State), then the timer.
-  QTest::addColumn<QStringList>("buttons");
-  QTest::addColumn<QString>("timer");  // "off" or "on at N"
-
-  using L = QStringList;
-  QTest::newRow("shown, lock off") << 0 << L{} << L{"V*", "H*", "V-", "H-", "V+"} << "off";
-  QTest::newRow("shown, lock on") << 1 << L{} << L{"H*", "V*", "V+", "H+", "V-"} << "on at 250";
-  QTest::newRow("lock on") << 0 << L{"lock"} << L{"H*", "V*", "V+", "H+", "V-"} << "on at 250";
-  QTest::newRow("lock off") << 1 << L{"unlock"} << L{"V*", "H*", "V-", "H-", "V+"} << "off";
-  QTest::newRow("slide") << 1 << L{"slide"} << L{"H*", "V*", "H+", "V+", "V-"} << "on at 250";
-  QTest::newRow("slide back") << 1 << L{"slide", "back"} << L{"H*", "V*", "V+", "H+", "V-"} << "on at 250";
-  QTest::newRow("lock off while scrolled") << 1 << L{"slide", "unlock"} << L{"V*", "H*", "H-", "V-", "V+"} << "off";
-  QTest::newRow("lock on again while scrolled")
-      << 1 << L{"slide", "unlock", "lock"} << L{"H*", "V*", "H+", "V+", "V-"} << "on at 250";
-  QTest::newRow("new interval waits for the next lock on")
-      << 1 << L{"interval 400"} << L{"H*", "V*", "V+", "H+", "V-"} << "on at 250";
-  QTest::newRow("new interval after lock off and on")
-      << 1 << L{"interval 400", "unlock", "lock"} << L{"H*", "V*", "V+", "H+", "V-"} << "on at 400";
-}
-
-void TestDocking::buttonStates() {
-  QFETCH(int, lockOn);
-  QFETCH(QStringList, events);
-  QFETCH(QStringList, buttons);
-  QFETCH(QString, timer);
-  DockFixture f(lockOn, 250);
-  TFormSmeter& m = *f.Meter;
-  for (const QString& event : events) {
-    if (event == "lock") m.KelButtonLockClick();
-    else if (event == "unlock") m.KelButtonLockOnClick();
-    else if (event == "slide") m.KelButtonScrollClick();
-    else if (event == "back") m.KelButtonScrollOnClick();
-    else if (event == "interval 400") m.FLockInterval = 400;
-    else QFAIL(qPrintable("unknown event " + event));
-  }
-
-  const QList<const TKelButton*> concerned{m.KelButtonLock, m.KelButtonLockOn, m.KelButtonScroll,
-                                           m.KelButtonScrollOn, m.KelButtonBackGround};
-  QStringList seen;
-  for (int i = 0; i < concerned.size(); ++i) seen << State(concerned[i], buttons[i].at(1));
-  QCOMPARE(seen, buttons);
-  const QString running = m.Timer_Lock.Enabled() ? "on at " + QString::number(m.Timer_Lock.Interval()) : "off";
-  QCOMPARE(running, timer);
-  // The lock timer runs exactly while the lock is on.
-  QCOMPARE(m.FLockOn, m.Timer_Lock.Enabled() ? 1 : 0);
+  QCOMPARE(desktop.Activations, activations);
+  if (activations) QCOMPARE(desktop.ForegroundWindow(), receiver);
 }
 
 QTEST_MAIN(TestDocking)

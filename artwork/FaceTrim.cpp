@@ -1,4 +1,4 @@
-#include "app/artwork/FaceTrim.h"
+#include "artwork/FaceTrim.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/NeedleMath.h"
-#include "app/artwork/Artwork.h"
-#include "app/artwork/FaceTrim.h"
+#include "needle/NeedleMath.h"
+#include "artwork/Artwork.h"
+#include "artwork/FaceTrim.h"
 
 namespace artwork {
 

@@ -1,9 +1,9 @@
-#include "app/artwork/Scale.h"
+#include "artwork/Scale.h"
 
 #include <cmath>
 #include <numbers>
 
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 
 namespace artwork {
 

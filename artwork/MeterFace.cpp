@@ -9,9 +9,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/artwork/Artwork.h"
-#include "app/artwork/FaceTrim.h"
-#include "app/artwork/Scale.h"
+#include "artwork/Artwork.h"
+#include "artwork/FaceTrim.h"
+#include "artwork/Scale.h"
 
 namespace artwork {
 

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/artwork/Artwork.h"
+#include "artwork/Artwork.h"
 
 namespace artwork {
 

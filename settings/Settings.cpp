@@ -1,7 +1,7 @@
 // The settings file's text rules. Everything here is linear in the size of the
 // text: a hand-edited or damaged file of tens of megabytes, or a key repeated
 // on a million lines, must not make a start or a save crawl.
-#include "app/Settings.h"
+#include "settings/Settings.h"
 
 #include <QStringDecoder>
 #include <QStringMatcher>

@@ -1,4 +1,4 @@
-#include "app/NeedleMath.h"
+#include "needle/NeedleMath.h"
 
 #include <cfenv>
 #include <cmath>

@@ -1,0 +1,97 @@
+// The meter window's handlers of the docking: it applies where the docking
+// says the meter goes, follows the receiver while locked, slides up and back,
+// and hands the foreground back to the receiver.
+#include "app/UnitSmeter.h"
+
+namespace {
+
+// Each one-pixel step of a slide is followed by this pause, so that the slide
+// is seen as a movement and not as a jump.
+constexpr int kSlideStepPauseMs = 3;
+
+}  // namespace
+
+// No events between the steps: nothing may dock the window half-way.
+void TFormSmeter::WalkSlide(const docking::Slide& slide) {
+  for (std::int64_t step = 0; step < slide.steps; ++step) {
+    SetTop(docking::SaturatedSum(std::int64_t{Top()} + slide.delta));
+    FApplication.Sleep(kSlideStepPauseMs);
+  }
+}
+
+void TFormSmeter::DockToReceiver() {
+  const settings::MeterSettings& values = FState.Settings;
+  const docking::Placement place = FDocking.Place(values.FOffsetTop, values.FOffsetLeft, FState.FScrolled);
+  switch (place.kind) {
+    case docking::Placement::Minimized:
+      FApplication.Minimize();
+      return;
+    case docking::Placement::Home:
+      SetTop(place.position.top);
+      SetLeft(place.position.left);
+      FApplication.Restore();
+      return;
+    case docking::Placement::At:
+      FApplication.Restore();
+      if (isMinimized()) showNormal();
+      // Before the first show the window stays hidden: its first appearance is
+      // at the centre of the screen, not here.
+      if (ShownOnce() && !isVisible()) show();
+      SetTop(place.position.top);
+      SetLeft(place.position.left);
+      return;
+  }
+}
+
+void TFormSmeter::ActivateReceiver() { FDocking.HandBack(); }
+
+void TFormSmeter::Timer_LockTimer() { DockToReceiver(); }
+
+void TFormSmeter::KelButtonLockClick() {
+  FState.Settings.FLockOn = settings::kLocked;
+  Timer_Lock.SetInterval(FState.Settings.FLockInterval);
+  Timer_Lock.SetEnabled(true);
+  DockToReceiver();
+  KelButtonBackGround->SetEnabled(false);
+  KelButtonLock->SetVisible(false);
+  KelButtonLockOn->SetVisible(true);
+  KelButtonScroll->SetEnabled(true);
+  KelButtonScrollOn->SetEnabled(true);
+  ActivateReceiver();
+}
+
+void TFormSmeter::KelButtonLockOnClick() {
+  FState.Settings.FLockOn = settings::kLockFree;
+  Timer_Lock.SetEnabled(false);
+  KelButtonBackGround->SetEnabled(true);
+  KelButtonLock->SetVisible(true);
+  KelButtonLockOn->SetVisible(false);
+  KelButtonScroll->SetEnabled(false);
+  KelButtonScrollOn->SetEnabled(false);
+  ActivateReceiver();
+}
+
+void TFormSmeter::KelButtonScrollClick() {
+  const bool lockWasRunning = Timer_Lock.Enabled();
+  Timer_Lock.SetEnabled(false);
+  FApplication.ProcessMessages();
+  WalkSlide(docking::SlideBy(docking::kScrollOffset));
+  FState.FScrolled = true;
+  KelButtonScroll->SetVisible(false);
+  KelButtonScrollOn->SetVisible(true);
+  FApplication.ProcessMessages();
+  ActivateReceiver();
+  Timer_Lock.SetEnabled(lockWasRunning);
+}
+
+void TFormSmeter::KelButtonScrollOnClick() {
+  const bool lockWasRunning = Timer_Lock.Enabled();
+  Timer_Lock.SetEnabled(false);
+  WalkSlide(docking::SlideBackFrom(docking::kScrollOffset));
+  FState.FScrolled = false;
+  KelButtonScroll->SetVisible(true);
+  KelButtonScrollOn->SetVisible(false);
+  FApplication.ProcessMessages();
+  ActivateReceiver();
+  Timer_Lock.SetEnabled(lockWasRunning);
+}

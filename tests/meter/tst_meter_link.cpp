@@ -1,0 +1,210 @@
+// The meter window's link handlers, through what the window does: Synch and
+// its orange twin, the poll timer turning replies into the needle, the boxes
+// for an unopenable port, a missing and a silent receiver, the rest at home
+// while the receiver's window is gone, and the close while polling.
+#include <QTest>
+
+#include "needle/NeedleMath.h"
+#include "serial/CivFrame.h"
+#include "tests/support/MeterFixture.h"
+
+using testing::MeterFixture;
+
+namespace {
+
+const QString kPort = QStringLiteral("ttyCAT");
+
+QByteArray Reply(int first, int second) {
+  QByteArray out;
+  for (int v : {0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, first, second, 0xFD}) out.append(static_cast<char>(v));
+  return out;
+}
+
+// A meter whose settings name the simulated port, with the presence check as
+// asked and, optionally, a receiver window on the desktop.
+struct LinkFixture : MeterFixture {
+  explicit LinkFixture(bool checkPerseus = false, bool receiverWindow = true)
+      : MeterFixture(testing::TemplateSettings()
+                         .replace("COM11", kPort.toLatin1())
+                         .replace("CheckPerseus=0", checkPerseus ? "CheckPerseus=1" : "CheckPerseus=0")) {
+    Comm.AddPort(kPort);
+    if (receiverWindow) Receiver = Desktop.Add(QStringLiteral("Perseus"), QRect(100, 50, 800, 600));
+    Meter->FormShow();
+  }
+  platform::SimComm::Port& Port() { return *Comm.Find(kPort); }
+  // The Synch buttons and Setup as "synch / synch on / setup", each V or H, + or -.
+  QString Buttons() const {
+    const auto state = [](const TKelButton* b) { return QString(b->Visible() ? 'V' : 'H') + (b->Enabled() ? '+' : '-'); };
+    return state(Meter->KelButtonSynch) + ' ' + state(Meter->KelButtonSynchOn) + ' ' + state(Meter->KelButtonSetup);
+  }
+  platform::WindowId Receiver = 0;
+};
+
+// The needle's angle at every paint of the paint box.
+class PaintRecorder : public QObject {
+ public:
+  explicit PaintRecorder(TFormSmeter& meter) : FMeter(meter) { meter.PaintBoxSmeter->installEventFilter(this); }
+  QList<double> Angles;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Angles << FMeter.NeedleAngle();
+    return false;
+  }
+
+ private:
+  TFormSmeter& FMeter;
+};
+
+const QString kStopped = QStringLiteral("V+ H+ V+");
+const QString kRunning = QStringLiteral("H+ V+ V-");
+
+}  // namespace
+
+class TestMeterLink : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void synchStartsThePollTimer();
+  void needleFollowsEveryReply();
+  void unopenablePortShowsTheBox();
+  void receiverMissingAtSynch_data();
+  void receiverMissingAtSynch();
+  void receiverGoneRestsAtHomeThenPollingResumes();
+  void silentReceiverShowsTheBoxOnce();
+  void stopRestsNeedleAndClosesPort();
+  void closeWhileRunningClosesPortFirst();
+};
+
+void TestMeterLink::synchStartsThePollTimer() {
+  LinkFixture f;
+  f.Edit([](settings::MeterSettings& v) { v.FCatInterval = 35; });
+  f.Desktop.SetForeground(f.Desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10)));
+  f.Meter->KelButtonSynchClick();
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(f.Meter->LinkActive());
+  QCOMPARE(f.Port().written, civ::MeterQuery(0xE0, 0xE1));
+  QVERIFY(f.Meter->Timer_CAT.Enabled());
+  QCOMPARE(f.Meter->Timer_CAT.Interval(), 35);
+  QCOMPARE(f.Buttons(), kRunning);
+  QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
+}
+
+void TestMeterLink::needleFollowsEveryReply() {
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.ShowMainForm();
+  QVERIFY(QTest::qWaitForWindowExposed(&m));
+  m.KelButtonSynchClick();
+  PaintRecorder painted(m);
+  m.Timer_CAT.Fire();  // sends
+  f.Comm.Inject(kPort, Reply(0x01, 0x23) + Reply(0x00, 0x45));
+  m.Timer_CAT.Fire();  // reads both, and paints each at once
+  QCOMPARE(painted.Angles, (QList<double>{needle::AngleForLevel(123), needle::AngleForLevel(45)}));
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(45));
+  QVERIFY(m.Timer_CAT.Enabled());
+}
+
+void TestMeterLink::unopenablePortShowsTheBox() {
+  LinkFixture f;
+  f.Port().held = true;
+  f.Meter->KelButtonSynchClick();
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\r")});
+  QVERIFY(!f.Meter->LinkActive());
+  QVERIFY(!f.Meter->Timer_CAT.Enabled());
+  QCOMPARE(f.Buttons(), kStopped);
+  QCOMPARE(f.Application.TopMostLevel(), 0);  // lowered around the box, and back
+}
+
+void TestMeterLink::receiverMissingAtSynch_data() {
+  QTest::addColumn<QString>("title");
+  QTest::newRow("no window") << QString();
+  QTest::newRow("other letter case") << QStringLiteral("perseus");
+  QTest::newRow("longer title") << QStringLiteral("Perseus - SDR");
+}
+
+void TestMeterLink::receiverMissingAtSynch() {
+  QFETCH(QString, title);
+  LinkFixture f(true, false);
+  if (!title.isEmpty()) f.Desktop.Add(title, QRect(0, 0, 100, 100));
+  f.Meter->KelButtonSynchClick();
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Perseus is off. Please, start it!")});
+  QCOMPARE(f.Port().opens, 0);
+  QVERIFY(!f.Meter->LinkActive());
+  QCOMPARE(f.Buttons(), kStopped);
+  QCOMPARE(f.Desktop.Activations, 0);
+}
+
+void TestMeterLink::receiverGoneRestsAtHomeThenPollingResumes() {
+  LinkFixture f(true, true);
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  m.SetNeedle(150);
+  m.move(600, 500);
+  f.Desktop.Remove(f.Receiver);
+  const qsizetype sent = f.Port().written.size();
+  for (int tick = 0; tick < 4; ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
+  QCOMPARE(m.pos(), QPoint(194, 108));
+  QCOMPARE(f.Port().written.size(), sent);  // queries pause
+  QVERIFY(m.Timer_CAT.Enabled());
+  QVERIFY(f.Errors.isEmpty());
+
+  f.Desktop.Add(QStringLiteral("Perseus"), QRect(0, 0, 10, 10));
+  // Polling resumes by itself: the next query goes out within two ticks, and
+  // the reply to it moves the needle.
+  for (int tick = 0; tick < 2 && f.Port().written.size() == sent; ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(f.Port().written.size(), sent + civ::MeterQuery(0xE0, 0xE1).size());
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  for (int tick = 0; tick < 2 && m.NeedleAngle() == needle::RestAngle(); ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(120));
+}
+
+void TestMeterLink::silentReceiverShowsTheBoxOnce() {
+  LinkFixture f(true, true);
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonLockClick();
+  m.KelButtonSynchClick();
+  bool lockRanUnderTheBox = true;
+  f.Application.RecordErrorBoxes([&](const QString& text) {
+    f.Errors << text;
+    lockRanUnderTheBox = m.Timer_Lock.Enabled();
+  });
+  for (int tick = 0; tick < 5000 && f.Errors.isEmpty(); ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Perseus not reply on serial port ttyCAT")});
+  QVERIFY(!lockRanUnderTheBox);
+  QVERIFY(m.Timer_Lock.Enabled());  // back as it was
+  QVERIFY(!m.Timer_CAT.Enabled());  // polling has stopped
+  QVERIFY(m.LinkActive());          // but the link still holds the port
+  QVERIFY(f.Port().open);
+  QCOMPARE(f.Buttons(), kRunning);
+}
+
+void TestMeterLink::stopRestsNeedleAndClosesPort() {
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  m.SetNeedle(200);
+  m.KelButtonSynchOnClick();
+  QVERIFY(!m.LinkActive());
+  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
+  QVERIFY(!f.Port().open);
+  QVERIFY(!m.Timer_CAT.Enabled());
+  QCOMPARE(f.Buttons(), kStopped);
+}
+
+void TestMeterLink::closeWhileRunningClosesPortFirst() {
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  const int purges = f.Port().purges;
+  m.Close();
+  QCOMPARE(f.Port().purges, purges + 1);
+  QVERIFY(!f.Port().open);
+  QVERIFY(f.Application.Terminated());
+  QVERIFY(f.ReadFile(testing::kConfigFile).contains("ComCat1=ttyCAT;"));  // and saved
+  QVERIFY(f.Exists(testing::kBackupFile));
+}
+
+QTEST_MAIN(TestMeterLink)
+#include "tst_meter_link.moc"

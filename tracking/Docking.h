@@ -1,0 +1,47 @@
+// The docking to the receiver program's window: given the desktop, it says
+// where the meter goes (home, minimized with the receiver, or at a place on
+// the receiver's window), remembers the receiver's corner it last saw, tells
+// whether the receiver's window is there, and hands the foreground back to
+// it. The meter window applies what it says.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/desktop/Desktop.h"
+#include "tracking/DockingMath.h"
+
+namespace docking {
+
+inline const QString kReceiverTitle = QStringLiteral("Perseus");
+// The slide of the Scroll button: up by 126 pixels.
+inline constexpr std::int32_t kScrollOffset = -126;
+
+struct Placement {
+  enum Kind { Home, Minimized, At } kind = Home;
+  Position position = kHome;  // for Home and At
+  friend bool operator==(const Placement&, const Placement&) = default;
+};
+
+class Docking {
+ public:
+  explicit Docking(platform::Desktop& desktop) : FDesktop(desktop) {}
+
+  // Where the meter goes for the receiver's window as it is now, at the
+  // offsets from its outer corner, raised by the slide when scrolled.
+  Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled);
+  // The receiver window's corner at the last placement; home when it had none.
+  Position ReceiverCorner() const { return FReceiverCorner; }
+  // Whether a top-level window has exactly the receiver's title (the presence
+  // check, stricter than the lookup of the placement).
+  bool ReceiverPresent();
+  // Makes the receiver's window the foreground, unless a window of its owner
+  // has it already.
+  void HandBack();
+
+ private:
+  platform::Desktop& FDesktop;
+  Position FReceiverCorner{20, 20};
+};
+
+}  // namespace docking
