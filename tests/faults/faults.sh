@@ -148,23 +148,6 @@ box_says() {
   }
 }
 
-# A picture of window $1 as it looks when active, into file $2: taken again
-# until it has been painted (more than one colour) and holds still.
-snap_window() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  wait_until 3 is_active "$1" || return 1
-  wait_until 5 settled_picture "$1" "$2"
-}
-settled_picture() {
-  sleep 0.2  # the repaint for the focus change
-  import -window "$1" "png:$2.next" || return 1
-  (($(identify -format %k "png:$2.next") > 1)) || return 1
-  local same=1
-  [[ -f $2 ]] && cmp -s "$2" "$2.next" && same=0
-  mv "$2.next" "$2"
-  return $same
-}
-
 # Closes box $1 with its OK button (the Return key).
 dismiss_box() {
   xdotool windowactivate --sync "$1" >/dev/null 2>&1

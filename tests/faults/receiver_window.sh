@@ -81,8 +81,8 @@ press $SYNCH_X
 press $LOCK_X
 read -r x y < <(client_origin "$METER")
 destroy_receiver 0
-sleep $(awk -v ms=$LOCK_INTERVAL_MS 'BEGIN { print 5 * ms / 1000 }')
-window_at "$METER" "$x" "$y" || fail "unlocked, the meter moved to $(client_origin "$METER") from $x $y"
+holds_for "$(awk -v ms=$LOCK_INTERVAL_MS 'BEGIN { print 5 * ms / 1000 }')" window_at "$METER" "$x" "$y" ||
+  fail "unlocked, the meter moved to $(client_origin "$METER") from $x $y"
 not_spinning "unlocked, receiver gone"
 press $LOCK_X
 wait_until 3 at_home || fail "Lock without a receiver did not send the meter home: $(client_origin "$METER")"

@@ -48,11 +48,15 @@ wait_until 3 is_shown "$RECEIVER" || fail "the receiver did not come back"
 wait_until 3 is_shown "$METER" || fail "the meter did not come back with the receiver"
 wait_until 3 docked || fail "not docked after coming back: meter at $(client_origin "$METER")"
 
-# Slides up and back; the lock keeps the slid place in between.
+# Slides up and back; the lock keeps the slid place in between: it follows a
+# move of the receiver at the slid height, and keeps it for three lock ticks.
 click_at "$METER" $SCROLL_X $BUTTON_Y
 wait_until 3 docked $SLIDE || fail "did not slide up by $SLIDE: meter at $(client_origin "$METER")"
-sleep $(awk -v ms=$LOCK_INTERVAL_MS 'BEGIN { print 3 * ms / 1000 }')  # three lock ticks
-docked $SLIDE || fail "the lock moved the slid meter to $(client_origin "$METER")"
+move_window "$RECEIVER" 250 150 || fail "the receiver did not move"
+wait_until "$follow_limit" docked $SLIDE ||
+  fail "the lock did not follow at the slid place: receiver at $(outer_origin "$RECEIVER"), meter at $(client_origin "$METER")"
+holds_for "$(awk -v ms=$LOCK_INTERVAL_MS 'BEGIN { print 3 * ms / 1000 }')" docked $SLIDE ||
+  fail "the lock moved the slid meter to $(client_origin "$METER")"
 click_at "$METER" $SCROLL_X $BUTTON_Y
 wait_until 3 docked || fail "did not slide back: meter at $(client_origin "$METER")"
 

@@ -77,6 +77,38 @@ wait_until() {
   done
 }
 
+# holds_for SECONDS COMMAND...: checks the command again and again for SECONDS
+# and fails (status 1) the moment it does not hold: for what must not happen
+# within a time, such as a move or a second box.
+holds_for() {
+  local limit_ms
+  limit_ms=$(awk -v s="$1" 'BEGIN { print int(s * 1000) }')
+  shift
+  local end=$(($(date +%s%3N) + limit_ms))
+  while (($(date +%s%3N) < end)); do
+    "$@" >/dev/null 2>&1 || return 1
+    sleep 0.05
+  done
+  "$@" >/dev/null 2>&1
+}
+
+# A picture of window $1 as it looks when active, into file $2: taken again
+# until it has been painted (more than one colour) and holds still.
+snap_window() {
+  xdotool windowactivate --sync "$1" >/dev/null 2>&1
+  wait_until 3 is_active "$1" || return 1
+  wait_until 5 settled_picture "$1" "$2"
+}
+settled_picture() {
+  sleep 0.2  # the repaint for the focus change
+  import -window "$1" "png:$2.next" || return 1
+  (($(identify -format %k "png:$2.next") > 1)) || return 1
+  local same=1
+  [[ -f $2 ]] && cmp -s "$2" "$2.next" && same=0
+  mv "$2.next" "$2"
+  return $same
+}
+
 # Whether a process has ended (it may be a zombie child not yet reaped).
 process_gone() {
   local state

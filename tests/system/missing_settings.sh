@@ -15,9 +15,8 @@ mkdir -p "$dir"
 start_meter "$dir"
 wait_until 15 one_window_shown || { cat "$WORK/meter.out" >&2; fail "no error box appeared"; }
 box=$(shown_windows)
-# Settle: a second box, or the meter window, would show up beside it now.
-sleep 0.5
-[[ $(shown_windows | wc -l) -eq 1 ]] || fail "more than the one box: $(shown_windows | xargs)"
+# A second box, or the meter window, would show up beside it now.
+holds_for 0.5 one_window_shown || fail "more than the one box: $(shown_windows | xargs)"
 [[ $(xprop -id "$box" -notype WM_NAME) != *FormSmeter* ]] || fail "the meter window showed instead of a box"
 
 # Its words, compared through the pixels: a box built from the expected text
@@ -25,14 +24,8 @@ sleep 0.5
 spawn "$REFERENCE_BOX" $'File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe'
 reference_pid=$LAST_PID
 reference=$(wait_window Reference 15) || fail "the reference box did not appear"
-snap() {
-  xdotool windowactivate --sync "$1" >/dev/null 2>&1
-  wait_until 3 is_active "$1" || return 1
-  sleep 0.2  # the repaint for the focus change
-  import -window "$1" "$2"
-}
-snap "$reference" "$WORK/reference.png" || fail "cannot capture the reference box"
-snap "$box" "$WORK/box.png" || fail "cannot capture the error box"
+snap_window "$reference" "$WORK/reference.png" || fail "cannot capture the reference box"
+snap_window "$box" "$WORK/box.png" || fail "cannot capture the error box"
 kill "$reference_pid"
 differing=$(compare -metric AE "$WORK/box.png" "$WORK/reference.png" null: 2>&1)
 [[ $differing == 0 ]] || {

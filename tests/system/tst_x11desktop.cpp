@@ -204,11 +204,18 @@ void TestX11Desktop::activationAndForeground() {
 
 void TestX11Desktop::activationLeavesMinimizedWindowDown() {
   ClientWindow a("Down", {60, 60});
-  QVERIFY(a.Id);
+  ClientWindow b("Next", {90, 90});
+  ClientWindow c("Front", {120, 120});
+  QVERIFY(a.Id && b.Id && c.Id);
   Xdotool({"windowminimize", a.Arg()});
   QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(a.Id), kWaitMs);
+  Desktop->Activate(c.Id);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), c.Id, kWaitMs);
   Desktop->Activate(a.Id);
-  QTest::qWait(300);  // long enough for the window manager to act on a request
+  // The window manager takes the requests in turn: once it has acted on the
+  // next one, it has acted on this one.
+  Desktop->Activate(b.Id);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), b.Id, kWaitMs);
   QVERIFY(Desktop->IsMinimized(a.Id));
 }
 
