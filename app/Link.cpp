@@ -3,9 +3,14 @@
 // window acts on what the link says, in this order: timers, boxes, needle,
 // foreground.
 #include "app/UnitSmeter.h"
+#include "serial/CivFrame.h"
 #include "settings/Settings.h"
 
-bool TFormSmeter::ReceiverMissing() { return FState.Settings.FCheckPerseus && !FDocking.ReceiverPresent(); }
+platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) { return FDocking.FindReceiverWindow(title); }
+
+bool TFormSmeter::ReceiverMissing() {
+  return FState.Settings.FCheckPerseus && FindReceiverWindow(docking::kReceiverTitle) == 0;
+}
 
 void TFormSmeter::Timer_CATTimer() {
   const civ::PollingLink::Result result = FLink->Tick();
@@ -66,4 +71,12 @@ void TFormSmeter::KelButtonSynchOnClick() {
   SetNeedle(0);
   FLink->Stop();
   ActivateReceiver();
+}
+
+std::unique_ptr<civ::PortLease> TFormSmeter::LeasePort(const QString& name) { return FLink->Lease(name); }
+
+void TFormSmeter::SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) {
+  // Unlike the meter query it does not count towards the silent-receiver limit.
+  if (ReceiverMissing()) return;
+  port.Send(civ::ModeQuery(settings::AddressByte(toCat), settings::AddressByte(fromCat)));
 }

@@ -282,5 +282,3 @@ QPoint TFormSmeter::OffsetFromReceiver() const {
   const docking::Position corner = FDocking.ReceiverCorner();
   return {Left() - corner.left, Top() - corner.top};
 }
-
-std::unique_ptr<civ::PortLease> TFormSmeter::LeasePort(const QString& name) { return FLink->Lease(name); }

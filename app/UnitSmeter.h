@@ -99,7 +99,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
 
   // ---- The CI-V link (Link.cpp) ----
-  bool ReceiverMissing() override;
+  platform::WindowId FindReceiverWindow(const QString& title);
+  // The presence test: the check is on and no window has the receiver's title.
+  bool ReceiverMissing();
   void Timer_CATTimer();
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
@@ -123,6 +125,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<civ::PortLease> LeasePort(const QString& name) override;
+  void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) override;
   platform::TApplication& Application() override { return FApplication; }
 
   // ---- Controls, in creation order (later ones above earlier ones) ----

@@ -23,7 +23,7 @@ PollingLink::Result PollingLink::Start(const Target& target) {
   FUnanswered = 0;
   FPort.PurgeTx(FHandle);
   FPollPhase = 0;
-  SendQuery();
+  SendMeterQuery();
   return {Outcome::Started, {}};
 }
 
@@ -34,12 +34,12 @@ PollingLink::Result PollingLink::Tick() {
     return {Outcome::ReceiverSilent, {}};
   }
   if (FPollPhase == 0) {
-    SendQuery();
+    SendMeterQuery();
     FPollPhase = 1;
     return {Outcome::Sent, {}};
   }
   FPollPhase = 0;
-  return {Outcome::Read, Drain()};
+  return {Outcome::Read, ReadReply()};
 }
 
 void PollingLink::Stop() {
@@ -48,21 +48,22 @@ void PollingLink::Stop() {
   Release();
 }
 
-void PollingLink::SendQuery() {
+void PollingLink::SendMeterQuery() {
   // Counted whether or not the frame goes out; saturating, because with the
   // silence report off nothing ever resets it on a silent line.
   if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
+  if (FReceiverMissing()) return;  // gone since the tick looked
   FPort.SendText(FHandle, QString::fromLatin1(MeterQuery(FTarget.to, FTarget.from)));
 }
 
-QList<int> PollingLink::Drain() {
+QList<int> PollingLink::ReadReply() {
   QList<int> levels;
   for (int n = 0; n < kDrainLimit; ++n) {
     bool ok = false;
     const std::uint8_t byte = FPort.ReceiveByte(FHandle, ok);
     if (!ok) break;
     FUnanswered = 0;  // any byte at all: the receiver is alive
-    if (const std::optional<int> level = FReply.Push(byte)) levels << *level;
+    if (const std::optional<int> level = FReply.HandleReplyByte(byte)) levels << *level;
   }
   return levels;
 }

@@ -75,8 +75,8 @@ class PollingLink {
  private:
   friend class PortLease;
 
-  void SendQuery();
-  QList<int> Drain();
+  void SendMeterQuery();
+  QList<int> ReadReply();
   void Release();
 
   TPortaSeriale FPort;

@@ -4,7 +4,7 @@
 
 namespace civ {
 
-std::optional<int> ReplyAssembler::Push(std::uint8_t byte) {
+std::optional<int> ReplyAssembler::HandleReplyByte(std::uint8_t byte) {
   FBuffer.append(static_cast<char>(byte));
   if (byte != kEndOfMessage) {
     if (FBuffer.size() > kBufferLimit) FBuffer.clear();

@@ -16,7 +16,7 @@ class ReplyAssembler {
   static constexpr qsizetype kBufferLimit = 256;
 
   // One byte in: the level when it completes a meter reply that carries one.
-  std::optional<int> Push(std::uint8_t byte);
+  std::optional<int> HandleReplyByte(std::uint8_t byte);
   const QByteArray& Buffer() const { return FBuffer; }
   void Clear() { FBuffer.clear(); }
 

@@ -6,8 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "serial/CivFrame.h"
-#include "settings/Settings.h"
 #include "setup/UnitSetup.h"
 
 namespace {
@@ -70,7 +68,8 @@ void TFormSetup::ButtonTestPerseusClick() {
 
   SetStatus(QStringLiteral("Send"), FButtonFace);
   port->Receive();  // what waited before the query does not count
-  SendModeQuery(*port);
+  const settings::MeterSettings& values = FormSmeter.Settings();
+  FormSmeter.SendModeQuery(*port, values.FToCat, values.FFromCat);
   QByteArray reply;
 
   for (int turn = 1; turn <= kTurns; ++turn) {
@@ -89,11 +88,4 @@ void TFormSetup::ButtonTestPerseusClick() {
     }
   }
   SetStatus(QStringLiteral("Error"), kRed);
-}
-
-void TFormSetup::SendModeQuery(civ::PortLease& port) {
-  // Unlike the meter query it does not count towards the silent-receiver limit.
-  if (FormSmeter.ReceiverMissing()) return;
-  const settings::MeterSettings& values = FormSmeter.Settings();
-  port.Send(civ::ModeQuery(settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat)));
 }

@@ -125,7 +125,6 @@ class TFormSetup : public QDialog {
   void SetTabOrder();
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
-  void SendModeQuery(civ::PortLease& port);
   void ShowShortVersion();
   void ClampInterval(TNumericEdit* field, settings::Range range);
 

@@ -22,10 +22,10 @@ Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool s
   return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, kScrollOffset, scrolled)};
 }
 
-bool Docking::ReceiverPresent() {
+platform::WindowId Docking::FindReceiverWindow(const QString& title) {
   for (const platform::WindowInfo& window : FDesktop.TopLevelWindows())
-    if (window.title.left(kTitleLimit) == kReceiverTitle) return true;
-  return false;
+    if (window.title.left(kTitleLimit) == title) return window.id;
+  return 0;
 }
 
 void Docking::HandBack() {

@@ -32,9 +32,10 @@ class Docking {
   Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled);
   // The receiver window's corner at the last placement; home when it had none.
   Position ReceiverCorner() const { return FReceiverCorner; }
-  // Whether a top-level window has exactly the receiver's title (the presence
-  // check, stricter than the lookup of the placement).
-  bool ReceiverPresent();
+  // The presence test: the first top-level window, from the topmost down,
+  // whose title is exactly title (as a 254-character buffer holds it); 0 when
+  // none. Stricter than the lookup of the placement.
+  platform::WindowId FindReceiverWindow(const QString& title);
   // Makes the receiver's window the foreground, unless a window of its owner
   // has it already.
   void HandBack();

@@ -45,7 +45,7 @@ QList<int> FeedAssembler(const QByteArray& input) {
   for (char c : input) {
     const auto byte = static_cast<std::uint8_t>(c);
     const std::optional<int> expected = oracle.Push(byte);
-    const std::optional<int> level = assembler.Push(byte);
+    const std::optional<int> level = assembler.HandleReplyByte(byte);
     fuzzing::Require(level == expected, expected ? "an accepted frame gave no level or another one"
                                                  : "a level came at a byte that completes no accepted frame");
     if (level) levels << *level;

@@ -28,7 +28,7 @@ QByteArray Reply(int first, int second) { return Bytes({0xFE, 0xFE, 0xE1, 0xE0, 
 QList<int> PushAll(civ::ReplyAssembler& assembler, const QByteArray& bytes) {
   QList<int> levels;
   for (char c : bytes)
-    if (const std::optional<int> level = assembler.Push(static_cast<std::uint8_t>(c))) levels << *level;
+    if (const std::optional<int> level = assembler.HandleReplyByte(static_cast<std::uint8_t>(c))) levels << *level;
   return levels;
 }
 
@@ -44,7 +44,9 @@ struct LinkFixture {
 
   platform::SimComm Comm;
   bool Missing = false;
-  PollingLink Link{Comm, [this] { return Missing; }};
+  int Looks = 0;          // how often the link looked for the receiver
+  int MissingFrom = -1;   // from this look on the receiver is missing; -1: never
+  PollingLink Link{Comm, [this] { return Missing || (MissingFrom >= 0 && ++Looks >= MissingFrom); }};
   PollingLink::Target Target{kPort, 0xE0, 0xE1, false};
 };
 
@@ -65,6 +67,7 @@ class TestLink : public QObject {
   void startWithUnopenablePort();
   void receiverMissingAtStart();
   void receiverMissingPausesThenPollingResumes();
+  void receiverGoneBetweenTickAndSend();
   void silentReceiverReported();
   void silenceNeverReportedWhenOff();
   void stopClosesAndForgetsHalfFrames();
@@ -103,7 +106,7 @@ void TestLink::assemblerLevels() {
 void TestLink::assemblerStaysBounded() {
   civ::ReplyAssembler assembler;
   for (int i = 0; i < 100000; ++i) {
-    assembler.Push(0x11);
+    assembler.HandleReplyByte(0x11);
     QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
   }
   QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
@@ -207,6 +210,16 @@ void TestLink::receiverMissingPausesThenPollingResumes() {
   // Polling resumes by itself: a query goes out within one send and one read tick.
   for (int tick = 0; tick < 2 && f.Port().written.size() == sent; ++tick) f.Link.Tick();
   QCOMPARE(f.Port().written, f.Query() + f.Query());
+}
+
+void TestLink::receiverGoneBetweenTickAndSend() {
+  LinkFixture f;
+  f.Start();
+  const int unanswered = f.Link.Unanswered();
+  f.MissingFrom = 2;  // the tick's look finds it, the send's does not
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+  QCOMPARE(f.Port().written, f.Query());       // no second query went out
+  QCOMPARE(f.Link.Unanswered(), unanswered + 1);  // but it was counted
 }
 
 void TestLink::silentReceiverReported() {

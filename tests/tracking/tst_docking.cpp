@@ -95,9 +95,10 @@ void TestDocking::presence() {
   QFETCH(bool, present);
   platform::SimDesktop desktop;
   desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
-  if (!title.isEmpty()) desktop.Add(title, kReceiverRect);
+  const WindowId window = title.isEmpty() ? 0 : desktop.Add(title, kReceiverRect);
+  desktop.Add(QStringLiteral("Terminal"), QRect(0, 0, 10, 10));
   docking::Docking docking(desktop);
-  QCOMPARE(docking.ReceiverPresent(), present);
+  QCOMPARE(docking.FindReceiverWindow(kReceiver), present ? window : WindowId(0));
 }
 
 void TestDocking::handBack_data() {
