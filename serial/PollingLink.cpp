@@ -15,13 +15,13 @@ PollingLink::~PollingLink() = default;
 
 PollingLink::Result PollingLink::Start(const Target& target) {
   if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
-  if (!FPort.OpenPort(target.port, FHandle)) return {Outcome::OpenFailed, {}};
+  if (!FPort.OpenPort(target.port, FPortHandle)) return {Outcome::OpenFailed, {}};
   FTarget = target;
-  FPort.SetCatLine(FHandle);  // the link starts even if the driver refused
-  FPort.SetQueues(FHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
+  FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
+  FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
   FUnanswered = 0;
-  FPort.PurgeTx(FHandle);
+  FPort.PurgeTx(FPortHandle);
   FPollPhase = 0;
   SendMeterQuery();
   return {Outcome::Started, {}};
@@ -44,7 +44,7 @@ PollingLink::Result PollingLink::Tick() {
 
 void PollingLink::Stop() {
   FActive = false;
-  FPort.PurgeTx(FHandle);
+  FPort.PurgeTx(FPortHandle);
   Release();
 }
 
@@ -53,14 +53,14 @@ void PollingLink::SendMeterQuery() {
   // silence report off nothing ever resets it on a silent line.
   if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
   if (FReceiverMissing()) return;  // gone since the tick looked
-  FPort.SendText(FHandle, QString::fromLatin1(MeterQuery(FTarget.to, FTarget.from)));
+  FPort.SendText(FPortHandle, QString::fromLatin1(MeterQuery(FTarget.to, FTarget.from)));
 }
 
 QList<int> PollingLink::ReadReply() {
   QList<int> levels;
   for (int n = 0; n < kDrainLimit; ++n) {
     bool ok = false;
-    const std::uint8_t byte = FPort.ReceiveByte(FHandle, ok);
+    const std::uint8_t byte = FPort.ReceiveByte(FPortHandle, ok);
     if (!ok) break;
     FUnanswered = 0;  // any byte at all: the receiver is alive
     if (const std::optional<int> level = FReply.HandleReplyByte(byte)) levels << *level;
@@ -70,26 +70,27 @@ QList<int> PollingLink::ReadReply() {
 
 void PollingLink::Release() {
   FReply.Clear();
-  FPort.ClosePort(FHandle);
-  FHandle = platform::kInvalidPort;
+  FPort.ClosePort(FPortHandle);
+  FPortHandle = platform::kInvalidPort;
 }
 
 std::unique_ptr<PortLease> PollingLink::Lease(const QString& name) {
-  if (!FPort.OpenPort(name, FHandle)) return nullptr;
+  if (FActive) return nullptr;  // the running link's port is not to be lent
+  if (!FPort.OpenPort(name, FPortHandle)) return nullptr;
   return std::unique_ptr<PortLease>(new PortLease(*this));
 }
 
 PortLease::~PortLease() { FLink.Release(); }
 
-bool PortLease::SetCatLine() { return FLink.FPort.SetCatLine(FLink.FHandle); }
+bool PortLease::SetCatLine() { return FLink.FPort.SetCatLine(FLink.FPortHandle); }
 
 void PortLease::SetQueues() {
-  FLink.FPort.SetQueues(FLink.FHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
-  FLink.FPort.PurgeTx(FLink.FHandle);
+  FLink.FPort.SetQueues(FLink.FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
+  FLink.FPort.PurgeTx(FLink.FPortHandle);
 }
 
-void PortLease::Send(const QByteArray& bytes) { FLink.FPort.SendText(FLink.FHandle, QString::fromLatin1(bytes)); }
+void PortLease::Send(const QByteArray& bytes) { FLink.FPort.SendText(FLink.FPortHandle, QString::fromLatin1(bytes)); }
 
-QByteArray PortLease::Receive() { return FLink.FPort.ReceiveText(FLink.FHandle); }
+QByteArray PortLease::Receive() { return FLink.FPort.ReceiveText(FLink.FPortHandle); }
 
 }  // namespace civ

@@ -68,7 +68,7 @@ class PollingLink {
   std::int32_t Unanswered() const { return FUnanswered; }
 
   // The port named for a one-off exchange while the link is stopped (the
-  // link check); none when it does not open. The link holds the port for as
+  // link check); none when it does not open or the link runs. The link holds the port for as
   // long as the lease lives, and no port after it.
   std::unique_ptr<PortLease> Lease(const QString& name);
 
@@ -81,7 +81,7 @@ class PollingLink {
 
   TPortaSeriale FPort;
   std::function<bool()> FReceiverMissing;
-  platform::PortHandle FHandle = platform::kNoPortYet;
+  platform::PortHandle FPortHandle = platform::kNoPortYet;
   ReplyAssembler FReply;
   Target FTarget;
   std::int32_t FPollPhase = 0;

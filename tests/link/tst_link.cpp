@@ -285,7 +285,11 @@ void TestLink::leaseLendsThePortAndTakesItBack() {
     QCOMPARE(lease->Receive(), Bytes({0x01, 0x02}));
   }
   QVERIFY(!f.Port().open);
+  f.Port().written.clear();
   QCOMPARE(f.Start(), Outcome::Started);  // free again for the link
+  QVERIFY(!f.Link.Lease(kPort));          // and not lent while it runs,
+  f.Link.Tick();                          // which goes on on its port
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
 }
 
 QTEST_MAIN(TestLink)
