@@ -10,27 +10,53 @@ namespace {
 
 // FE FE to from command FD: the shortest frame that says anything.
 constexpr int kShortestFrame = 6;
-constexpr int kMeterQuerySize = 7;  // FE FE to from 15 02 FD
-constexpr int kModeQuerySize = 6;   // FE FE to from 04 FD
+constexpr int kPosData = civ::kPosCommand + 1;
 constexpr int kMaxLevel = 255;
+// Replies whose echo may still come back; more are never in flight at once.
+constexpr std::size_t kMaxAwaitedEchoes = 8;
 
-std::uint8_t At(const QByteArray& frame, int pos) { return static_cast<std::uint8_t>(frame.at(pos)); }
+constexpr std::uint8_t kCmdSendFrequency = 0x00;  // transceive: obeyed without a reply
+constexpr std::uint8_t kCmdSendMode = 0x01;
+constexpr std::uint8_t kCmdReadFrequency = 0x03;
+constexpr std::uint8_t kCmdSetFrequency = 0x05;
+constexpr std::uint8_t kCmdSetMode = 0x06;
+constexpr std::uint8_t kCmdSelectVfo = 0x07;
+constexpr std::uint8_t kCmdReadId = 0x19;
+constexpr std::uint8_t kSubId = 0x00;
+constexpr std::uint8_t kCmdVfoFrequency = 0x25;
+constexpr std::uint8_t kCmdVfoMode = 0x26;
+constexpr std::uint8_t kSubSelectedVfo = 0x00;
+constexpr std::uint8_t kSubUnselectedVfo = 0x01;
 
-QByteArray Reply(std::uint8_t to, std::uint8_t from, const QByteArray& body) {
-  QByteArray out;
-  out.append(static_cast<char>(civ::kPreamble));
-  out.append(static_cast<char>(civ::kPreamble));
-  out.append(static_cast<char>(to));
-  out.append(static_cast<char>(from));
-  out.append(body);
-  out.append(static_cast<char>(civ::kEndOfMessage));
-  return out;
-}
+constexpr std::uint8_t kVfoA = 0x00;
+constexpr std::uint8_t kVfoB = 0x01;
+constexpr std::uint8_t kVfoEqualize = 0xA0;  // the unselected VFO takes the selected one's setting
+constexpr std::uint8_t kVfoExchange = 0xB0;
+
+std::uint8_t At(QByteArrayView bytes, qsizetype pos) { return static_cast<std::uint8_t>(bytes[pos]); }
 
 QByteArray Bytes(std::initializer_list<std::uint8_t> bytes) {
   QByteArray out;
   for (std::uint8_t b : bytes) out.append(static_cast<char>(b));
   return out;
+}
+
+QByteArray Frame(std::uint8_t to, std::uint8_t from, const QByteArray& body) {
+  return Bytes({civ::kPreamble, civ::kPreamble, to, from}) + body + Bytes({civ::kEndOfMessage});
+}
+
+QByteArray ModeBytes(const VfoSetting& vfo) { return Bytes({static_cast<std::uint8_t>(vfo.mode), vfo.filter}); }
+
+// Mode, then optionally the filter; FIL1 when it is left out.
+bool SetMode(VfoSetting& vfo, QByteArrayView data) {
+  if (data.isEmpty() || data.size() > 2) return false;
+  const std::optional<Mode> mode = ModeFromByte(At(data, 0));
+  const std::uint8_t filter = data.size() > 1 ? At(data, 1) : 1;
+  if (!mode || !IsFilter(filter)) return false;
+  vfo.mode = *mode;
+  vfo.filter = filter;
+  vfo.data = false;
+  return true;
 }
 
 }  // namespace
@@ -70,44 +96,152 @@ CivResponder::Output CivResponder::Feed(QByteArrayView bytes, const std::functio
   for (char c : bytes) {
     const std::optional<QByteArray> frame = FAssembler.Push(static_cast<std::uint8_t>(c));
     if (!frame) continue;
-    int level = -1;
-    const std::optional<QByteArray> reply = Answer(*frame, nextLevel, level);
-    if (!reply) continue;
-    out.replies.append(*reply);
-    if (level >= 0) out.levels.append(level);
+    const Outcome outcome = Judge(*frame, nextLevel);
+    out.heard.append({*frame, outcome.verdict});
+    if (outcome.verdict == Verdict::Refused) ++FStats.refused;
+    if (!outcome.body || FConfig.silent) continue;
+    out.replies.append(Frame(At(*frame, civ::kPosFrom), FConfig.address, *outcome.body));
+    if (outcome.level >= 0) out.levels.append(outcome.level);
   }
+  // These replies go out once this read is dealt with: only frames read
+  // later can be their echo.
+  for (const QByteArray& reply : out.replies) FAwaitedEchoes.push_back(reply);
+  while (FAwaitedEchoes.size() > kMaxAwaitedEchoes) FAwaitedEchoes.pop_front();
   return out;
 }
 
-std::optional<QByteArray> CivResponder::Answer(const QByteArray& frame, const std::function<int()>& nextLevel,
-                                               int& level) {
+bool CivResponder::IsOwnEcho(const QByteArray& frame) {
+  // On a looped bus our replies come back in order before any other frame;
+  // once another frame is heard, no older reply can still be on its way.
+  const bool echo = !FAwaitedEchoes.empty() && FAwaitedEchoes.front() == frame;
+  if (echo) FAwaitedEchoes.pop_front();
+  else FAwaitedEchoes.clear();
+  return echo;
+}
+
+CivResponder::Outcome CivResponder::Judge(const QByteArray& frame, const std::function<int()>& nextLevel) {
   if (frame.size() < kShortestFrame) {
     ++FStats.ignored;
-    return std::nullopt;
+    return {Verdict::TooShort, std::nullopt};
+  }
+  if (IsOwnEcho(frame)) {
+    ++FStats.ignored;
+    return {Verdict::OwnEcho, std::nullopt};
   }
   const std::uint8_t to = At(frame, civ::kPosTo);
-  const std::uint8_t controller = At(frame, civ::kPosFrom);
-  if ((to != FConfig.address && to != kBroadcast) || controller == FConfig.address) {
+  if (to != FConfig.address && to != kBroadcast) {
     ++FStats.ignored;
-    return std::nullopt;
+    return {Verdict::NotForUs, std::nullopt};
   }
-  const std::uint8_t command = At(frame, civ::kPosCommand);
-  QByteArray body;
-  if (command == civ::kCmdReadMeter && frame.size() == kMeterQuerySize && At(frame, civ::kPosSubCommand) == civ::kSubSMeter) {
+  const QByteArrayView data = QByteArrayView(frame).sliced(kPosData, frame.size() - kPosData - 1);
+  Outcome outcome = Obey(At(frame, civ::kPosCommand), data, nextLevel);
+  if (outcome.verdict == Verdict::Refused) outcome.body = Bytes({civ::kNak});
+  return outcome;
+}
+
+CivResponder::Outcome CivResponder::Obey(std::uint8_t command, QByteArrayView data,
+                                         const std::function<int()>& nextLevel) {
+  const Outcome refused{Verdict::Refused, std::nullopt};
+  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  VfoSetting& vfo = FState.Selected();
+  if (command == civ::kCmdReadMeter) {
+    if (data.size() != 1 || At(data, 0) != civ::kSubSMeter) return refused;
     ++FStats.meterQueries;
-    if (FConfig.silent) return std::nullopt;
-    level = std::clamp(nextLevel(), 0, kMaxLevel);
-    body = Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(level);
-  } else if (command == civ::kCmdReadMode && frame.size() == kModeQuerySize) {
-    ++FStats.modeQueries;
-    if (FConfig.silent) return std::nullopt;
-    body = Bytes({civ::kCmdReadMode, kModeAm, kFilter1});
-  } else {
-    ++FStats.refused;
-    if (FConfig.silent) return std::nullopt;
-    body = Bytes({civ::kNak});
+    if (FConfig.silent) return {Verdict::Answered, std::nullopt};
+    const int level = std::clamp(nextLevel(), 0, kMaxLevel);
+    return {Verdict::Answered, Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(level), level};
   }
-  return Reply(controller, FConfig.address, body);
+  if (command == civ::kCmdReadMode) {
+    if (!data.isEmpty()) return refused;
+    ++FStats.modeQueries;
+    return {Verdict::Answered, Bytes({civ::kCmdReadMode}) + ModeBytes(vfo)};
+  }
+  Outcome outcome = refused;
+  switch (command) {
+    case kCmdSendFrequency:
+      if (SetFrequency(vfo, data)) outcome = {Verdict::Obeyed, std::nullopt};
+      break;
+    case kCmdSendMode:
+      if (SetMode(vfo, data)) outcome = {Verdict::Obeyed, std::nullopt};
+      break;
+    case kCmdReadFrequency:
+      if (data.isEmpty()) outcome = {Verdict::Answered, Bytes({kCmdReadFrequency}) + EncodeFrequency(vfo.hz)};
+      break;
+    case kCmdSetFrequency:
+      if (SetFrequency(vfo, data)) outcome = ack;
+      break;
+    case kCmdSetMode:
+      if (SetMode(vfo, data)) outcome = ack;
+      break;
+    case kCmdSelectVfo:
+      outcome = Vfo(data);
+      break;
+    case kCmdReadId:
+      if (data.size() == 1 && At(data, 0) == kSubId)
+        outcome = {Verdict::Answered, Bytes({kCmdReadId, kSubId, FConfig.model->id})};
+      break;
+    case kCmdVfoFrequency:
+      if (FConfig.model->vfoCommands) outcome = VfoFrequency(data);
+      break;
+    case kCmdVfoMode:
+      if (FConfig.model->vfoCommands) outcome = VfoMode(data);
+      break;
+    default:
+      break;
+  }
+  if (outcome.verdict != Verdict::Refused) ++FStats.commands;
+  return outcome;
+}
+
+bool CivResponder::SetFrequency(VfoSetting& vfo, QByteArrayView data) const {
+  const std::optional<std::uint64_t> hz = DecodeFrequency(data);
+  if (!hz || *hz < FConfig.model->lowestHz || *hz > FConfig.model->highestHz) return false;
+  vfo.hz = *hz;
+  return true;
+}
+
+CivResponder::Outcome CivResponder::Vfo(QByteArrayView data) {
+  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  // Bare 07 selects VFO (rather than memory) operation, the only one there is.
+  if (data.isEmpty()) return ack;
+  if (data.size() != 1) return {Verdict::Refused, std::nullopt};
+  switch (At(data, 0)) {
+    case kVfoA: FState.selected = 0; return ack;
+    case kVfoB: FState.selected = 1; return ack;
+    case kVfoEqualize: FState.Unselected() = FState.Selected(); return ack;
+    case kVfoExchange: std::swap(FState.vfo[0], FState.vfo[1]); return ack;
+    default: return {Verdict::Refused, std::nullopt};
+  }
+}
+
+// 25 00 / 25 01: the selected or the unselected VFO's frequency, read
+// without data and set with it.
+CivResponder::Outcome CivResponder::VfoFrequency(QByteArrayView data) {
+  if (data.isEmpty() || (At(data, 0) != kSubSelectedVfo && At(data, 0) != kSubUnselectedVfo))
+    return {Verdict::Refused, std::nullopt};
+  const std::uint8_t which = At(data, 0);
+  VfoSetting& vfo = which == kSubSelectedVfo ? FState.Selected() : FState.Unselected();
+  if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdVfoFrequency, which}) + EncodeFrequency(vfo.hz)};
+  if (!SetFrequency(vfo, data.sliced(1))) return {Verdict::Refused, std::nullopt};
+  return {Verdict::Obeyed, Bytes({civ::kAck})};
+}
+
+// 26 00 / 26 01: mode, data mode (00 off, 01 on) and filter of either VFO.
+CivResponder::Outcome CivResponder::VfoMode(QByteArrayView data) {
+  if (data.isEmpty() || (At(data, 0) != kSubSelectedVfo && At(data, 0) != kSubUnselectedVfo))
+    return {Verdict::Refused, std::nullopt};
+  const std::uint8_t which = At(data, 0);
+  VfoSetting& vfo = which == kSubSelectedVfo ? FState.Selected() : FState.Unselected();
+  if (data.size() == 1)
+    return {Verdict::Answered, Bytes({kCmdVfoMode, which, static_cast<std::uint8_t>(vfo.mode),
+                                      static_cast<std::uint8_t>(vfo.data ? 1 : 0), vfo.filter})};
+  const QByteArrayView setting = data.sliced(1);
+  const std::optional<Mode> mode = ModeFromByte(At(setting, 0));
+  const std::uint8_t dataMode = setting.size() > 1 ? At(setting, 1) : 0;
+  const std::uint8_t filter = setting.size() > 2 ? At(setting, 2) : 1;
+  if (setting.size() > 3 || !mode || dataMode > 1 || !IsFilter(filter)) return {Verdict::Refused, std::nullopt};
+  vfo = {vfo.hz, *mode, filter, dataMode == 1};
+  return {Verdict::Obeyed, Bytes({civ::kAck})};
 }
 
 }  // namespace sim

@@ -1,14 +1,24 @@
 // The receiver's side of the CI-V protocol as pure code: bytes from the
 // controller go in, the echo and the answers come out. No port, no clock; the
 // level of a meter answer comes from whoever calls.
+//
+// Addresses: a frame is answered when it is sent to our address or to 00,
+// whatever the sender's address, also when that is our own (controllers
+// default to E0, and so does the stand-in). The one frame that is not a
+// controller's is a byte-for-byte copy of a reply we just sent: on a bus
+// wired as a loop our replies come back to us before anything else does.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
+
+#include "sim/RadioModels.h"
+#include "sim/ReceiverState.h"
 
 namespace sim {
 
@@ -29,28 +39,36 @@ class FrameAssembler {
 struct ResponderStats {
   int meterQueries = 0;
   int modeQueries = 0;
+  int commands = 0;  // every other command obeyed or answered
   int refused = 0;   // answered with FA
-  int ignored = 0;   // for another address, or our own
+  int ignored = 0;   // for another address, too short, or our own echo
   qint64 bytesIn = 0;
 };
+
+// What became of a frame that came in.
+enum class Verdict { Answered, Obeyed, Refused, NotForUs, OwnEcho, TooShort };
 
 class CivResponder {
  public:
   static constexpr std::uint8_t kBroadcast = 0x00;
-  // The mode reply: AM, filter 1.
-  static constexpr std::uint8_t kModeAm = 0x02;
-  static constexpr std::uint8_t kFilter1 = 0x01;
 
   struct Config {
     std::uint8_t address = 0xE0;
     bool echo = false;
     bool silent = false;
+    const RadioModel* model = &DefaultModel();
+  };
+
+  struct Heard {
+    QByteArray frame;
+    Verdict verdict;
   };
 
   struct Output {
     QByteArray echo;            // sent back at once
     QList<QByteArray> replies;  // one frame per answered query
     QList<int> levels;          // the level of each meter reply, in order
+    QList<Heard> heard;         // every frame that came in, in order
   };
 
   explicit CivResponder(Config config) : FConfig(config) {}
@@ -60,13 +78,29 @@ class CivResponder {
 
   const ResponderStats& Stats() const { return FStats; }
   const Config& Settings() const { return FConfig; }
+  const ReceiverState& State() const { return FState; }
 
  private:
-  std::optional<QByteArray> Answer(const QByteArray& frame, const std::function<int()>& nextLevel, int& level);
+  // The reply's body (command onward) and what the frame came to.
+  struct Outcome {
+    Verdict verdict;
+    std::optional<QByteArray> body;
+    int level = -1;
+  };
+
+  Outcome Judge(const QByteArray& frame, const std::function<int()>& nextLevel);
+  Outcome Obey(std::uint8_t command, QByteArrayView data, const std::function<int()>& nextLevel);
+  Outcome Vfo(QByteArrayView data);
+  Outcome VfoFrequency(QByteArrayView data);
+  Outcome VfoMode(QByteArrayView data);
+  bool SetFrequency(VfoSetting& vfo, QByteArrayView data) const;
+  bool IsOwnEcho(const QByteArray& frame);
 
   Config FConfig;
   FrameAssembler FAssembler;
   ResponderStats FStats;
+  ReceiverState FState;
+  std::deque<QByteArray> FAwaitedEchoes;
 };
 
 }  // namespace sim

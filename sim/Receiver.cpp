@@ -1,6 +1,7 @@
 #include "sim/Receiver.h"
 
 #include "sim/PtyPort.h"
+#include "sim/TrafficLog.h"
 
 namespace sim {
 
@@ -42,7 +43,9 @@ void Receiver::OnReadable() {
   }
   if (in.bytes.isEmpty()) return;
   const CivResponder::Output out = FResponder.Feed(in.bytes, [this] { return NextLevel(); });
-  if (!out.echo.isEmpty()) FPort.Write(out.echo);
+  if (FLog)
+    for (const CivResponder::Heard& heard : out.heard) FLog->In(heard);
+  if (!out.echo.isEmpty()) Send(out.echo, QStringLiteral("echo"));
   for (const QByteArray& reply : out.replies) Queue(reply);
   emit Changed();
 }
@@ -50,7 +53,7 @@ void Receiver::OnReadable() {
 void Receiver::Queue(const QByteArray& reply) {
   const QByteArray bytes = FNoise ? FNoise->Next() + reply : reply;
   if (FLine.delayMs == 0 && FPending.empty()) {
-    FPort.Write(bytes);
+    Send(bytes);
     ++FRepliesSent;
     return;
   }
@@ -62,13 +65,18 @@ void Receiver::SendDue() {
   const qint64 now = FClock.elapsed();
   bool sent = false;
   while (!FPending.empty() && FPending.front().dueMs <= now) {
-    FPort.Write(FPending.front().bytes);
+    Send(FPending.front().bytes);
     ++FRepliesSent;
     FPending.pop_front();
     sent = true;
   }
   if (!FPending.empty()) FSendTimer.start(static_cast<int>(FPending.front().dueMs - now));
   if (sent) emit Changed();
+}
+
+void Receiver::Send(const QByteArray& bytes, const QString& note) {
+  FPort.Write(bytes);
+  if (FLog) FLog->Out(bytes, note);
 }
 
 }  // namespace sim

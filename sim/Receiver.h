@@ -18,6 +18,7 @@
 namespace sim {
 
 class PtyPort;
+class TrafficLog;
 
 class Receiver : public QObject {
   Q_OBJECT
@@ -34,10 +35,13 @@ class Receiver : public QObject {
 
   // Called right before a level is taken, to bring in late script lines.
   void SetBeforeLevel(std::function<void()> hook) { FBeforeLevel = std::move(hook); }
+  // Where every frame in and every write out is noted; none by default.
+  void SetLog(TrafficLog* log) { FLog = log; }
 
   const PtyPort& Port() const { return FPort; }
   const ResponderStats& Stats() const { return FResponder.Stats(); }
   const CivResponder::Config& Settings() const { return FResponder.Settings(); }
+  const ReceiverState& State() const { return FResponder.State(); }
   const Line& LineSettings() const { return FLine; }
   QString ModelDescription() const { return FModel->Describe(); }
   // The level of the latest meter reply; none before the first.
@@ -51,6 +55,7 @@ class Receiver : public QObject {
   void OnReadable();
   void Queue(const QByteArray& reply);
   void SendDue();
+  void Send(const QByteArray& bytes, const QString& note = QString());
   int NextLevel();
 
   PtyPort& FPort;
@@ -59,6 +64,7 @@ class Receiver : public QObject {
   Line FLine;
   std::optional<StrayNoise> FNoise;
   std::function<void()> FBeforeLevel;
+  TrafficLog* FLog = nullptr;
   QElapsedTimer FClock;
   std::unique_ptr<QSocketNotifier> FNotifier;
   QTimer FRetry;  // while no terminal side is open

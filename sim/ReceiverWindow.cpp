@@ -5,6 +5,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <array>
 
@@ -22,6 +23,7 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 580;
 constexpr int kPanelWidth = 560;
 constexpr int kDisplayHeight = 156;
+constexpr int kTuningWidth = 330;
 
 const QColor kBackground(0x1b, 0x21, 0x28);
 const QColor kPanel(0x25, 0x2d, 0x37);
@@ -42,6 +44,31 @@ constexpr std::array<ScaleMark, 8> kMarks = {{{30, "1"}, {48, "3"}, {66, "5"}, {
                                               {130, "+20"}, {161, "+40"}, {192, "+60"}}};
 
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
+QFont Sized(const QFont& base, int pixels, bool bold = false) {
+  QFont font = base;
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+// The rounded panel both displays sit on, and the caption at its top left;
+// what is left inside for the display's own drawing.
+QRect PaintPanel(QPainter& painter, const QWidget& widget, const QString& caption) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(kPanelEdge);
+  painter.setBrush(kPanel);
+  painter.drawRoundedRect(QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+  const QRect inner = widget.rect().adjusted(18, 12, -18, -14);
+  QFont small = widget.font();
+  small.setPointSizeF(small.pointSizeF() * 0.9);
+  painter.setFont(small);
+  painter.setPen(kDim);
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, caption);
+  return inner;
+}
+
+QString HexByte(std::uint8_t b) { return QString::number(b, 16).toUpper().rightJustified(2, QLatin1Char('0')); }
 
 QLabel* InfoLabel(QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -69,30 +96,13 @@ void LevelDisplay::SetLevel(std::optional<int> level) {
 
 void LevelDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF panel = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  painter.setPen(kPanelEdge);
-  painter.setBrush(kPanel);
-  painter.drawRoundedRect(panel, 8, 8);
-
-  const QRect inner = rect().adjusted(18, 12, -18, -14);
-  QFont caption = font();
-  caption.setPointSizeF(caption.pointSizeF() * 0.9);
-  painter.setFont(caption);
-  painter.setPen(kDim);
-  painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("S-METER LEVEL SENT"));
-
-  QFont big = font();
-  big.setPixelSize(60);
-  big.setBold(true);
-  painter.setFont(big);
+  const QRect inner = PaintPanel(painter, *this, QStringLiteral("S-METER LEVEL SENT"));
+  painter.setFont(Sized(font(), 60, true));
   painter.setPen(FLevel ? kReadout : kDim);
   const QRect readout(inner.left(), inner.top() + 18, inner.width(), 72);
   painter.drawText(readout, Qt::AlignLeft | Qt::AlignVCenter, FLevel ? SUnitsText(*FLevel) : QStringLiteral("\u2014"));
 
-  QFont detail = font();
-  detail.setPixelSize(15);
-  painter.setFont(detail);
+  painter.setFont(Sized(font(), 15));
   painter.setPen(kText);
   const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(Hex(civ::EncodeLevel(*FLevel)))
                               : QStringLiteral("waiting for the\nfirst meter query");
@@ -114,9 +124,7 @@ void LevelDisplay::PaintBar(QPainter& painter, const QRect& area) const {
     painter.setBrush(fill);
     painter.drawRoundedRect(QRect(area.left(), area.top(), x(*FLevel) - area.left(), area.height()), 4, 4);
   }
-  QFont small = font();
-  small.setPixelSize(11);
-  painter.setFont(small);
+  painter.setFont(Sized(font(), 11));
   for (const ScaleMark& mark : kMarks) {
     const int at = x(mark.level);
     painter.setPen(QPen(mark.level > kS9 ? kBarHigh : kText, 1));
@@ -124,6 +132,47 @@ void LevelDisplay::PaintBar(QPainter& painter, const QRect& area) const {
     painter.drawText(QRect(at - 20, area.bottom() + 6, 40, 14), Qt::AlignHCenter | Qt::AlignTop,
                      QString::fromLatin1(mark.label));
   }
+}
+
+namespace {
+
+QString VfoName(int index) { return index == 0 ? QStringLiteral("VFO A") : QStringLiteral("VFO B"); }
+
+QString SettingText(const VfoSetting& vfo) {
+  return QStringLiteral("%1 %2 FIL%3").arg(FrequencyText(vfo.hz), ModeName(vfo.mode, vfo.data)).arg(vfo.filter);
+}
+
+}  // namespace
+
+TuningDisplay::TuningDisplay(QWidget* parent) : QWidget(parent) { setMinimumHeight(kDisplayHeight); }
+
+QSize TuningDisplay::sizeHint() const { return {kTuningWidth, kDisplayHeight}; }
+
+void TuningDisplay::SetState(const ReceiverState& state, const QString& radio) {
+  FState = state;
+  FRadio = radio;
+  update();
+}
+
+void TuningDisplay::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const QRect inner = PaintPanel(painter, *this, VfoName(FState.selected) + QStringLiteral("  \u2022  ") + FRadio);
+  const VfoSetting& vfo = FState.Selected();
+  painter.setFont(Sized(font(), 34, true));
+  painter.setPen(kReadout);
+  const QRect frequency(inner.left(), inner.top() + 22, inner.width(), 44);
+  painter.drawText(frequency, Qt::AlignLeft | Qt::AlignVCenter, FrequencyText(vfo.hz));
+
+  painter.setFont(Sized(font(), 20, true));
+  painter.setPen(kText);
+  const QRect mode(inner.left(), frequency.bottom() + 4, inner.width(), 28);
+  painter.drawText(mode, Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1   FIL%2").arg(ModeName(vfo.mode, vfo.data)).arg(vfo.filter));
+
+  painter.setFont(Sized(font(), 13));
+  painter.setPen(kDim);
+  painter.drawText(inner, Qt::AlignLeft | Qt::AlignBottom,
+                   VfoName(1 - FState.selected) + QStringLiteral("  ") + SettingText(FState.Unselected()));
 }
 
 ReceiverWindow::ReceiverWindow(const Receiver& receiver, const QString& title, QWidget* parent)
@@ -136,24 +185,27 @@ ReceiverWindow::ReceiverWindow(const Receiver& receiver, const QString& title, Q
   setPalette(pal);
   setAutoFillBackground(true);
 
-  auto* column = new QVBoxLayout;
-  column->setContentsMargins(0, 0, 0, 0);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 18, 20, 18);
   column->setSpacing(14);
   FDisplay = new LevelDisplay(this);
-  FDisplay->setMaximumWidth(kPanelWidth);
+  FDisplay->setFixedWidth(kPanelWidth);
+  FTuning = new TuningDisplay(this);
+  FTuning->setFixedWidth(kTuningWidth);
+  auto* displays = new QHBoxLayout;
+  displays->setSpacing(14);
+  displays->addWidget(FDisplay);
+  displays->addWidget(FTuning);
+  displays->addStretch();
+  column->addLayout(displays);
   FPort = InfoLabel(this);
   FSignal = InfoLabel(this);
   FCounters = InfoLabel(this);
-  column->addWidget(FDisplay);
   for (QLabel* label : {FPort, FSignal, FCounters}) {
     label->setMaximumWidth(kPanelWidth);
     column->addWidget(label);
   }
   column->addStretch();
-  auto* outer = new QHBoxLayout(this);
-  outer->setContentsMargins(20, 18, 20, 18);
-  outer->addLayout(column);
-  outer->addStretch();
 
   connect(&receiver, &Receiver::Changed, this, &ReceiverWindow::Refresh);
   Refresh();
@@ -164,13 +216,18 @@ QString ReceiverWindow::ReadoutText() const {
   return level ? SUnitsText(*level) : QString();
 }
 
+QString ReceiverWindow::TuningText() const { return SettingText(FReceiver.State().Selected()); }
+
 void ReceiverWindow::Refresh() {
   FDisplay->SetLevel(FReceiver.LastLevel());
-  const PtyPort& port = FReceiver.Port();
   const CivResponder::Config& cfg = FReceiver.Settings();
+  FTuning->SetState(FReceiver.State(), QLatin1String(cfg.model->label));
+  const PtyPort& port = FReceiver.Port();
   FPort->setText(QStringLiteral("<table>") + Row(QStringLiteral("CAT port"), port.LinkPath()) +
                  Row(QStringLiteral("terminal"), port.TerminalPath()) +
-                 Row(QStringLiteral("CI-V address"), QString::number(cfg.address, 16).toUpper().rightJustified(2, '0')) +
+                 Row(QStringLiteral("CI-V address"), QStringLiteral("%1, ID %2 (%3)")
+                                                         .arg(HexByte(cfg.address), HexByte(cfg.model->id),
+                                                              QLatin1String(cfg.model->label))) +
                  QStringLiteral("</table>"));
   QStringList line;
   if (cfg.echo) line << QStringLiteral("echo");
@@ -184,8 +241,9 @@ void ReceiverWindow::Refresh() {
   FCounters->setText(QStringLiteral("<table>") +
                      Row(QStringLiteral("meter queries"), QString::number(s.meterQueries)) +
                      Row(QStringLiteral("mode queries"), QString::number(s.modeQueries)) +
+                     Row(QStringLiteral("other commands"), QString::number(s.commands)) +
                      Row(QStringLiteral("refused (FA)"), QString::number(s.refused)) +
-                     Row(QStringLiteral("not for us"), QString::number(s.ignored)) +
+                     Row(QStringLiteral("ignored"), QString::number(s.ignored)) +
                      Row(QStringLiteral("bytes received"), QString::number(s.bytesIn)) +
                      Row(QStringLiteral("replies sent"), QString::number(FReceiver.RepliesSent())) +
                      QStringLiteral("</table>"));

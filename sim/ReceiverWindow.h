@@ -1,12 +1,15 @@
 // The window the meter looks for: an ordinary top-level window titled
 // "Perseus" (movable, resizable, minimizable) that shows the level being sent,
-// where the port is and how many queries came. Its lower right corner is left
+// the frequency and mode a controller reads and sets, where the port is and
+// how many queries came. Its lower right corner is left
 // free and marked where the meter docks at its default offsets.
 #pragma once
 
 #include <QLabel>
 #include <QWidget>
 #include <optional>
+
+#include "sim/ReceiverState.h"
 
 namespace sim {
 
@@ -30,6 +33,23 @@ class LevelDisplay : public QWidget {
   std::optional<int> FLevel;
 };
 
+// The frequency and mode of the VFO in use, and the other VFO below them.
+class TuningDisplay : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TuningDisplay(QWidget* parent = nullptr);
+  void SetState(const ReceiverState& state, const QString& radio);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  ReceiverState FState;
+  QString FRadio;
+};
+
 class ReceiverWindow : public QWidget {
   Q_OBJECT
 
@@ -43,6 +63,7 @@ class ReceiverWindow : public QWidget {
   ReceiverWindow(const Receiver& receiver, const QString& title, QWidget* parent = nullptr);
 
   QString ReadoutText() const;  // what the big readout says, for tests
+  QString TuningText() const;   // the frequency and mode shown, for tests
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -53,6 +74,7 @@ class ReceiverWindow : public QWidget {
 
   const Receiver& FReceiver;
   LevelDisplay* FDisplay;
+  TuningDisplay* FTuning;
   QLabel* FPort;
   QLabel* FSignal;
   QLabel* FCounters;

@@ -17,6 +17,7 @@ struct Parser {
   int next = 0;
   ParseResult result;
   bool modelGiven = false;
+  bool addressGiven = false;
 
   bool Fail(const QString& message) {
     if (result.error.isEmpty()) result.error = message;
@@ -76,6 +77,15 @@ struct Parser {
     if (!v || *v < kLowestAddress || *v > kHighestAddress)
       return Fail(QStringLiteral("--address: expected a hexadecimal address from 01 to EF, not \"%1\"").arg(text));
     result.options.address = static_cast<std::uint8_t>(*v);
+    addressGiven = true;
+    return true;
+  }
+
+  bool Radio(const QString& text) {
+    const RadioModel* radio = FindModel(text);
+    if (!radio)
+      return Fail(QStringLiteral("--model: expected one of %1, not \"%2\"").arg(ModelNames().join(", "), text));
+    result.options.radio = radio;
     return true;
   }
 
@@ -108,6 +118,11 @@ struct Parser {
       return IntIn(name, value, 0, kMaxDelayMs, o.delayMs);
     } else if (name == QLatin1String("--address")) {
       return Address(value);
+    } else if (name == QLatin1String("--model")) {
+      return Radio(value);
+    } else if (name == QLatin1String("--log")) {
+      if (value.isEmpty()) return Fail(QStringLiteral("--log: give a file, or - for standard output"));
+      o.logPath = value;
     } else if (name == QLatin1String("--title")) {
       if (value.isEmpty()) return Fail(QStringLiteral("--title: the title is empty"));
       o.title = value;
@@ -126,7 +141,8 @@ struct Parser {
       inline_ = word.mid(eq + 1);
     }
     static const QStringList flags = {"--help", "-h", "--band", "--echo", "--silent", "--noise", "--no-window"};
-    static const QStringList valued = {"--link", "--level", "--script", "--seed", "--delay", "--address", "--title"};
+    static const QStringList valued = {"--link", "--level", "--script", "--seed", "--delay", "--address", "--model",
+                                        "--log",  "--title"};
     if (flags.contains(name)) return Flag(name, inline_);
     if (name == QLatin1String("--sweep")) return Sweep(inline_);
     if (!valued.contains(name)) return Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(name));
@@ -151,8 +167,9 @@ std::optional<int> ParseHexByte(const QString& text) {
 }
 
 ParseResult ParseOptions(const QStringList& args) {
-  Parser p{args, 0, {}, false};
+  Parser p{args, 0, {}, false, false};
   while (p.next < args.size() && p.result.error.isEmpty()) p.One(args.at(p.next++));
+  if (!p.addressGiven) p.result.options.address = p.result.options.radio->address;
   return p.result;
 }
 
@@ -161,56 +178,95 @@ QString DefaultLinkPath(const QString& runtimeDir, unsigned uid) {
   return QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(uid);
 }
 
+namespace {
+
+QString Band(std::uint64_t hz) {
+  if (hz >= 1'000'000) return QStringLiteral("%1 MHz").arg(double(hz) / 1e6);
+  return QStringLiteral("%1 kHz").arg(double(hz) / 1e3);
+}
+
+// One line per model, from the table itself.
+QString ModelLines() {
+  QString lines;
+  for (const QString& name : ModelNames()) {
+    const RadioModel& m = *FindModel(name);
+    lines += QStringLiteral("                     %1 %2: ID and address %3, %4 to %5%6\n")
+                 .arg(name.leftJustified(8), QLatin1String(m.label),
+                      QString::number(m.id, 16).toUpper().rightJustified(2, QLatin1Char('0')), Band(m.lowestHz),
+                      Band(m.highestHz), m.vfoCommands ? QString() : QStringLiteral(", no 25 and 26"));
+  }
+  return lines;
+}
+
+}  // namespace
+
 QString HelpText() {
   return QStringLiteral(
-      "Usage: nimbrel-sim [options]\n"
-      "\n"
-      "A stand-in for the receiver's control program: a CI-V CAT port on a pseudo-terminal\n"
-      "and a window titled \"Perseus\" that shows the level being sent.\n"
-      "\n"
-      "The port: a pty pair in raw mode; a symbolic link to its terminal side is put at\n"
-      "the link path and removed again on exit (also on SIGINT, SIGTERM and SIGHUP). An\n"
-      "existing link is replaced only when it is a link to a pseudo-terminal that is gone\n"
-      "(one left by an earlier run); anything else at that path is refused. At start two\n"
-      "lines go to standard output, for scripts to wait for:\n"
-      "  link=<the link path>\n"
-      "  pty=<the terminal device>\n"
-      "\n"
-      "The answers, as a CI-V receiver does, with the addresses swapped:\n"
-      "  FE FE <sim> <ctl> 15 02 FD  ->  FE FE <ctl> <sim> 15 02 <hi> <lo> FD,\n"
-      "                                  the level 0..255 in BCD, 00 00 to 02 55\n"
-      "  FE FE <sim> <ctl> 04 FD     ->  FE FE <ctl> <sim> 04 02 01 FD (AM, filter 1)\n"
-      "  any other command           ->  FE FE <ctl> <sim> FA FD (not acknowledged)\n"
-      "Only frames addressed to the sim's address or to 00 (broadcast) are answered.\n"
-      "\n"
-      "Options:\n"
-      "  --link PATH      where to put the link to the port\n"
-      "                   (default $XDG_RUNTIME_DIR/nimbrel-sim.tty, else /tmp/nimbrel-sim-<uid>.tty)\n"
-      "  --address HEX    the receiver's CI-V address, 01 to EF (default E0)\n"
-      "\n"
-      "Signal models (one of them; default --band):\n"
-      "  --band           a fading band signal (QSB) over a noisy floor, as on a real band\n"
-      "  --level N        a fixed level N, 0 to 255\n"
-      "  --sweep [SECS]   up from 0 to 255 and down again, once every SECS seconds (default 10)\n"
-      "  --script FILE    levels from FILE, or from standard input with -: one level per\n"
-      "                   line, optionally followed by a hold time in milliseconds\n"
-      "                   (\"120 500\" or \"120 500ms\"). A level without a hold answers one\n"
-      "                   query; the last level stays. Blank lines and # comments are skipped.\n"
-      "  --seed N         seed of --band and --noise, for a repeatable run\n"
-      "\n"
-      "Line behaviour:\n"
-      "  --delay MS       answer MS milliseconds late (0 to 10000)\n"
-      "  --echo           send every byte received straight back first, as a CI-V bus does\n"
-      "  --silent         answer nothing (the echo, if asked for, still comes)\n"
-      "  --noise          now and then put stray bytes between the frames\n"
-      "\n"
-      "Window:\n"
-      "  --title TEXT     the window's title (default \"Perseus\")\n"
-      "  --no-window      run without a window (no display needed)\n"
-      "  -h, --help       this text\n"
-      "\n"
-      "Exit status: 0 after a clean stop, 1 when the port or the link cannot be set up\n"
-      "or no display is reachable, 2 for a bad command line or script.\n");
+             "Usage: nimbrel-sim [options]\n"
+             "\n"
+             "A stand-in for the receiver's control program: a CI-V CAT port on a pseudo-terminal\n"
+             "and a window titled \"Perseus\" that shows the level being sent, the frequency and the mode.\n"
+             "\n"
+             "The port: a pty pair in raw mode; a symbolic link to its terminal side is put at\n"
+             "the link path and removed again on exit (also on SIGINT, SIGTERM and SIGHUP). An\n"
+             "existing link is replaced only when it is a link to a pseudo-terminal that is gone\n"
+             "(one left by an earlier run); anything else at that path is refused. At start two\n"
+             "lines go to standard output, for scripts to wait for:\n"
+             "  link=<the link path>\n"
+             "  pty=<the terminal device>\n"
+             "\n"
+             "Addresses: a frame sent to the sim's address or to 00 (broadcast) is answered,\n"
+             "whatever the sender's address, E0 (the sim's own default) included; the reply goes\n"
+             "to the sender. Only a byte-for-byte copy of a reply the sim has just sent counts\n"
+             "as its own echo and is dropped; frames to other addresses are ignored.\n"
+             "\n"
+             "The commands answered (frequencies are ten BCD digits in five bytes, lowest first):\n"
+             "  15 02            the S-meter level 0..255 in BCD: 15 02 00 00 to 15 02 02 55\n"
+             "  03               the frequency of the VFO in use\n"
+             "  04               its mode and filter (at start 04 02 01: AM, filter 1)\n"
+             "  05 <freq>        set the frequency; FB\n"
+             "  06 <mode> [fil]  set the mode (00 LSB, 01 USB, 02 AM, 03 CW, 04 RTTY, 05 FM,\n"
+             "                   06 WFM, 07 CW-R, 08 RTTY-R), filter 01 to 03 (default 01); FB\n"
+             "  00 <freq>, 01 <mode> [fil]  the same without a reply (transceive)\n"
+             "  07 [00|01|A0|B0] VFO operation, VFO A, VFO B, A=B, exchange A and B; FB\n"
+             "  25 00|01 [freq]  the frequency of the VFO in use (00) or the other (01), read or set\n"
+             "  26 00|01 [mode data fil]  its mode, data mode 00 or 01 and filter, read or set\n"
+             "  19 00            the model's ID: 19 00 <id>\n"
+             "  anything else, or a value out of range: FA (not acknowledged)\n"
+             "Both VFOs start at 7.200.000 MHz, AM, filter 1; VFO A is in use.\n"
+             "\n"
+             "Options:\n"
+             "  --link PATH      where to put the link to the port\n"
+             "                   (default $XDG_RUNTIME_DIR/nimbrel-sim.tty, else /tmp/nimbrel-sim-<uid>.tty)\n"
+             "  --model NAME     the radio to pose as (default: default):\n") +
+         ModelLines() +
+         QStringLiteral(
+             "  --address HEX    the receiver's CI-V address, 01 to EF (default: the model's; E0)\n"
+             "  --log FILE       every frame in and out, with a time stamp, in hex; - for standard output\n"
+             "\n"
+             "Signal models (one of them; default --band):\n"
+             "  --band           a fading band signal (QSB) over a noisy floor, as on a real band\n"
+             "  --level N        a fixed level N, 0 to 255\n"
+             "  --sweep [SECS]   up from 0 to 255 and down again, once every SECS seconds (default 10)\n"
+             "  --script FILE    levels from FILE, or from standard input with -: one level per\n"
+             "                   line, optionally followed by a hold time in milliseconds\n"
+             "                   (\"120 500\" or \"120 500ms\"). A level without a hold answers one\n"
+             "                   query; the last level stays. Blank lines and # comments are skipped.\n"
+             "  --seed N         seed of --band and --noise, for a repeatable run\n"
+             "\n"
+             "Line behaviour:\n"
+             "  --delay MS       answer MS milliseconds late (0 to 10000)\n"
+             "  --echo           send every byte received straight back first, as a CI-V bus does\n"
+             "  --silent         answer nothing (the echo, if asked for, still comes)\n"
+             "  --noise          now and then put stray bytes between the frames\n"
+             "\n"
+             "Window:\n"
+             "  --title TEXT     the window's title (default \"Perseus\")\n"
+             "  --no-window      run without a window (no display needed)\n"
+             "  -h, --help       this text\n"
+             "\n"
+             "Exit status: 0 after a clean stop, 1 when the port, the link or the log cannot be set\n"
+             "up or no display is reachable, 2 for a bad command line or script.\n");
 }
 
 }  // namespace sim

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "sim/RadioModels.h"
+
 namespace sim {
 
 enum class ModelKind { Band, Fixed, Sweep, Script };
@@ -22,7 +24,9 @@ struct SimOptions {
   bool echo = false;
   bool silent = false;
   bool noise = false;
-  std::uint8_t address = 0xE0;
+  const RadioModel* radio = &DefaultModel();  // --model
+  std::uint8_t address = 0xE0;                 // --address, else the model's
+  QString logPath;                             // --log; "-" for standard output
   QString title = QStringLiteral("Perseus");
   bool window = true;
 };

@@ -1,6 +1,7 @@
 // nimbrel-sim: a stand-in for the receiver's control program, for the demo
 // and for tests. It offers a CI-V CAT port on a pseudo-terminal, answers the
-// meter's queries from a signal model and shows a window titled "Perseus".
+// meter's queries from a signal model and other CI-V programs' commands from
+// a small receiver state, and shows a window titled "Perseus".
 #include <unistd.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include "sim/Receiver.h"
 #include "sim/ReceiverWindow.h"
 #include "sim/SimOptions.h"
+#include "sim/TrafficLog.h"
 
 namespace {
 
@@ -148,8 +150,15 @@ int main(int argc, char* argv[]) {
     return kExitSetup;
   }
 
-  sim::Receiver receiver(*port, {o.address, o.echo, o.silent}, std::move(model),
+  std::unique_ptr<sim::TrafficLog> log;
+  if (!o.logPath.isEmpty() && !(log = sim::TrafficLog::Open(o.logPath, &error))) {
+    Complain(error);
+    return kExitSetup;
+  }
+
+  sim::Receiver receiver(*port, {o.address, o.echo, o.silent, o.radio}, std::move(model),
                          {o.delayMs, o.noise ? std::optional<std::uint32_t>(seed) : std::nullopt});
+  receiver.SetLog(log.get());
   std::unique_ptr<sim::LineInput> input;
   if (fromStdin && script) {
     input = std::make_unique<sim::LineInput>(STDIN_FILENO);

@@ -14,6 +14,8 @@ class TestSimOptions : public QObject {
   void defaults();
   void accepted_data();
   void accepted();
+  void radioModels_data();
+  void radioModels();
   void refused_data();
   void refused();
   void helpWinsAndSaysEverything();
@@ -31,6 +33,8 @@ void TestSimOptions::defaults() {
   QVERIFY(r.options.window);
   QVERIFY(r.options.linkPath.isEmpty());
   QVERIFY(!r.options.seed);
+  QCOMPARE(r.options.radio, &sim::DefaultModel());
+  QVERIFY(r.options.logPath.isEmpty());
 }
 
 void TestSimOptions::accepted_data() {
@@ -76,6 +80,28 @@ void TestSimOptions::accepted() {
   QCOMPARE(r.options.delayMs, delay);
 }
 
+void TestSimOptions::radioModels_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<QString>("radio");
+  QTest::addColumn<int>("address");
+  using L = QStringList;
+  QTest::newRow("the model's own address") << L{"--model", "ic7300"} << "IC-7300" << 0x94;
+  QTest::newRow("letter case ignored") << L{"--model=ICR8600"} << "IC-R8600" << 0x96;
+  QTest::newRow("an address given first wins") << L{"--address", "70", "--model", "icr75"} << "IC-R75" << 0x70;
+  QTest::newRow("an address given after wins") << L{"--model", "icr75", "--address", "71"} << "IC-R75" << 0x71;
+  QTest::newRow("no model: E0") << L{} << "CI-V receiver" << 0xE0;
+}
+
+void TestSimOptions::radioModels() {
+  QFETCH(QStringList, args);
+  QFETCH(QString, radio);
+  QFETCH(int, address);
+  const sim::ParseResult r = ParseOptions(args);
+  QCOMPARE(r.error, QString());
+  QCOMPARE(QLatin1String(r.options.radio->label), radio);
+  QCOMPARE(int(r.options.address), address);
+}
+
 void TestSimOptions::refused_data() {
   QTest::addColumn<QStringList>("args");
   QTest::addColumn<QString>("mentions");  // the message names what is wrong
@@ -99,6 +125,9 @@ void TestSimOptions::refused_data() {
   QTest::newRow("empty title") << L{"--title="} << "--title";
   QTest::newRow("empty link") << L{"--link", ""} << "--link";
   QTest::newRow("empty script") << L{"--script="} << "--script";
+  QTest::newRow("unknown radio model") << L{"--model", "ic9999"} << "ic7300";
+  QTest::newRow("radio model missing") << L{"--model"} << "--model";
+  QTest::newRow("empty log") << L{"--log="} << "--log";
 }
 
 void TestSimOptions::refused() {
@@ -114,8 +143,10 @@ void TestSimOptions::helpWinsAndSaysEverything() {
   QVERIFY(ParseOptions({"-h"}).help);
   const QString help = sim::HelpText();
   for (const char* option : {"--link", "--address", "--band", "--level", "--sweep", "--script", "--seed", "--delay",
-                             "--echo", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty="})
+                             "--echo", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty=",
+                             "--model", "--log", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
+  for (const QString& name : sim::ModelNames()) QVERIFY2(help.contains(name), qPrintable(name));
 }
 
 void TestSimOptions::hexByte_data() {

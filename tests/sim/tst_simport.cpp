@@ -230,6 +230,14 @@ void TestSimPort::receiverAnswersIntoItsWindow() {
   QCOMPARE(receiver.Stats().meterQueries, 1);
   QCOMPARE(receiver.LastLevel(), std::optional<int>(130));
   QCOMPARE(window.ReadoutText(), QStringLiteral("S9+20 dB"));
+
+  // Another program, at the sim's own address, tunes it.
+  QCOMPARE(window.TuningText(), QStringLiteral("7.200.000 MHz AM FIL1"));
+  const QByteArray commands = Hex("FEFEE0E0 05 0040071400 FD FEFEE0E0 06 0102 FD");
+  QVERIFY(client.Send(commands));
+  const QByteArray echoAndAcks = commands + Hex("FEFEE0E0FBFD FEFEE0E0FBFD");
+  QCOMPARE(client.Receive(int(echoAndAcks.size())).toHex(' '), echoAndAcks.toHex(' '));
+  QCOMPARE(window.TuningText(), QStringLiteral("14.074.000 MHz USB FIL2"));
 }
 
 void TestSimPort::delayedRepliesKeepTheirOrder() {
