@@ -1,6 +1,8 @@
 // nimbrel-sim as a real process on its pty, polled the way the meter polls:
 // through the real port code, by the link it printed, with levels whose bytes
 // a cooked terminal would eat; then stopped by SIGTERM, taking its link along.
+// And the same process as other CI-V programs see it: Hamlib's own client,
+// rigctl, reads and tunes it at its default address, and --log shows it all.
 #include <signal.h>
 
 #include <QDeadlineTimer>
@@ -17,10 +19,12 @@ namespace {
 constexpr int kStartMs = 15000;  // a sanitized build starts slowly
 constexpr int kReplyMs = 5000;
 constexpr int kStopMs = 10000;
+constexpr int kRigctlMs = 60000;  // its own timeouts and retries are longer than a reply
 constexpr std::uint8_t kSim = 0xE0;
 constexpr std::uint8_t kMeter = 0xE1;
 
 QString SimBinary() { return qEnvironmentVariable("NIMBREL_SIM_BINARY"); }
+QString RigctlBinary() { return qEnvironmentVariable("RIGCTL_BINARY"); }
 
 // The "key=value" lines the sim prints at start, waited for with a bound.
 QMap<QString, QString> WaitForAnnouncement(QProcess& sim) {
@@ -59,6 +63,19 @@ int PollLevel(platform::Comm& comm, platform::PortHandle port) {
   return -3;
 }
 
+// The sim started --no-window on link with args, once it has announced that link.
+bool StartSim(QProcess& sim, const QString& link, const QStringList& args) {
+  sim.setProcessChannelMode(QProcess::SeparateChannels);
+  sim.start(SimBinary(), QStringList{"--no-window", "--link", link} + args);
+  if (!sim.waitForStarted(kStartMs)) return false;
+  return WaitForAnnouncement(sim).value("link") == link;
+}
+
+void StopSim(QProcess& sim) {
+  ::kill(pid_t(sim.processId()), SIGTERM);
+  sim.waitForFinished(kStopMs);
+}
+
 }  // namespace
 
 class TestSimProcess : public QObject {
@@ -67,6 +84,8 @@ class TestSimProcess : public QObject {
  private slots:
   void levelsCrossAndTheLinkGoesOnSigterm();
   void badCommandLineExitsWithTwo();
+  void rigctlReadsAndTunes_data();
+  void rigctlReadsAndTunes();
 };
 
 void TestSimProcess::levelsCrossAndTheLinkGoesOnSigterm() {
@@ -116,6 +135,64 @@ void TestSimProcess::badCommandLineExitsWithTwo() {
   QCOMPARE(lines.size(), 1);
   QVERIFY(lines.first().contains("--level"));
   QVERIFY(sim.readAllStandardOutput().isEmpty());
+}
+
+void TestSimProcess::rigctlReadsAndTunes_data() {
+  QTest::addColumn<QStringList>("simArgs");
+  QTest::addColumn<QStringList>("rigArgs");
+  QTest::addColumn<QString>("address");  // the sim's, as its log shows it
+
+  using L = QStringList;
+  // Both sides at their defaults: rigctl only needs to be told the sim's
+  // address, E0, which is also its own.
+  QTest::newRow("no options, as an IC-7300 at E0") << L{} << L{"-m", "3073", "-c", "0xE0"} << "E0";
+  QTest::newRow("IC-7300") << L{"--model", "ic7300"} << L{"-m", "3073"} << "94";
+  QTest::newRow("IC-R8600") << L{"--model", "icr8600"} << L{"-m", "3079"} << "96";
+  QTest::newRow("IC-R75") << L{"--model", "icr75"} << L{"-m", "3039"} << "5A";
+}
+
+void TestSimProcess::rigctlReadsAndTunes() {
+  QFETCH(QStringList, simArgs);
+  QFETCH(QStringList, rigArgs);
+  QFETCH(QString, address);
+  QVERIFY2(QFileInfo(SimBinary()).isExecutable(), qPrintable(SimBinary()));
+  QVERIFY2(QFileInfo(RigctlBinary()).isExecutable(),
+           qPrintable(QStringLiteral("rigctl (%1) is missing: scripts/deps installs libhamlib-utils")
+                          .arg(RigctlBinary())));
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString link = dir.filePath("cat.tty");
+  const QString logPath = dir.filePath("traffic.log");
+
+  QProcess sim;
+  QVERIFY2(StartSim(sim, link, simArgs + QStringList{"--level", "77", "--log", logPath}),
+           qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+  QProcess rigctl;
+  const QStringList commands = {"l", "RAWSTR", "f", "m", "F", "14074000", "f", "M", "USB", "0", "m"};
+  rigctl.start(RigctlBinary(), rigArgs + QStringList{"-r", link, "-s", "19200"} + commands);
+  QVERIFY(rigctl.waitForFinished(kRigctlMs));
+  const QString err = QString::fromLocal8Bit(rigctl.readAllStandardError());
+  const QStringList got = QString::fromLocal8Bit(rigctl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  StopSim(sim);
+  // Level; frequency; mode and passband; the frequency set; the mode set.
+  QCOMPARE(got.size(), 7);
+  QCOMPARE(got.at(0), QStringLiteral("77"));
+  QCOMPARE(got.at(1), QStringLiteral("7200000"));
+  QCOMPARE(got.at(2), QStringLiteral("AM"));
+  QCOMPARE(got.at(4), QStringLiteral("14074000"));
+  QCOMPARE(got.at(5), QStringLiteral("USB"));
+  QVERIFY2(!err.contains("error", Qt::CaseInsensitive), qPrintable(err));
+
+  // The log holds each frame with what became of it, and each reply.
+  QFile log(logPath);
+  QVERIFY(log.open(QIODevice::ReadOnly));
+  const QString traffic = QString::fromLatin1(log.readAll());
+  const QString query = QStringLiteral("in  FE FE %1 E0 15 02 FD\n").arg(address);
+  const QString reply = QStringLiteral("out FE FE E0 %1 15 02 00 77 FD\n").arg(address);
+  QVERIFY2(traffic.contains(query) && traffic.contains(reply), qPrintable(traffic));
+  QVERIFY2(traffic.contains(QStringLiteral("in  FE FE %1 E0 05 00 40 07 14 00 FD  (done)").arg(address)) ||
+               traffic.contains(QStringLiteral("in  FE FE %1 E0 25 00 00 40 07 14 00 FD  (done)").arg(address)),
+           qPrintable(traffic));
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)
