@@ -1,6 +1,7 @@
 #include "sim/ReceiverWindow.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLinearGradient>
 #include <QPainter>
@@ -23,7 +24,7 @@ constexpr int kWidth = 960;
 constexpr int kHeight = 580;
 constexpr int kPanelWidth = 560;
 constexpr int kDisplayHeight = 156;
-constexpr int kTuningWidth = 330;
+constexpr int kTuningWidth = 346;  // what is left beside the level, within the margins
 
 const QColor kBackground(0x1b, 0x21, 0x28);
 const QColor kPanel(0x25, 0x2d, 0x37);
@@ -49,6 +50,14 @@ QFont Sized(const QFont& base, int pixels, bool bold = false) {
   QFont font = base;
   font.setPixelSize(pixels);
   font.setBold(bold);
+  return font;
+}
+
+// font, made smaller where text would not fit into width (a frequency in GHz).
+QFont Fitting(QFont font, const QString& text, int width) {
+  constexpr int kSmallest = 12;
+  while (font.pixelSize() > kSmallest && QFontMetrics(font).horizontalAdvance(text) > width)
+    font.setPixelSize(font.pixelSize() - 1);
   return font;
 }
 
@@ -158,7 +167,7 @@ void TuningDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const QRect inner = PaintPanel(painter, *this, VfoName(FState.selected) + QStringLiteral("  \u2022  ") + FRadio);
   const VfoSetting& vfo = FState.Selected();
-  painter.setFont(Sized(font(), 34, true));
+  painter.setFont(Fitting(Sized(font(), 34, true), FrequencyText(vfo.hz), inner.width()));
   painter.setPen(kReadout);
   const QRect frequency(inner.left(), inner.top() + 22, inner.width(), 44);
   painter.drawText(frequency, Qt::AlignLeft | Qt::AlignVCenter, FrequencyText(vfo.hz));

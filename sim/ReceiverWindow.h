@@ -1,8 +1,8 @@
 // The window the meter looks for: an ordinary top-level window titled
 // "Perseus" (movable, resizable, minimizable) that shows the level being sent,
 // the frequency and mode a controller reads and sets, where the port is and
-// how many queries came. Its lower right corner is left
-// free and marked where the meter docks at its default offsets.
+// how many queries came. Its lower right corner is left free and marked where
+// the meter docks at its default offsets.
 #pragma once
 
 #include <QLabel>
