@@ -71,6 +71,16 @@ bool StartSim(QProcess& sim, const QString& link, const QStringList& args) {
   return WaitForAnnouncement(sim).value("link") == link;
 }
 
+// What rigctl printed, a line each; its errors fail the test.
+QStringList RunRigctl(const QStringList& args) {
+  QProcess rigctl;
+  rigctl.start(RigctlBinary(), args);
+  if (!rigctl.waitForFinished(kRigctlMs)) return {QStringLiteral("rigctl did not finish")};
+  const QString err = QString::fromLocal8Bit(rigctl.readAllStandardError());
+  if (err.contains(QLatin1String("error"), Qt::CaseInsensitive)) return {err};
+  return QString::fromLocal8Bit(rigctl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 void StopSim(QProcess& sim) {
   ::kill(pid_t(sim.processId()), SIGTERM);
   sim.waitForFinished(kStopMs);
@@ -167,21 +177,17 @@ void TestSimProcess::rigctlReadsAndTunes() {
   QProcess sim;
   QVERIFY2(StartSim(sim, link, simArgs + QStringList{"--level", "77", "--log", logPath}),
            qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
-  QProcess rigctl;
-  const QStringList commands = {"l", "RAWSTR", "f", "m", "F", "14074000", "f", "M", "USB", "0", "m"};
-  rigctl.start(RigctlBinary(), rigArgs + QStringList{"-r", link, "-s", "19200"} + commands);
-  QVERIFY(rigctl.waitForFinished(kRigctlMs));
-  const QString err = QString::fromLocal8Bit(rigctl.readAllStandardError());
-  const QStringList got = QString::fromLocal8Bit(rigctl.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  // Hamlib serves a read right after a set from its own cache, so the
+  // read-back is a second rigctl, which has to ask the sim.
+  const QStringList port = rigArgs + QStringList{"-r", link, "-s", "19200"};
+  const QStringList first = RunRigctl(port + QStringList{"l", "RAWSTR", "f", "m", "F", "14074000", "M", "USB", "0"});
+  const QStringList second = RunRigctl(port + QStringList{"f", "m"});
   StopSim(sim);
-  // Level; frequency; mode and passband; the frequency set; the mode set.
-  QCOMPARE(got.size(), 7);
-  QCOMPARE(got.at(0), QStringLiteral("77"));
-  QCOMPARE(got.at(1), QStringLiteral("7200000"));
-  QCOMPARE(got.at(2), QStringLiteral("AM"));
-  QCOMPARE(got.at(4), QStringLiteral("14074000"));
-  QCOMPARE(got.at(5), QStringLiteral("USB"));
-  QVERIFY2(!err.contains("error", Qt::CaseInsensitive), qPrintable(err));
+  // Level; frequency; mode and passband. Then the frequency and mode set.
+  QCOMPARE(first.mid(0, 3), (QStringList{"77", "7200000", "AM"}));
+  QCOMPARE(first.size(), 4);
+  QCOMPARE(second.mid(0, 2), (QStringList{"14074000", "USB"}));
+  QCOMPARE(second.size(), 3);
 
   // The log holds each frame with what became of it, and each reply.
   QFile log(logPath);
