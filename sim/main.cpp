@@ -139,6 +139,12 @@ int main(int argc, char* argv[]) {
   sim::QuitSignals quitSignals;
   QObject::connect(&quitSignals, &sim::QuitSignals::Received, app.get(), &QCoreApplication::quit);
 
+  std::unique_ptr<sim::TrafficLog> log;
+  if (!o.logPath.isEmpty() && !(log = sim::TrafficLog::Open(o.logPath, &error))) {
+    Complain(error);
+    return kExitSetup;
+  }
+
   // Absolute, so that the printed path can go into the meter's settings as it stands.
   const QString linkPath = QFileInfo(o.linkPath.isEmpty()
                                          ? sim::DefaultLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid())
@@ -146,12 +152,6 @@ int main(int argc, char* argv[]) {
                                .absoluteFilePath();
   std::unique_ptr<sim::PtyPort> port = sim::PtyPort::Open(linkPath, &error);
   if (!port) {
-    Complain(error);
-    return kExitSetup;
-  }
-
-  std::unique_ptr<sim::TrafficLog> log;
-  if (!o.logPath.isEmpty() && !(log = sim::TrafficLog::Open(o.logPath, &error))) {
     Complain(error);
     return kExitSetup;
   }

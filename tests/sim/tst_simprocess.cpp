@@ -93,7 +93,8 @@ class TestSimProcess : public QObject {
 
  private slots:
   void levelsCrossAndTheLinkGoesOnSigterm();
-  void badCommandLineExitsWithTwo();
+  void refusedStartSaysWhy_data();
+  void refusedStartSaysWhy();
   void rigctlReadsAndTunes_data();
   void rigctlReadsAndTunes();
 };
@@ -135,16 +136,32 @@ void TestSimProcess::levelsCrossAndTheLinkGoesOnSigterm() {
   QVERIFY(!QFileInfo::exists(link));
 }
 
-void TestSimProcess::badCommandLineExitsWithTwo() {
+void TestSimProcess::refusedStartSaysWhy_data() {
+  QTest::addColumn<QStringList>("args");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("mentions");
+  QTest::newRow("bad command line") << QStringList{"--level", "256"} << 2 << "--level";
+  QTest::newRow("log that cannot be written") << QStringList{"--log", "/no/such/folder/traffic.log"} << 1
+                                              << "/no/such/folder/traffic.log";
+}
+
+void TestSimProcess::refusedStartSaysWhy() {
+  QFETCH(QStringList, args);
+  QFETCH(int, exitCode);
+  QFETCH(QString, mentions);
   QVERIFY2(QFileInfo(SimBinary()).isExecutable(), qPrintable(SimBinary()));
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString link = dir.filePath("cat.tty");
   QProcess sim;
-  sim.start(SimBinary(), {"--no-window", "--level", "256"});
+  sim.start(SimBinary(), QStringList{"--no-window", "--link", link} + args);
   QVERIFY(sim.waitForFinished(kStopMs));
-  QCOMPARE(sim.exitCode(), 2);
+  QCOMPARE(sim.exitCode(), exitCode);
   const QList<QByteArray> lines = sim.readAllStandardError().trimmed().split('\n');
   QCOMPARE(lines.size(), 1);
-  QVERIFY(lines.first().contains("--level"));
+  QVERIFY2(lines.first().contains(mentions.toLocal8Bit()), lines.first().constData());
   QVERIFY(sim.readAllStandardOutput().isEmpty());
+  QVERIFY(!QFileInfo(link).isSymLink());
 }
 
 void TestSimProcess::rigctlReadsAndTunes_data() {
