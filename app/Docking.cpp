@@ -33,10 +33,9 @@ void TFormSmeter::DockToReceiver() {
       return;
     case docking::Placement::At:
       FApplication.Restore();
-      if (isMinimized()) showNormal();
       // Before the first show the window stays hidden: its first appearance is
       // at the centre of the screen, not here.
-      if (ShownOnce() && !isVisible()) show();
+      if (isMinimized() || (ShownOnce() && !isVisible())) platform::ShowWithoutActivating(this);
       SetTop(place.position.top);
       SetLeft(place.position.left);
       return;

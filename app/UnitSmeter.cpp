@@ -159,7 +159,7 @@ void TFormSmeter::ShowMainForm() {
     SetLeft(std::max((area.width() - width()) / 2, desktop.left()));
     SetTop(std::max((area.height() - height()) / 2, desktop.top()));
   }
-  show();
+  platform::ShowWithoutActivating(this);
 }
 
 void TFormSmeter::FormClose() {

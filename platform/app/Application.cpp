@@ -48,7 +48,7 @@ void TApplication::Minimize() {
 bool TApplication::Minimized() const { return FMainForm && FMainForm->isMinimized(); }
 
 void TApplication::Restore() {
-  if (FMainForm && FMainForm->isMinimized()) FMainForm->showNormal();
+  if (FMainForm && FMainForm->isMinimized()) ShowWithoutActivating(FMainForm);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -98,14 +98,49 @@ void TApplication::Sleep(int ms) {
     QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-void SetStayOnTop(QWidget* window, bool on) {
+static void SetWindowFlag(QWidget* window, Qt::WindowType flag, bool on) {
   Qt::WindowFlags flags = window->windowFlags();
-  flags.setFlag(Qt::WindowStaysOnTopHint, on);
+  flags.setFlag(flag, on);
   if (flags == window->windowFlags()) return;
   // overrideWindowFlags keeps the window as it is (setWindowFlags would hide
   // and re-create it); the native window is told separately.
   window->overrideWindowFlags(flags);
   if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
+}
+
+void SetStayOnTop(QWidget* window, bool on) { SetWindowFlag(window, Qt::WindowStaysOnTopHint, on); }
+
+namespace {
+
+// Takes the window's "give me no focus" hint off again once the window
+// manager has mapped it, so that a click still activates it afterwards.
+class FocusHintRelease : public QObject {
+ public:
+  FocusHintRelease(QWidget* window) : QObject(window), FWindow(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      SetWindowFlag(FWindow, Qt::WindowDoesNotAcceptFocus, false);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* FWindow;
+};
+
+}  // namespace
+
+void ShowWithoutActivating(QWidget* window) {
+  if (window->isVisible() && !window->isMinimized()) return;
+  // Window managers give the focus to a window they map, also to one that comes
+  // back from minimized; one that declines input (WM_HINTS) is mapped without it.
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
+  SetWindowFlag(window, Qt::WindowDoesNotAcceptFocus, true);
+  window->showNormal();
+  if (QWindow* handle = window->windowHandle()) handle->installEventFilter(new FocusHintRelease(window));
 }
 
 bool IsStayOnTop(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }

@@ -69,4 +69,8 @@ class TApplication {
 void SetStayOnTop(QWidget* window, bool on);
 bool IsStayOnTop(const QWidget* window);
 
+// Shows a hidden window, or restores a minimized one, without taking the
+// keyboard focus from the window that has it.
+void ShowWithoutActivating(QWidget* window);
+
 }  // namespace platform

@@ -3,7 +3,8 @@
 # manager: it docks at its offsets from the receiver's outer rectangle, follows
 # a move within a lock interval, minimizes and comes back with the receiver,
 # slides up by 126 pixels and back, and hands the foreground back to the
-# receiver after a click on Lock.
+# receiver after a click on Lock. Neither its first show nor its coming back
+# takes the focus from the receiver.
 # Usage: docking.sh NIMBREL SOURCE_DIR NIMBREL_SIM
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3
 source "$(dirname "$0")/harness.sh"
@@ -32,6 +33,7 @@ dir=$(prepare_folder LockOn=1 TimerLock=$LOCK_INTERVAL_MS)
 start_meter "$dir"
 wait_meter
 wait_until 5 docked || fail "not docked after the first lock tick: meter at $(client_origin "$METER")"
+is_active "$RECEIVER" || fail "the meter's first show took the focus: the active window is $(active_window)"
 
 # Follows a move of the receiver within one lock interval of the move.
 move_window "$RECEIVER" 300 200 || fail "the receiver did not move"
@@ -47,6 +49,7 @@ xdotool windowactivate "$RECEIVER"
 wait_until 3 is_shown "$RECEIVER" || fail "the receiver did not come back"
 wait_until 3 is_shown "$METER" || fail "the meter did not come back with the receiver"
 wait_until 3 docked || fail "not docked after coming back: meter at $(client_origin "$METER")"
+is_active "$RECEIVER" || fail "the meter took the focus when it came back: the active window is $(active_window)"
 
 # Slides up and back; the lock keeps the slid place in between: it follows a
 # move of the receiver at the slid height, and keeps it for three lock ticks.
