@@ -12,6 +12,10 @@ TPortaSeriale::TPortaSeriale(platform::Comm& comm)
   if (PortList.isEmpty()) ListConfiguredPorts();
   if (PortList.isEmpty()) ListOpenablePorts();
   SortPorts(PortList);
+  // The pty links after the devices, in the same order among themselves.
+  QStringList links = FComm.LinkPorts();
+  SortPorts(links);
+  PortList << links;
 }
 
 TPortaSeriale::~TPortaSeriale() = default;

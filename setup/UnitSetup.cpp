@@ -5,6 +5,7 @@
 // presses OK unless another push button has the focus.
 #include "setup/UnitSetup.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -438,6 +439,10 @@ void TFormSetup::SetPortList(const QStringList& ports, const QString& current) {
       ComboBoxPerseus->setCurrentIndex(i);
       break;
     }
+  // The paths of pty links are wider than the selector: its list opens wide
+  // enough to read them whole.
+  QAbstractItemView* list = ComboBoxPerseus->view();
+  list->setMinimumWidth(list->sizeHintForColumn(0) + 2 * list->frameWidth());
 }
 
 QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }

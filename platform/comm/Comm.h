@@ -58,6 +58,9 @@ class Comm {
   virtual QStringList HardwarePorts() = 0;    // ports with hardware behind them
   virtual QStringList ConfiguredPorts() = 0;  // ports a user has set up
   virtual QStringList ProbeCandidates() = 0;  // names worth an open probe
+  // Links to pseudo-terminals that bridges and the stand-in receiver leave for
+  // the meter, by their full path; offered after the ports of the sources above.
+  virtual QStringList LinkPorts() = 0;
 };
 
 }  // namespace platform

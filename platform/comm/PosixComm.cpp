@@ -66,7 +66,8 @@ struct PosixComm::OpenPort {
   LineState line;      // the members termios lacks, as last set
 };
 
-PosixComm::PosixComm(QString devRoot, QString sysRoot) : FDevRoot(std::move(devRoot)), FSysRoot(std::move(sysRoot)) {}
+PosixComm::PosixComm(QString devRoot, QString sysRoot, QString runtimeDir)
+    : FDevRoot(std::move(devRoot)), FSysRoot(std::move(sysRoot)), FRuntimeDir(std::move(runtimeDir)) {}
 
 PosixComm::~PosixComm() {
   while (!FOpen.empty()) Close(FOpen.begin()->first);

@@ -10,7 +10,11 @@
 // it is put back when we close it.
 //
 // Port names are listed as a bare name for a device directly under /dev
-// ("ttyUSB0", "tnt0") and as a full path otherwise.
+// ("ttyUSB0", "tnt0") and as a full path otherwise. The links to pty pairs
+// are looked for in the user's runtime folder ($XDG_RUNTIME_DIR): every link
+// in its folder nimbrel/ (where the nimbrel-cat bridges put the meter's end)
+// and the stand-in receiver's default link, nimbrel-sim.tty there, or
+// /tmp/nimbrel-sim-<uid>.tty without a runtime folder.
 //
 // The handle of an open port is its file descriptor, kept at 3 or above so
 // that it is never 0 or -1, and only descriptors this object opened are ever
@@ -27,8 +31,10 @@ namespace platform {
 
 class PosixComm : public Comm {
  public:
-  // The roots stand in for /dev and /sys, so that tests can lay out a tree.
-  explicit PosixComm(QString devRoot = QStringLiteral("/dev"), QString sysRoot = QStringLiteral("/sys"));
+  // The roots stand in for /dev, /sys and the runtime folder, so that tests
+  // can lay out a tree.
+  explicit PosixComm(QString devRoot = QStringLiteral("/dev"), QString sysRoot = QStringLiteral("/sys"),
+                     QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR"));
   ~PosixComm() override;
   PosixComm(const PosixComm&) = delete;
   PosixComm& operator=(const PosixComm&) = delete;
@@ -51,6 +57,7 @@ class PosixComm : public Comm {
   QStringList HardwarePorts() override;
   QStringList ConfiguredPorts() override;
   QStringList ProbeCandidates() override;
+  QStringList LinkPorts() override;
 
  private:
   struct OpenPort;
@@ -59,6 +66,7 @@ class PosixComm : public Comm {
 
   QString FDevRoot;
   QString FSysRoot;
+  QString FRuntimeDir;
   std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
 };
 

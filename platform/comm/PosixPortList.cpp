@@ -1,6 +1,9 @@
-// The three sources of port names on Linux. None of them opens a device: they
-// read directory entries and small sysfs attributes only, so listing is quick
-// whatever hangs behind a port.
+// The sources of port names on Linux. None of them opens a device: they read
+// directory entries, links and small sysfs attributes only, so listing is
+// quick whatever hangs behind a port.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +44,17 @@ bool HasHardware(const QString& ttyDir) {
   return !(type < 0 && QFileInfo(driver.canonicalFilePath()).fileName() == kLegacyUartDriver);
 }
 
+// A symbolic link whose target is a character device: the end of a pty pair
+// that socat or the stand-in put there. A link left behind by a bridge that
+// ended points at nothing and is left out.
+bool IsLinkToTerminal(const QString& path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat link {};
+  struct stat target {};
+  return ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(native.constData(), &target) == 0 &&
+         S_ISCHR(target.st_mode);
+}
+
 }  // namespace
 
 QStringList PosixComm::HardwarePorts() {
@@ -70,6 +84,21 @@ QStringList PosixComm::ProbeCandidates() {
       if (QFileInfo::exists(FDevRoot + u'/' + name)) ports << name;
     }
   return ports;
+}
+
+QStringList PosixComm::LinkPorts() {
+  QStringList candidates;
+  if (!FRuntimeDir.isEmpty()) {
+    const QString bridges = FRuntimeDir + QStringLiteral("/nimbrel/");
+    for (const QString& name : Entries(bridges)) candidates << bridges + name;
+    candidates << FRuntimeDir + QStringLiteral("/nimbrel-sim.tty");
+  } else {
+    candidates << QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(::getuid());
+  }
+  QStringList links;
+  for (const QString& path : candidates)
+    if (IsLinkToTerminal(path)) links << path;
+  return links;
 }
 
 }  // namespace platform

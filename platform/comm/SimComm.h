@@ -33,10 +33,11 @@ class SimComm : public Comm {
   // Called after each write, so that a test can play the peer.
   std::function<void(const QString& name, const QByteArray& bytes)> OnWrite;
 
-  // The three sources of port names.
+  // The sources of port names.
   QStringList Hardware;
   QStringList Configured;
   QStringList Candidates;
+  QStringList Links;
 
   PortHandle Open(const QString& name) override;
   void Close(PortHandle h) override;
@@ -50,6 +51,7 @@ class SimComm : public Comm {
   QStringList HardwarePorts() override { return Hardware; }
   QStringList ConfiguredPorts() override { return Configured; }
   QStringList ProbeCandidates() override { return Candidates; }
+  QStringList LinkPorts() override { return Links; }
 
  private:
   Port* ByHandle(PortHandle h);

@@ -122,18 +122,27 @@ void TestPortaSeriale::portListSources_data() {
   QTest::addColumn<QStringList>("configured");
   QTest::addColumn<QStringList>("candidates");
   QTest::addColumn<QStringList>("held");  // candidates another program holds
+  QTest::addColumn<QStringList>("links");
   QTest::addColumn<QStringList>("portList");
   QTest::newRow("hardware first, sorted") << QStringList{"ttyUSB0", "ttyS1"} << QStringList{"tnt0"}
-                                          << QStringList{"ttyS0"} << QStringList{}
+                                          << QStringList{"ttyS0"} << QStringList{} << QStringList{}
                                           << QStringList{"ttyS1", "ttyUSB0"};
   QTest::newRow("configured when no hardware") << QStringList{} << QStringList{"tnt1", "tnt0"}
-                                               << QStringList{"ttyS0"} << QStringList{}
+                                               << QStringList{"ttyS0"} << QStringList{} << QStringList{}
                                                << QStringList{"tnt0", "tnt1"};
   QTest::newRow("probe: only candidates that open")
       << QStringList{} << QStringList{} << QStringList{"ttyS0", "ttyS1", "ttyUSB0", "ttyGone"}
-      << QStringList{"ttyS1"} << QStringList{"ttyS0", "ttyUSB0"};
+      << QStringList{"ttyS1"} << QStringList{} << QStringList{"ttyS0", "ttyUSB0"};
+  QTest::newRow("links after the devices, sorted among themselves")
+      << QStringList{"ttyUSB0", "ttyS1"} << QStringList{} << QStringList{} << QStringList{}
+      << QStringList{"/run/user/1000/nimbrel/com10", "/run/user/1000/nimbrel-sim.tty", "/run/user/1000/nimbrel/com5"}
+      << QStringList{"ttyS1", "ttyUSB0", "/run/user/1000/nimbrel/com5", "/run/user/1000/nimbrel/com10",
+                     "/run/user/1000/nimbrel-sim.tty"};
+  QTest::newRow("links are no source of their own: the probe still runs")
+      << QStringList{} << QStringList{} << QStringList{"ttyS0"} << QStringList{} << QStringList{"/tmp/nimbrel-sim-0.tty"}
+      << QStringList{"ttyS0", "/tmp/nimbrel-sim-0.tty"};
   QTest::newRow("no port anywhere") << QStringList{} << QStringList{} << QStringList{} << QStringList{}
-                                    << QStringList{};
+                                    << QStringList{} << QStringList{};
 }
 
 void TestPortaSeriale::portListSources() {
@@ -141,11 +150,13 @@ void TestPortaSeriale::portListSources() {
   QFETCH(QStringList, configured);
   QFETCH(QStringList, candidates);
   QFETCH(QStringList, held);
+  QFETCH(QStringList, links);
   QFETCH(QStringList, portList);
   SimComm comm;
   comm.Hardware = hardware;
   comm.Configured = configured;
   comm.Candidates = candidates;
+  comm.Links = links;
   for (const QString& name : candidates)
     if (name != QStringLiteral("ttyGone")) comm.AddPort(name).held = held.contains(name);
 

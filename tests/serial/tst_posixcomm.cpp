@@ -141,6 +141,7 @@ class TestPosixComm : public QObject {
   void portListSources();
   void portListSourcesOnEmptyTree();
   void probeListsOnlyPortsThatOpen();
+  void linksToLivePtysOnly();
 };
 
 void TestPosixComm::devicePath_data() {
@@ -410,8 +411,29 @@ void TestPosixComm::portListSourcesOnEmptyTree() {
   QVERIFY(comm.HardwarePorts().isEmpty());
   QVERIFY(comm.ConfiguredPorts().isEmpty());
   QVERIFY(comm.ProbeCandidates().isEmpty());
+  QVERIFY(comm.LinkPorts().isEmpty());
   TPortaSeriale port(comm);
   QVERIFY(port.PortList.isEmpty());
+}
+
+// The bridges' folder and the stand-in's link: only links whose pty is there.
+void TestPosixComm::linksToLivePtysOnly() {
+  Pty bridge;
+  Pty stand_in;
+  QVERIFY(bridge.Ok() && stand_in.Ok());
+  Tree t;
+  t.Link(bridge.Path, QStringLiteral("run/nimbrel/com5"));
+  t.Link(QStringLiteral("/dev/pts/no-such-pty"), QStringLiteral("run/nimbrel/com6"));  // its bridge ended
+  t.File(QStringLiteral("run/nimbrel/notes"));
+  t.Link(t.Path(QStringLiteral("run/nimbrel/notes")), QStringLiteral("run/nimbrel/com7"));  // not a terminal
+  t.Link(stand_in.Path, QStringLiteral("run/nimbrel-sim.tty"));
+  t.Link(bridge.Path, QStringLiteral("run/elsewhere.tty"));
+
+  const QString run = t.Path(QStringLiteral("run"));
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), run);
+  QCOMPARE(Sorted(comm.LinkPorts()), (QStringList{run + "/nimbrel-sim.tty", run + "/nimbrel/com5"}));
+  PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString());
+  for (const QString& link : noRuntimeFolder.LinkPorts()) QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
 }
 
 void TestPosixComm::probeListsOnlyPortsThatOpen() {
