@@ -25,8 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # also carries the X11 platform plugin that Qt loads at run time. The faces are
 # drawn with DejaVu Sans.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "socat")
+# socat makes the pty pair of the Wine bridge (nimbrel-cat), for a receiver
+# program run under Wine.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, socat")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_SOURCE_GENERATOR TGZ)

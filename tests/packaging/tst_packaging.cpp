@@ -1,8 +1,16 @@
 // The installation as a user gets it: this build tree installed into a scratch
-// prefix with cmake --install and checked file by file, the desktop entry and
-// the manual pages validated by their own tools, the desktop launcher run in a
-// scratch home, the programs' first words without a display, and the Debian
-// package built with cpack and listed with dpkg-deb.
+// prefix with cmake --install and checked file by file, the desktop entry, the
+// manual pages and the bridge's systemd unit validated by their own tools, the
+// desktop launcher run in a scratch home, the unit's command line run with a
+// scratch Wine prefix and bytes passed through it both ways, the programs'
+// first words without a display, and the Debian package built with cpack,
+// listed with dpkg-deb and checked by lintian.
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +20,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include "platform/comm/PosixComm.h"
+#include "serial/PortaSeriale.h"
 
 namespace {
 
@@ -76,15 +87,19 @@ const InstalledFile kInstalledFiles[] = {
     {"bin/nimbrel", true},
     {"bin/nimbrel-sim", true},
     {"bin/nimbrel-desktop", true},
+    {"bin/nimbrel-cat", true},
+    {"lib/systemd/user/nimbrel-cat@.service", false},
     {"share/applications/nimbrel.desktop", false},
     {"share/nimbrel/ConfigSmeter.txt", false},
     {"share/icons/hicolor/16x16/apps/nimbrel.png", false},
     {"share/icons/hicolor/32x32/apps/nimbrel.png", false},
     {"share/icons/hicolor/48x48/apps/nimbrel.png", false},
     {"share/icons/hicolor/256x256/apps/nimbrel.png", false},
-    {"share/man/man1/nimbrel.1", false},
-    {"share/man/man1/nimbrel-desktop.1", false},
-    {"share/man/man1/nimbrel-sim.1", false},
+    {"share/man/man1/nimbrel.1.gz", false},
+    {"share/man/man1/nimbrel-sim.1.gz", false},
+    {"share/man/man1/nimbrel-cat.1.gz", false},
+    {"share/doc/nimbrel/copyright", false},
+    {"share/doc/nimbrel/changelog.gz", false},
 };
 
 QString NeedTool(const QString& name, const QString& package) {
@@ -92,6 +107,48 @@ QString NeedTool(const QString& name, const QString& package) {
   if (path.isEmpty())
     qWarning("%s is missing: install the Debian package %s (scripts/deps does)", qPrintable(name), qPrintable(package));
   return path;
+}
+
+// A terminal opened the way a serial program opens it: raw, not blocking.
+class RawTerminal {
+ public:
+  explicit RawTerminal(const QString& path)
+      : FFd(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {
+    termios t{};
+    if (FFd >= 0 && tcgetattr(FFd, &t) == 0) {
+      cfmakeraw(&t);
+      tcsetattr(FFd, TCSANOW, &t);
+    }
+  }
+  ~RawTerminal() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+  bool Ok() const { return FFd >= 0; }
+  bool Write(const QByteArray& bytes) const {
+    return ::write(FFd, bytes.constData(), static_cast<size_t>(bytes.size())) == bytes.size();
+  }
+  // What arrives, once size bytes have come or the wait ends.
+  QByteArray Read(qsizetype size) const {
+    QByteArray got;
+    QDeadlineTimer deadline(kProgramTimeoutMs);
+    while (got.size() < size && !deadline.hasExpired()) {
+      pollfd p{FFd, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0) continue;
+      char buffer[512];
+      const ssize_t n = ::read(FFd, buffer, sizeof buffer);
+      if (n > 0) got.append(buffer, n);
+    }
+    return got;
+  }
+
+ private:
+  int FFd;
+};
+
+bool IsLinkToTerminal(const QString& path) {
+  return QFileInfo(path).isSymLink() && QFileInfo(path).canonicalFilePath().startsWith(QStringLiteral("/dev/pts/"));
 }
 
 // The desktop entry as key=value pairs of its one group.
@@ -126,9 +183,17 @@ class TestPackaging : public QObject {
   void launcherRefuses();
   void meterWithoutDisplaySaysSoInOneLine_data();
   void meterWithoutDisplaySaysSoInOneLine();
+  void bridgeUnitVerifies();
+  void bridgePassesBytesBothWays();
+  void bridgeRefuses_data();
+  void bridgeRefuses();
   void debianPackageHoldsTheInstallation();
 
  private:
+  // The unit's ExecStart for an instance, as systemd would run it.
+  QStringList BridgeCommand(const QString& instance) const;
+  // A scratch home and runtime folder for the bridge.
+  static QProcessEnvironment BridgeEnvironment(const QDir& root);
   QString Installed(const QString& relative) const { return FPrefix + QLatin1Char('/') + relative; }
   // A prefix of its own around the installed launcher: a stand-in meter that
   // records where it was started, next to the installed template.
@@ -215,20 +280,28 @@ void TestPackaging::desktopEntryValidates() {
 
 void TestPackaging::manualPagesRender_data() {
   QTest::addColumn<QString>("page");
-  QTest::newRow("the meter") << QStringLiteral("man1/nimbrel.1");
-  QTest::newRow("the desktop launcher, by its link") << QStringLiteral("man1/nimbrel-desktop.1");
-  QTest::newRow("the stand-in receiver") << QStringLiteral("man1/nimbrel-sim.1");
+  QTest::newRow("the meter") << QStringLiteral("man1/nimbrel.1.gz");
+  QTest::newRow("the desktop launcher, by its link") << QStringLiteral("man1/nimbrel-desktop.1.gz");
+  QTest::newRow("the stand-in receiver") << QStringLiteral("man1/nimbrel-sim.1.gz");
+  QTest::newRow("the Wine bridge") << QStringLiteral("man1/nimbrel-cat.1.gz");
 }
 
 void TestPackaging::manualPagesRender() {
   QFETCH(QString, page);
   const QString groff = NeedTool(QStringLiteral("groff"), QStringLiteral("groff-base"));
   QVERIFY(!groff.isEmpty());
-  // From the manual's root, as man reads it, so that a .so link resolves.
+  QVERIFY(!NeedTool(QStringLiteral("gzip"), QStringLiteral("gzip")).isEmpty());
   const QString root = Installed(QStringLiteral("share/man"));
-  const Outcome text = Run(
-      groff, {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-Tutf8"), QStringLiteral("-P-cbou"), page},
-      QProcessEnvironment::systemEnvironment(), root);
+  QVERIFY2(QFileInfo(QDir(root).filePath(page)).isFile(), qPrintable(page));
+  // Compressed at the greatest level, and without a time stamp.
+  const QByteArray compressed = ReadAll(QDir(root).filePath(page));
+  QVERIFY(compressed.size() > 10);
+  QCOMPARE(QByteArray(compressed.constData() + 4, 4), QByteArray(4, '\0'));
+  QCOMPARE(static_cast<unsigned char>(compressed.at(8)), 2u);
+  const Outcome text = Run(QStringLiteral("sh"),
+                           {QStringLiteral("-c"), QStringLiteral("gzip -dc \"$1\" | \"$2\" -man -ww -Tutf8 -P-cbou"),
+                            QStringLiteral("sh"), page, groff},
+                           QProcessEnvironment::systemEnvironment(), root);
   QVERIFY2(text.Finished && text.ExitCode == 0, qPrintable(Describe(text)));
   QVERIFY2(text.Err.isEmpty(), text.Err.constData());
   QVERIFY(text.Out.contains("NAME"));
@@ -381,6 +454,127 @@ void TestPackaging::meterWithoutDisplaySaysSoInOneLine() {
   QVERIFY2(said.startsWith(QStringLiteral("nimbrel: ")), qPrintable(said));
 }
 
+QStringList TestPackaging::BridgeCommand(const QString& instance) const {
+  for (const QByteArray& line : ReadAll(Installed(QStringLiteral("lib/systemd/user/nimbrel-cat@.service"))).split('\n'))
+    if (line.startsWith("ExecStart="))
+      return QString::fromUtf8(line.mid(10)).replace(QStringLiteral("%i"), instance).split(QLatin1Char(' '));
+  return {};
+}
+
+QProcessEnvironment TestPackaging::BridgeEnvironment(const QDir& root) {
+  QProcessEnvironment env = CleanEnvironment();
+  env.remove(QStringLiteral("WINEPREFIX"));
+  env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(QStringLiteral("run")));
+  root.mkpath(QStringLiteral("home"));
+  root.mkpath(QStringLiteral("run"));
+  QFile::setPermissions(root.filePath(QStringLiteral("run")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                   QFileDevice::ExeOwner);
+  return env;
+}
+
+void TestPackaging::bridgeUnitVerifies() {
+  const QString analyze = NeedTool(QStringLiteral("systemd-analyze"), QStringLiteral("systemd"));
+  QVERIFY(!analyze.isEmpty());
+  QVERIFY(!NeedTool(QStringLiteral("man"), QStringLiteral("man-db")).isEmpty());
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QDir root(scratch.path());
+  // An instance of the template, as systemctl --user start nimbrel-cat@com5 loads it.
+  const QString instance = root.filePath(QStringLiteral("nimbrel-cat@com5.service"));
+  QVERIFY(QFile::link(Installed(QStringLiteral("lib/systemd/user/nimbrel-cat@.service")), instance));
+  QProcessEnvironment env = BridgeEnvironment(root);
+  env.insert(QStringLiteral("MANPATH"), Installed(QStringLiteral("share/man")));  // for Documentation=
+  const Outcome verify = Run(analyze, {QStringLiteral("--user"), QStringLiteral("verify"), instance}, env);
+  QVERIFY2(verify.Finished && verify.ExitCode == 0, qPrintable(Describe(verify)));
+  // It reports what it ignores without failing.
+  QVERIFY2(verify.Out.isEmpty() && verify.Err.isEmpty(), qPrintable(Describe(verify)));
+}
+
+// The unit's own command line with a fresh prefix at ~/.wine: Wine's COM5 and
+// the meter's end of the pair pass every byte value both ways, the meter's
+// port list offers its end and not Wine's, and the links go with socat.
+void TestPackaging::bridgePassesBytesBothWays() {
+  QVERIFY(!NeedTool(QStringLiteral("socat"), QStringLiteral("socat")).isEmpty());
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QDir root(QDir(scratch.path()).canonicalPath());
+  const QProcessEnvironment env = BridgeEnvironment(root);
+  QVERIFY(root.mkpath(QStringLiteral("home/.wine/dosdevices")));
+  const QStringList command = BridgeCommand(QStringLiteral("com5"));
+  QCOMPARE(command.size(), 2);
+
+  QProcess bridge;
+  bridge.setProcessEnvironment(env);
+  bridge.start(command.first(), command.mid(1));
+  QVERIFY2(bridge.waitForStarted(kProgramTimeoutMs), qPrintable(bridge.errorString()));
+  const QString wineEnd = root.filePath(QStringLiteral("home/.wine/dosdevices/com5"));
+  const QString meterEnd = root.filePath(QStringLiteral("run/nimbrel/com5"));
+  QTRY_VERIFY_WITH_TIMEOUT(IsLinkToTerminal(meterEnd) && QFileInfo(wineEnd).canonicalFilePath().startsWith("/dev/pts/"),
+                           kProgramTimeoutMs);
+  QCOMPARE(QFileInfo(wineEnd).symLinkTarget(), root.filePath(QStringLiteral("run/nimbrel/wine/com5")));
+
+  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), root.filePath(QStringLiteral("run")));
+  const TPortaSeriale port(comm);
+  QVERIFY2(port.PortList.contains(meterEnd), qPrintable(port.PortList.join(QLatin1Char(' '))));
+  QVERIFY2(port.PortList.filter(QStringLiteral("/wine/")).isEmpty(), qPrintable(port.PortList.join(QLatin1Char(' '))));
+
+  QByteArray everyByte;
+  for (int value = 0; value < 256; ++value) everyByte.append(static_cast<char>(value));
+  const RawTerminal wine(wineEnd);
+  const RawTerminal meter(meterEnd);
+  QVERIFY(wine.Ok() && meter.Ok());
+  QVERIFY(meter.Write(everyByte));
+  QCOMPARE(wine.Read(everyByte.size()), everyByte);
+  QVERIFY(wine.Write(everyByte));
+  QCOMPARE(meter.Read(everyByte.size()), everyByte);
+
+  bridge.terminate();
+  QVERIFY(bridge.waitForFinished(kProgramTimeoutMs));
+  QVERIFY2(!QFileInfo::exists(meterEnd) && !QFileInfo(meterEnd).isSymLink(), "socat leaves its links behind");
+}
+
+void TestPackaging::bridgeRefuses_data() {
+  QTest::addColumn<QString>("instance");
+  QTest::addColumn<QString>("winePrefix");  // relative to the scratch folder; empty: unset
+  QTest::addColumn<bool>("prefixMade");
+  QTest::addColumn<bool>("runtimeFolder");
+  QTest::addColumn<QString>("expected");
+  QTest::newRow("no prefix at ~/.wine") << QStringLiteral("com5") << QString() << false << true
+                                        << QStringLiteral("there is no Wine prefix at <scratch>/home/.wine");
+  QTest::newRow("WINEPREFIX names none") << QStringLiteral("com5") << QStringLiteral("receiver") << false << true
+                                         << QStringLiteral("there is no Wine prefix at <scratch>/receiver");
+  QTest::newRow("no COM port") << QStringLiteral("ttyS0") << QString() << true << true
+                               << QStringLiteral("'ttyS0' is no Wine COM port");
+  QTest::newRow("no runtime folder") << QStringLiteral("com5") << QString() << true << false
+                                     << QStringLiteral("XDG_RUNTIME_DIR is not set");
+}
+
+void TestPackaging::bridgeRefuses() {
+  QFETCH(QString, instance);
+  QFETCH(QString, winePrefix);
+  QFETCH(bool, prefixMade);
+  QFETCH(bool, runtimeFolder);
+  QFETCH(QString, expected);
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QDir root(QDir(scratch.path()).canonicalPath());
+  QProcessEnvironment env = BridgeEnvironment(root);
+  if (!winePrefix.isEmpty()) env.insert(QStringLiteral("WINEPREFIX"), root.filePath(winePrefix));
+  if (!runtimeFolder) env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  if (prefixMade) QVERIFY(root.mkpath(QStringLiteral("home/.wine/dosdevices")));
+  const QStringList command = BridgeCommand(instance);
+  QVERIFY(!command.isEmpty());
+
+  const Outcome start = Run(command.first(), command.mid(1), env, root.path(), kProgramTimeoutMs);
+  QVERIFY(start.Finished);
+  QCOMPARE(start.ExitCode, 78);  // the unit's RestartPreventExitStatus
+  const QString said = QString::fromLocal8Bit(start.Err);
+  QCOMPARE(said.count(QLatin1Char('\n')), 1);
+  QVERIFY2(said.startsWith(QStringLiteral("nimbrel-cat: ") + QString(expected).replace(QStringLiteral("<scratch>"), root.path())), qPrintable(said));
+  QVERIFY2(!QFileInfo::exists(root.filePath(QStringLiteral("run/nimbrel"))), "links made before the refusal");
+}
+
 void TestPackaging::debianPackageHoldsTheInstallation() {
   const QString dpkgDeb = NeedTool(QStringLiteral("dpkg-deb"), QStringLiteral("dpkg"));
   QVERIFY(!dpkgDeb.isEmpty());
@@ -421,6 +615,14 @@ void TestPackaging::debianPackageHoldsTheInstallation() {
   for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6"})
     QVERIFY2(control.contains(QLatin1String(library)),
              qPrintable(QLatin1String(library) + QStringLiteral(" in ") + control));
+
+  // As Debian checks a package: no errors and no warnings.
+  const QString lintian = NeedTool(QStringLiteral("lintian"), QStringLiteral("lintian"));
+  QVERIFY(!lintian.isEmpty());
+  const Outcome lint = Run(lintian, {deb}, QProcessEnvironment::systemEnvironment());
+  QVERIFY2(lint.Finished && lint.ExitCode == 0, qPrintable(Describe(lint)));
+  const QRegularExpression finding(QStringLiteral("^[EW]: "), QRegularExpression::MultilineOption);
+  QVERIFY2(!finding.match(QString::fromUtf8(lint.Out)).hasMatch(), qPrintable(Describe(lint)));
 }
 
 QTEST_MAIN(TestPackaging)
