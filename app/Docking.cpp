@@ -47,27 +47,31 @@ void TFormSmeter::ActivateReceiver() { FDocking.HandBack(); }
 void TFormSmeter::Timer_LockTimer() { DockToReceiver(); }
 
 void TFormSmeter::KelButtonLockClick() {
-  FState.Settings.FLockOn = settings::kLocked;
-  Timer_Lock.SetInterval(FState.Settings.FLockInterval);
-  Timer_Lock.SetEnabled(true);
-  DockToReceiver();
-  KelButtonBackGround->SetEnabled(false);
-  KelButtonLock->SetVisible(false);
-  KelButtonLockOn->SetVisible(true);
-  KelButtonScroll->SetEnabled(true);
-  KelButtonScrollOn->SetEnabled(true);
+  SwitchLock(true);
   ActivateReceiver();
 }
 
 void TFormSmeter::KelButtonLockOnClick() {
-  FState.Settings.FLockOn = settings::kLockFree;
-  Timer_Lock.SetEnabled(false);
-  KelButtonBackGround->SetEnabled(true);
-  KelButtonLock->SetVisible(true);
-  KelButtonLockOn->SetVisible(false);
-  KelButtonScroll->SetEnabled(false);
-  KelButtonScrollOn->SetEnabled(false);
+  SwitchLock(false);
   ActivateReceiver();
+}
+
+void TFormSmeter::SwitchLock(bool on) {
+  FState.Settings.FLockOn = on ? settings::kLocked : settings::kLockFree;
+  if (on) {
+    Timer_Lock.SetInterval(FState.Settings.FLockInterval);
+    Timer_Lock.SetEnabled(true);
+    DockToReceiver();
+  } else {
+    // The window stays where it is; the interval stays too.
+    Timer_Lock.SetEnabled(false);
+  }
+  KelButtonBackGround->SetEnabled(!on);
+  KelButtonLock->SetVisible(!on);
+  KelButtonLockOn->SetVisible(on);
+  // Their visibility stays as it was.
+  KelButtonScroll->SetEnabled(on);
+  KelButtonScrollOn->SetEnabled(on);
 }
 
 void TFormSmeter::KelButtonScrollClick() {

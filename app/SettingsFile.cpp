@@ -75,6 +75,7 @@ SettingsFile::SettingsFile(const QString& folder)
 bool SettingsFile::Read() {
   FConfig.clear();
   const std::optional<QByteArray> bytes = ReadRegularFile(FPath);
+  FOnDisk = bytes;
   if (!bytes) return false;
   FConfig = DecodeLines(*bytes);
   return true;
@@ -89,7 +90,19 @@ void SettingsFile::Store(const MeterSettings& values) { StoreSettings(FConfig, v
 bool SettingsFile::Save(const MeterSettings& values) {
   if (!Complete()) return false;
   Store(values);
-  return ReplaceKeepingBackup(FPath, FBackupPath, EncodeLines(FConfig));
+  const QByteArray bytes = EncodeLines(FConfig);
+  if (!ReplaceKeepingBackup(FPath, FBackupPath, bytes)) return false;
+  FOnDisk = bytes;
+  return true;
+}
+
+SettingsFile::TakeUpResult SettingsFile::TakeUp(const std::optional<QByteArray>& content) {
+  FOnDisk = content;
+  if (!content) return TakeUpResult::Unreadable;
+  QStringList lines = DecodeLines(*content);
+  if (lines.size() < kMinLines) return TakeUpResult::TooShort;
+  FConfig = std::move(lines);
+  return TakeUpResult::Taken;
 }
 
 }  // namespace settings

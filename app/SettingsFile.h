@@ -38,6 +38,15 @@ class SettingsFile {
 
   // Reads the lines; false, and no lines, when there is no readable file.
   bool Read();
+  const QString& Path() const { return FPath; }
+  // What the file held when this object last read, wrote or took it up;
+  // nothing when it could not be read.
+  const std::optional<QByteArray>& OnDisk() const { return FOnDisk; }
+  // What the file holds now that someone else changed it: the lines are
+  // replaced when it is a complete settings file and stay as they are
+  // otherwise. Either way the content is then the one on disk.
+  enum class TakeUpResult { Taken, Unreadable, TooShort };
+  TakeUpResult TakeUp(const std::optional<QByteArray>& content);
   void Clear() { FConfig.clear(); }
   const QStringList& Lines() const { return FConfig; }
   bool Complete() const { return FConfig.size() >= kMinLines; }
@@ -54,6 +63,7 @@ class SettingsFile {
   QString FPath;
   QString FBackupPath;
   QStringList FConfig;
+  std::optional<QByteArray> FOnDisk;
 };
 
 }  // namespace settings

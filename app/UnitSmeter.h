@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/MeterState.h"
 #include "app/SettingsFile.h"
@@ -96,6 +97,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ReadConfigFile();  // the initial read of FormCreate
   void LoadConfig();
   bool SaveConfig() override;
+  // The file changed on disk, not by a save of ours: read again as at start.
+  void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
 
   // ---- The CI-V link (Link.cpp) ----
@@ -114,6 +117,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void Timer_LockTimer();
   void KelButtonLockClick();
   void KelButtonLockOnClick();
+  // The lock switched on or off with its buttons and timer, without handing
+  // the foreground back.
+  void SwitchLock(bool on);
   void KelButtonScrollClick();
   void KelButtonScrollOnClick();
   bool Scrolled() const { return FState.FScrolled; }

@@ -82,6 +82,8 @@ class TestConfigFile : public QObject {
   void FailedWriteKeepsTheFile();
   void BadInput_data();
   void BadInput();
+  void TakeUpAnEditOnDisk_data();
+  void TakeUpAnEditOnDisk();
 };
 
 void TestConfigFile::InitialReadFails_data() {
@@ -322,6 +324,35 @@ void TestConfigFile::BadInput() {
   // What was written reads back as the same lines, and the backup is the file.
   QCOMPARE(settings::DecodeLines(f.ReadFile(kTxt)), f.File.Lines());
   QCOMPARE(f.ReadFile(kBak), bytes);
+}
+
+void TestConfigFile::TakeUpAnEditOnDisk_data() {
+  QTest::addColumn<QByteArray>("onDisk");  // null: the file cannot be read
+  QTest::addColumn<int>("result");
+  using R = settings::SettingsFile::TakeUpResult;
+  QTest::newRow("a complete file: its lines") << TemplateWith("OffsetTop", "OffsetTop=400;") << int(R::Taken);
+  QTest::newRow("unreadable: the lines stay") << QByteArray() << int(R::Unreadable);
+  QTest::newRow("eleven lines: the lines stay") << QByteArray("OffsetTop=1;\r\n").repeated(11) << int(R::TooShort);
+}
+
+// What was taken up counts as on disk, and so does what a save writes: the
+// meter's own saves are no edits.
+void TestConfigFile::TakeUpAnEditOnDisk() {
+  QFETCH(QByteArray, onDisk);
+  QFETCH(int, result);
+  FileFixture f;
+  QVERIFY(f.ReadAndLoad());
+  QCOMPARE(f.File.OnDisk(), std::optional<QByteArray>(TemplateSettings()));
+  const QStringList before = f.File.Lines();
+  const std::optional<QByteArray> content = onDisk.isNull() ? std::nullopt : std::optional<QByteArray>(onDisk);
+
+  QCOMPARE(int(f.File.TakeUp(content)), result);
+  QCOMPARE(f.File.OnDisk(), content);
+  const bool taken = result == int(settings::SettingsFile::TakeUpResult::Taken);
+  QCOMPARE(f.File.Lines(), taken ? settings::DecodeLines(onDisk) : before);
+
+  QVERIFY(f.File.Save(f.Values));
+  QCOMPARE(f.File.OnDisk(), std::optional<QByteArray>(f.ReadFile(kTxt)));
 }
 
 QTEST_MAIN(TestConfigFile)
