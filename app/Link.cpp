@@ -2,6 +2,7 @@
 // and the poll timer, whose ticks the link turns into queries and levels; the
 // window acts on what the link says, in this order: timers, boxes, needle,
 // foreground.
+#include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
 #include "serial/CivFrame.h"
 #include "settings/Settings.h"
@@ -34,6 +35,7 @@ void TFormSmeter::Timer_CATTimer() {
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
       for (const int level : result.levels) SetNeedle(level);
+      if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       Timer_CAT.SetEnabled(true);
   }
 }

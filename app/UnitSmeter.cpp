@@ -9,11 +9,15 @@
 #include <QMouseEvent>
 #include <QScreen>
 
+#include "app/ReplyLamp.h"
 #include "platform/app/SingleInstance.h"
 #include "setup/UnitSetup.h"
 
 namespace {
 constexpr int kButtonTop = 175;
+// On the strip, right of the Synch button, centred on the buttons' row.
+constexpr int kReplyLampLeft = 52;
+constexpr int kReplyLampTop = 180;
 constexpr int kPaintBoxHeight = 162;
 }  // namespace
 
@@ -61,22 +65,29 @@ void TFormSmeter::CreateControls() {
   PaintBoxSmeter->OnPaint = [this](QPainter& canvas) { PaintBoxSmeterPaint(canvas); };
 
   using artwork::Glyph;
-  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick);
-  KelButtonBackGround = MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick);
-  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick);
-  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick);
-  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick);
-  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick);
-  KelButtonLockOn = MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick);
-  KelButtonScrollOn = MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick);
-  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick);
+  // The tooltips name what a click does. They show also while the receiver's
+  // window is the active one, which it is nearly always.
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick, "Close");
+  KelButtonBackGround = MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick, "Minimize");
+  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick, "Lock to receiver");
+  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick, "Slide up");
+  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick, "Setup");
+  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick, "Start link");
+  KelButtonLockOn = MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick, "Unlock from receiver");
+  KelButtonScrollOn = MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick, "Slide back down");
+  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link");
+  ReplyLamp = new TReplyLamp(this);
+  ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
 }
 
-TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)()) {
+TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
+                                    const char* toolTip) {
   auto* button = new TKelButton(this);
+  button->setToolTip(QString::fromLatin1(toolTip));
   button->SetTransparentColor(QColor(255, 255, 255));
   button->SetBitmapUp(artwork::ButtonFace(glyph, artwork::FaceKind::Up));
   button->SetBitmapDown(artwork::ButtonFace(glyph, artwork::FaceKind::Down));

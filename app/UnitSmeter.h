@@ -27,6 +27,7 @@
 #include "tracking/Docking.h"
 
 class TFormSetup;
+class TReplyLamp;
 
 // The paint box: a transparent area over the face whose paint is the needle.
 class TPaintBox : public QWidget {
@@ -147,6 +148,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   TKelButton* KelButtonLockOn = nullptr;
   TKelButton* KelButtonScrollOn = nullptr;
   TKelButton* KelButtonSynchOn = nullptr;
+  TReplyLamp* ReplyLamp = nullptr;  // our own addition, on the strip beside Synch
   platform::TTimer Timer_Lock;
   platform::TTimer Timer_CAT;
 
@@ -158,7 +160,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
  private:
   void FormCreate();
   void CreateControls();
-  TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)());
+  TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
+                         const char* toolTip);
   void ShowPortList();
   void WalkSlide(const docking::Slide& slide);
 

@@ -1,9 +1,11 @@
 // The meter window's link handlers, through what the window does: Synch and
 // its orange twin, the poll timer turning replies into the needle, the boxes
 // for an unopenable port, a missing and a silent receiver, the rest at home
-// while the receiver's window is gone, and the close while polling.
+// while the receiver's window is gone, the close while polling, and the reply
+// lamp.
 #include <QTest>
 
+#include "app/ReplyLamp.h"
 #include "needle/NeedleMath.h"
 #include "serial/CivFrame.h"
 #include "tests/support/MeterFixture.h"
@@ -74,6 +76,8 @@ class TestMeterLink : public QObject {
   void silentReceiverShowsTheBoxOnce();
   void stopRestsNeedleAndClosesPort();
   void closeWhileRunningClosesPortFirst();
+  void lampLightsWhileRepliesArrive_data();
+  void lampLightsWhileRepliesArrive();
 };
 
 void TestMeterLink::synchStartsThePollTimer() {
@@ -204,6 +208,31 @@ void TestMeterLink::closeWhileRunningClosesPortFirst() {
   QVERIFY(f.Application.Terminated());
   QVERIFY(f.ReadFile(testing::kConfigFile).contains("ComCat1=ttyCAT;"));  // and saved
   QVERIFY(f.Exists(testing::kBackupFile));
+}
+
+void TestMeterLink::lampLightsWhileRepliesArrive_data() {
+  QTest::addColumn<QByteArray>("arriving");
+  QTest::addColumn<bool>("lit");
+  QTest::newRow("meter replies") << Reply(0x00, 0x00) << true;
+  QTest::newRow("nothing: a silent receiver") << QByteArray() << false;
+  QTest::newRow("only the echo of our query") << civ::MeterQuery(0xE0, 0xE1) << false;
+  QTest::newRow("another command's frame") << civ::ModeQuery(0xE1, 0xE0) << false;
+}
+
+// A reply of level 0 and no reply at all put the needle at the same place;
+// the lamp tells them apart, and goes dark within a second of the last reply.
+void TestMeterLink::lampLightsWhileRepliesArrive() {
+  QFETCH(QByteArray, arriving);
+  QFETCH(bool, lit);
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  QVERIFY(!m.ReplyLamp->Lit());
+  m.Timer_CAT.Fire();  // sends
+  f.Comm.Inject(kPort, arriving);
+  m.Timer_CAT.Fire();  // reads
+  QCOMPARE(m.ReplyLamp->Lit(), lit);
+  QTRY_VERIFY_WITH_TIMEOUT(!m.ReplyLamp->Lit(), 1000);
 }
 
 QTEST_MAIN(TestMeterLink)

@@ -198,6 +198,12 @@ is_shown() { ! is_hidden "$1" && xwininfo -id "$1" 2>/dev/null | grep -q 'Map St
 active_window() { xdotool getactivewindow 2>/dev/null; }
 is_active() { [[ "$(active_window)" == "$1" ]]; }
 
+# "R G B" of the meter's pixel at X Y (client coordinates).
+pixel() {
+  import -window "$METER" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+    sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+}
+
 # Clicks the left button at X Y of window $1's client area.
 click_at() {
   xdotool mousemove --window "$1" "$2" "$3" click 1
@@ -206,14 +212,14 @@ click_at() {
 # ---- The programs under test ----
 
 # A working folder holding the shipped settings, with some lines changed:
-# prepare_folder KEY=VALUE...
+# prepare_folder KEY=VALUE... (a value may be a path, but holds no "|")
 prepare_folder() {
   local dir=$WORK/run
   mkdir -p "$dir"
   cp "$SOURCE_DIR/packaging/ConfigSmeter.txt" "$dir/ConfigSmeter.txt"
   local setting
   for setting in "$@"; do
-    sed -i "s/^${setting%%=*}=[^;]*;/$setting;/" "$dir/ConfigSmeter.txt"
+    sed -i "s|^${setting%%=*}=[^;]*;|$setting;|" "$dir/ConfigSmeter.txt"
   done
   echo "$dir"
 }

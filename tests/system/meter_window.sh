@@ -14,12 +14,6 @@ readonly TIP="66 78"
 readonly ALONG=("132 132" "101 106" "78 87")
 readonly NEEDLE_GREY=32
 
-# "R G B" of the meter's pixel at X Y (client coordinates).
-pixel() {
-  import -window "$METER" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
-}
-
 # Whether the pixel at X Y is the dark grey of the needle (within a little
 # for smoothing).
 needle_at() {
