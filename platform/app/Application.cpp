@@ -116,7 +116,7 @@ namespace {
 // manager has mapped it, so that a click still activates it afterwards.
 class FocusHintRelease : public QObject {
  public:
-  FocusHintRelease(QWidget* window) : QObject(window), FWindow(window) {}
+  explicit FocusHintRelease(QWidget* window) : QObject(window), FWindow(window) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {

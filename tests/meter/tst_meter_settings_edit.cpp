@@ -18,7 +18,8 @@ namespace {
 
 // Long enough for the watch to notice, settle and read, on a busy machine.
 constexpr int kTakenUpMs = 10'000;
-const QString kNotFound = QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
+const QString kNotFound =
+    QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
 
 // Settings with the line of one key replaced.
 QByteArray WithLine(const QByteArray& settings, const QByteArray& line) {

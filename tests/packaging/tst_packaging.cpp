@@ -571,7 +571,8 @@ void TestPackaging::bridgeRefuses() {
   QCOMPARE(start.ExitCode, 78);  // the unit's RestartPreventExitStatus
   const QString said = QString::fromLocal8Bit(start.Err);
   QCOMPARE(said.count(QLatin1Char('\n')), 1);
-  QVERIFY2(said.startsWith(QStringLiteral("nimbrel-cat: ") + QString(expected).replace(QStringLiteral("<scratch>"), root.path())), qPrintable(said));
+  const QString expectedStart = QStringLiteral("nimbrel-cat: ") + expected;
+  QVERIFY2(said.startsWith(QString(expectedStart).replace(QStringLiteral("<scratch>"), root.path())), qPrintable(said));
   QVERIFY2(!QFileInfo::exists(root.filePath(QStringLiteral("run/nimbrel"))), "links made before the refusal");
 }
 

@@ -139,7 +139,8 @@ void TestPortaSeriale::portListSources_data() {
       << QStringList{"ttyS1", "ttyUSB0", "/run/user/1000/nimbrel/com5", "/run/user/1000/nimbrel/com10",
                      "/run/user/1000/nimbrel-sim.tty"};
   QTest::newRow("links are no source of their own: the probe still runs")
-      << QStringList{} << QStringList{} << QStringList{"ttyS0"} << QStringList{} << QStringList{"/tmp/nimbrel-sim-0.tty"}
+      << QStringList{} << QStringList{} << QStringList{"ttyS0"} << QStringList{}
+      << QStringList{"/tmp/nimbrel-sim-0.tty"}
       << QStringList{"ttyS0", "/tmp/nimbrel-sim-0.tty"};
   QTest::newRow("no port anywhere") << QStringList{} << QStringList{} << QStringList{} << QStringList{}
                                     << QStringList{} << QStringList{};

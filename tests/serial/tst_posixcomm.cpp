@@ -407,7 +407,7 @@ void TestPosixComm::portListSources() {
 
 void TestPosixComm::portListSourcesOnEmptyTree() {
   Tree t;
-  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")));
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
   QVERIFY(comm.HardwarePorts().isEmpty());
   QVERIFY(comm.ConfiguredPorts().isEmpty());
   QVERIFY(comm.ProbeCandidates().isEmpty());
@@ -433,7 +433,8 @@ void TestPosixComm::linksToLivePtysOnly() {
   PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), run);
   QCOMPARE(Sorted(comm.LinkPorts()), (QStringList{run + "/nimbrel-sim.tty", run + "/nimbrel/com5"}));
   PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString());
-  for (const QString& link : noRuntimeFolder.LinkPorts()) QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
+  for (const QString& link : noRuntimeFolder.LinkPorts())
+    QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
 }
 
 void TestPosixComm::probeListsOnlyPortsThatOpen() {
@@ -451,7 +452,7 @@ void TestPosixComm::probeListsOnlyPortsThatOpen() {
   t.File(QStringLiteral("dev/ttyS0"), "not a port");
   QCOMPARE(mkfifo(QFile::encodeName(t.Path(QStringLiteral("dev/ttyS1"))).constData(), 0600), 0);
 
-  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")));
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
   TPortaSeriale port(comm);
   QCOMPARE(port.PortList, QStringList{QStringLiteral("ttyUSB0")});
   const PortHandle h = otherProgram.Open(free.Path);  // the probe let it go again
