@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace docking {
 
@@ -17,12 +16,15 @@ struct Position {
 // Where the meter stands when there is no receiver window, scrolled or not.
 inline constexpr Position kHome{194, 108};
 
-// Offsets come from a file a user edits: a sum that leaves 32 bits stops at
-// the edge instead of wrapping round.
+// Positions stay within this distance of the origin, far beyond any screen.
+// Qt's geometry adds a window's size (at most QWIDGETSIZE_MAX, the same
+// figure) and its frame to a position, which must not overflow an int.
+inline constexpr std::int32_t kPositionLimit = (1 << 24) - 1;
+
+// Offsets come from a file a user edits: a sum beyond the limit stops there
+// instead of overflowing.
 constexpr std::int32_t SaturatedSum(std::int64_t sum) {
-  constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(std::clamp(sum, lowest, highest));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, -kPositionLimit, kPositionLimit));
 }
 
 // The meter's place on a receiver window whose outer corner is receiver.

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "tests/support/MeterFixture.h"
+#include "tracking/DockingMath.h"
 
 using platform::WindowId;
 using testing::MeterFixture;
@@ -54,6 +55,7 @@ class TestMeterDocking : public QObject {
  private slots:
   void dockingAtShowThenCentred();
   void dockingBeforeFirstShowKeepsWindowHidden();
+  void extremeOffsetsStopAtTheBound();
   void followsReceiverWhileLocked();
   void lockTimerRunsAtItsInterval();
   void minimizesAndRestoresWithReceiver();
@@ -85,6 +87,24 @@ void TestMeterDocking::dockingBeforeFirstShowKeepsWindowHidden() {
   f.Meter->FormShow();
   QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), QPoint(kDockedLeft, kDockedTop));
   QVERIFY(!f.Meter->isVisible());
+}
+
+// Offsets at the ends of 32 bits, as a hand-edited file may hold them: the
+// meter docks, follows and slides at the bound, and Qt's geometry never
+// overflows (the sanitizers would end the test).
+void TestMeterDocking::extremeOffsetsStopAtTheBound() {
+  MeterFixture f(Settings(1).replace("OffsetLeft=595", "OffsetLeft=2147483647")
+                     .replace("OffsetTop=365", "OffsetTop=-2147483648"));
+  f.Desktop.Add(kReceiver, kReceiverRect);
+  f.Meter->ShowMainForm();
+  f.Meter->Timer_Lock.Fire();
+  const QPoint bound(docking::kPositionLimit, -docking::kPositionLimit);
+  QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), bound);
+  QVERIFY(f.Meter->frameGeometry().right() > f.Meter->Left());
+  f.Meter->KelButtonScrollClick();
+  QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), bound);
+  f.Meter->KelButtonScrollOnClick();
+  QCOMPARE(f.Meter->Top(), -docking::kPositionLimit + 126);
 }
 
 void TestMeterDocking::followsReceiverWhileLocked() {

@@ -34,10 +34,15 @@ void TestDockingMath::docked_data() {
   QTest::newRow("built-in offsets, scrolled") << QPoint(100, 50) << 365 << 595 << true << QPoint(695, 289);
   QTest::newRow("receiver off the left edge") << QPoint(-700, -30) << 365 << 595 << false << QPoint(-105, 335);
   QTest::newRow("negative offsets are kept") << QPoint(100, 50) << -500 << -200 << false << QPoint(-100, -450);
-  QTest::newRow("sum beyond 32 bits stops at the top") << QPoint(100, 50) << kMax << kMax << false
-                                                       << QPoint(kMax, kMax);
-  QTest::newRow("sum below 32 bits stops at the bottom") << QPoint(-100, -50) << kMin << kMin << true
-                                                         << QPoint(kMin, kMin);
+  constexpr int kLimit = docking::kPositionLimit;
+  QTest::newRow("at the limit") << QPoint(kLimit - 595, 0) << 0 << 595 << false << QPoint(kLimit, 0);
+  QTest::newRow("one past the limit stops at it") << QPoint(kLimit - 594, -kLimit - 1) << 0 << 595 << false
+                                                  << QPoint(kLimit, -kLimit);
+  QTest::newRow("scrolled past the lower limit") << QPoint(0, -kLimit) << 0 << 0 << true << QPoint(0, -kLimit);
+  QTest::newRow("sum beyond 32 bits stops at the limit") << QPoint(100, 50) << kMax << kMax << false
+                                                         << QPoint(kLimit, kLimit);
+  QTest::newRow("sum below 32 bits stops at the limit") << QPoint(-100, -50) << kMin << kMin << true
+                                                        << QPoint(-kLimit, -kLimit);
 }
 
 void TestDockingMath::docked() {
