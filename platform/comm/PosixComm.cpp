@@ -1,9 +1,11 @@
 #include "platform/comm/PosixComm.h"
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +54,25 @@ bool IsCharacterDevice(const QByteArray& path) {
 // A hung-up or vanished device: nothing will ever be queued on it again.
 bool DeviceGone(int error) { return error == EIO || error == ENXIO || error == ENODEV; }
 
+// Exclusive use must end with the process however it ends. The flock does:
+// the kernel drops it with the last descriptor. TIOCEXCL is the terminal's
+// own flag and lasts as long as the kernel's terminal object. A device
+// terminal's object goes at its last close, so there the flag keeps out
+// programs that never flock and still ends with us. Either side of a pty pair
+// lives until both sides are closed, and the other side stays open in socat
+// or the receiver's bridge: a flag left by a killed meter would refuse every
+// later open by the same user. So TIOCEXCL only on a terminal the kernel
+// names (TIOCGDEV) as no pty; a pty, or a terminal it cannot name, has the
+// flock alone.
+bool FlagEndsAtLastClose(int fd) {
+  unsigned int device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) != 0) return false;
+  const unsigned int kind = major(device);
+  const bool unix98 = kind >= UNIX98_PTY_MASTER_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
+  const bool legacy = kind == PTY_MASTER_MAJOR || kind == PTY_SLAVE_MAJOR;
+  return !unix98 && !legacy;
+}
+
 bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
 
 // Windows' DCB is 28 bytes, and its ports are always binary (fBinary, bit 0).
@@ -63,6 +84,7 @@ constexpr std::uint32_t kBinaryFlag = 0x1;
 struct PosixComm::OpenPort {
   int fd = -1;
   termios original{};  // put back on close
+  bool exclusiveFlag = false;  // TIOCEXCL set by us, cleared on close
   LineState line;      // the members termios lacks, as last set
 };
 
@@ -104,8 +126,9 @@ PortHandle PosixComm::Open(const QString& name) {
   if (tcgetattr(fd.Get(), &port->original) != 0) return kInvalidPort;
   termios raw = port->original;
   posix::MakeRaw(raw);
-  if (ioctl(fd.Get(), TIOCEXCL) != 0 || tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
-    ioctl(fd.Get(), TIOCNXCL);
+  port->exclusiveFlag = FlagEndsAtLastClose(fd.Get());
+  if ((port->exclusiveFlag && ioctl(fd.Get(), TIOCEXCL) != 0) || tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
+    if (port->exclusiveFlag) ioctl(fd.Get(), TIOCNXCL);
     return kInvalidPort;
   }
 
@@ -123,8 +146,7 @@ void PosixComm::Close(PortHandle h) {
   const int fd = it->second->fd;
   // TCSANOW: putting the settings back must not wait for the line.
   tcsetattr(fd, TCSANOW, &it->second->original);
-  // The flag outlives our descriptor on a pty whose other side stays open.
-  ioctl(fd, TIOCNXCL);
+  if (it->second->exclusiveFlag) ioctl(fd, TIOCNXCL);
   ::close(fd);
   FOpen.erase(it);
 }

@@ -3,11 +3,15 @@
 // Principles of operation. A port is a terminal device and nothing else: an
 // ordinary file, a directory, a FIFO or /dev/null is refused, so that a wrong
 // port name can never write into a file. An open port is held exclusively
-// (TIOCEXCL for other programs, flock for those that honour it and for root),
-// is in raw mode so that every byte value passes unchanged both ways, and
+// (below), is in raw mode so that every byte value passes unchanged both ways, and
 // never blocks: every read and write is non-blocking and only the bytes the
 // driver reports as queued are read. The termios a port had before we opened
 // it is put back when we close it.
+//
+// Exclusive use ends with the process however it ends: a flock, which the
+// kernel drops with the process, and on device terminals (not on ptys, whose
+// flag would outlive a killed meter) TIOCEXCL as well, for programs that
+// never flock; see FlagEndsAtLastClose.
 //
 // Port names are listed as a bare name for a device directly under /dev
 // ("ttyUSB0", "tnt0") and as a full path otherwise. The links to pty pairs

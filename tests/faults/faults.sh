@@ -155,3 +155,39 @@ dismiss_box() {
   wait_until 5 box_gone "$1"
 }
 box_gone() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+
+# ---- As an ordinary user ----
+
+# Root passes over TIOCEXCL, file modes and owners, which hides faults that
+# every other user meets. Run as root, a test that calls this starts its
+# meters (start_user_meter) as the user nobody, from a copy of the program it
+# can reach, with a runtime folder and a home of its own; user_folder makes
+# folders that user owns. Run as anyone else, both are the plain forms.
+AS_USER=()
+as_ordinary_user() {
+  ((EUID == 0)) || return 0
+  chmod 755 "$WORK"
+  local runtime=$WORK/user-runtime home=$WORK/user-home
+  mkdir -p "$WORK/user-bin" "$runtime" "$home"
+  cp "$NIMBREL" "$WORK/user-bin/" && NIMBREL=$WORK/user-bin/$(basename "$NIMBREL")
+  chown nobody:nogroup "$runtime" "$home" && chmod 700 "$runtime"
+  AS_USER=(env XDG_RUNTIME_DIR="$runtime" HOME="$home" setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  log "the meter runs as the user nobody"
+}
+
+# A folder of the user the meters run as, holding the shipped settings:
+# user_folder DIR [KEY VALUE].
+user_folder() {
+  mkdir -p "$1"
+  cp "$SOURCE_DIR/packaging/ConfigSmeter.txt" "$1/ConfigSmeter.txt"
+  [[ -n ${2:-} ]] && set_setting "$1/ConfigSmeter.txt" "$2" "$3"
+  ((${#AS_USER[@]} == 0)) || chown -R nobody:nogroup "$1"
+}
+
+# Starts the meter in folder $1 as that user. Sets METER_PID.
+start_user_meter() {
+  (cd "$1" && exec "${AS_USER[@]}" "$NIMBREL" >"$WORK/meter.out" 2>&1) &
+  METER_PID=$!
+  HARNESS_PIDS+=("$METER_PID")
+}
+not_shown() { ! window_by_title FormSmeter; }

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 
 #include "platform/comm/PosixComm.h"
 #include "serial/PortaSeriale.h"
+#include "tests/support/OrdinaryUser.h"
 
 using platform::PortHandle;
 using platform::PosixComm;
@@ -115,6 +118,44 @@ struct Tree {
   }
 };
 
+// How a process that holds a port ends without closing it.
+enum class HolderEnd { Killed, Exits };
+
+// A child process opens the port, as a meter does, and ends the way given
+// while the pty's other side stays open (as socat or the stand-in keep it):
+// the port is refused to others while the child holds it, and opens again
+// for the same user once it is gone. What failed, or empty.
+QString HeldUntilTheHolderEnds(HolderEnd end) {
+  Pty pty;
+  if (!pty.Ok()) return QStringLiteral("no pty");
+  int ready[2];
+  if (pipe(ready) != 0) return QStringLiteral("no pipe");
+  const pid_t holder = fork();
+  if (holder == 0) {
+    PosixComm comm;
+    const char opened = platform::IsOpenHandle(comm.Open(pty.Path)) ? 1 : 0;
+    if (write(ready[1], &opened, 1) != 1 || end == HolderEnd::Exits) _exit(0);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char opened = 0;
+  const bool told = read(ready[0], &opened, 1) == 1;
+  close(ready[0]);
+  PosixComm comm;
+  // An ending holder may be gone already: then this open succeeds, and closes.
+  const PortHandle during = comm.Open(pty.Path);
+  const bool refused = during == platform::kInvalidPort;
+  if (!refused) comm.Close(during);
+  if (end == HolderEnd::Killed) kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  if (!told || !opened) return QStringLiteral("the holder could not open the port");
+  if (end == HolderEnd::Killed && !refused) return QStringLiteral("the port was not held by the holder");
+  const PortHandle again = comm.Open(pty.Path);
+  if (!platform::IsOpenHandle(again)) return QStringLiteral("the port stays refused after its holder ended");
+  comm.Close(again);
+  return {};
+}
+
 QStringList Sorted(QStringList names) {
   names.sort();
   return names;
@@ -131,6 +172,8 @@ class TestPosixComm : public QObject {
   void opensByPathBareNameAndComName();
   void handleIsNeverAStandardStream();
   void heldExclusivelyUntilClosed();
+  void heldUntilTheHolderEnds_data();
+  void heldUntilTheHolderEnds();
   void everyByteValuePassesBothWays();
   void lineSettings_data();
   void lineSettings();
@@ -212,6 +255,17 @@ void TestPosixComm::heldExclusivelyUntilClosed() {
   const PortHandle again = second.Open(pty.Path);
   QVERIFY(platform::IsOpenHandle(again));
   second.Close(again);
+}
+
+void TestPosixComm::heldUntilTheHolderEnds_data() {
+  QTest::addColumn<HolderEnd>("end");
+  QTest::newRow("killed") << HolderEnd::Killed;
+  QTest::newRow("ended without closing") << HolderEnd::Exits;
+}
+
+void TestPosixComm::heldUntilTheHolderEnds() {
+  QFETCH(HolderEnd, end);
+  QCOMPARE(testing::AsOrdinaryUser([end] { return HeldUntilTheHolderEnds(end); }), QString());
 }
 
 void TestPosixComm::everyByteValuePassesBothWays() {
