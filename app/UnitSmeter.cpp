@@ -180,6 +180,7 @@ void TFormSmeter::FormClose() {
 }
 
 void TFormSmeter::Close() {
+  if (FClosed) return;  // the close runs once, however many ask for it
   FClosed = true;
   FormClose();
   hide();

@@ -1,6 +1,7 @@
 // Nimbrel: the program entry. It picks the real platform pieces (termios ports,
 // the X11 desktop), creates the meter window and then the setup dialog, and
-// runs the event loop.
+// runs the event loop. SIGTERM, SIGHUP and SIGINT close the window as its
+// Close button does.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
+#include "platform/app/QuitSignals.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "setup/UnitSetup.h"
@@ -41,6 +43,8 @@ bool PrepareDisplay() {
 int main(int argc, char* argv[]) {
   if (!PrepareDisplay()) return 1;
   QApplication qt(argc, argv);
+  // From here on a logout, a service stop or a closed terminal waits for the loop.
+  platform::QuitSignals quitSignals;
 
   platform::TApplication application;
   application.Initialize();
@@ -52,5 +56,10 @@ int main(int argc, char* argv[]) {
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   TFormSetup formSetup(formSmeter, &formSmeter);
   formSmeter.SetSetupForm(&formSetup);
+  // The close of the Close button; once the end is requested (a second
+  // instance, or a close under way) there is nothing more to do.
+  QObject::connect(&quitSignals, &platform::QuitSignals::Received, &formSmeter, [&] {
+    if (!application.Terminated()) formSmeter.Close();
+  });
   return application.Run([&] { formSmeter.ShowMainForm(); });
 }

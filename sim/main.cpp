@@ -12,10 +12,10 @@
 #include <memory>
 #include <random>
 
+#include "platform/app/QuitSignals.h"
 #include "platform/desktop/X11Desktop.h"
 #include "sim/LineInput.h"
 #include "sim/PtyPort.h"
-#include "sim/QuitSignals.h"
 #include "sim/Receiver.h"
 #include "sim/ReceiverWindow.h"
 #include "sim/SimOptions.h"
@@ -136,8 +136,8 @@ int main(int argc, char* argv[]) {
   if (o.window) app = std::make_unique<QApplication>(argc, argv);
   else app = std::make_unique<QCoreApplication>(argc, argv);
 
-  sim::QuitSignals quitSignals;
-  QObject::connect(&quitSignals, &sim::QuitSignals::Received, app.get(), &QCoreApplication::quit);
+  platform::QuitSignals quitSignals;
+  QObject::connect(&quitSignals, &platform::QuitSignals::Received, app.get(), &QCoreApplication::quit);
 
   std::unique_ptr<sim::TrafficLog> log;
   if (!o.logPath.isEmpty() && !(log = sim::TrafficLog::Open(o.logPath, &error))) {

@@ -1,4 +1,4 @@
-#include "sim/QuitSignals.h"
+#include "platform/app/QuitSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -7,7 +7,7 @@
 #include <array>
 #include <cerrno>
 
-namespace sim {
+namespace platform {
 
 namespace {
 
@@ -18,6 +18,7 @@ constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
 int gWakeWrite = -1;
 int gWakeRead = -1;
 std::array<struct sigaction, kSignals.size()> gPrevious{};
+std::array<bool, kSignals.size()> gTaken{};
 
 void OnSignal(int signal) {
   const int saved = errno;
@@ -38,7 +39,11 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &action, &gPrevious[i]);
+  for (std::size_t i = 0; i < kSignals.size(); ++i) {
+    ::sigaction(kSignals[i], nullptr, &gPrevious[i]);
+    gTaken[i] = gPrevious[i].sa_handler != SIG_IGN;
+    if (gTaken[i]) ::sigaction(kSignals[i], &action, nullptr);
+  }
   FNotifier = std::make_unique<QSocketNotifier>(gWakeRead, QSocketNotifier::Read);
   connect(FNotifier.get(), &QSocketNotifier::activated, this, &QuitSignals::Drain);
 }
@@ -46,7 +51,8 @@ QuitSignals::QuitSignals(QObject* parent) : QObject(parent) {
 QuitSignals::~QuitSignals() {
   if (!FNotifier) return;
   FNotifier.reset();
-  for (std::size_t i = 0; i < kSignals.size(); ++i) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
+  for (std::size_t i = 0; i < kSignals.size(); ++i)
+    if (gTaken[i]) ::sigaction(kSignals[i], &gPrevious[i], nullptr);
   ::close(gWakeRead);
   ::close(gWakeWrite);
   gWakeRead = gWakeWrite = -1;
@@ -57,4 +63,4 @@ void QuitSignals::Drain() {
   while (::read(gWakeRead, &byte, 1) == 1) emit Received(static_cast<unsigned char>(byte));
 }
 
-}  // namespace sim
+}  // namespace platform

@@ -1,13 +1,15 @@
-// SIGINT, SIGTERM and SIGHUP end the sim through its event loop, so that the
-// port and its link are cleaned up by the ordinary destructors. The handler
-// only writes to a pipe; the loop reads it and asks the application to quit.
+// SIGINT, SIGTERM and SIGHUP, turned into an event of the loop: the handler
+// only writes to a pipe, the loop reads it and emits Received, so that the
+// program ends through its ordinary close (ports closed, settings saved,
+// destructors run). A signal that was ignored when the program started, as
+// nohup ignores SIGHUP, stays ignored.
 #pragma once
 
 #include <QObject>
 #include <QSocketNotifier>
 #include <memory>
 
-namespace sim {
+namespace platform {
 
 class QuitSignals : public QObject {
   Q_OBJECT
@@ -28,4 +30,4 @@ class QuitSignals : public QObject {
   std::unique_ptr<QSocketNotifier> FNotifier;
 };
 
-}  // namespace sim
+}  // namespace platform
