@@ -3,14 +3,18 @@
 // cannot be written, and damaged or huge files.
 #include <QtTest>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/SettingsFile.h"
 #include "settings/Settings.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/OrdinaryUser.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TemplateSettings.h"
 
 using settings::MeterSettings;
+using settings::SaveStep;
 
 using testing::TemplateSettings;
 
@@ -63,6 +67,31 @@ struct FileFixture : testing::ScratchFolder {
   MeterSettings Values;
 };
 
+// A folder holding a settings file and an older backup, saved into directly.
+struct SaveFolder : testing::ScratchFolder {
+  SaveFolder() {
+    WriteFile(kTxt, "old");
+    WriteFile(kBak, "older");
+  }
+  QStringList Entries() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
+  bool Save(const QByteArray& bytes, const settings::StepCheck& check = {}) const {
+    return settings::ReplaceKeepingBackup(Dir.filePath(kTxt), Dir.filePath(kBak), bytes, check);
+  }
+};
+
+void SaveStepRows() {
+  QTest::addColumn<SaveStep>("step");
+  QTest::addColumn<bool>("saved");   // when the step fails
+  QTest::addColumn<QByteArray>("txt");  // the file afterwards
+  QTest::addColumn<QByteArray>("bak");  // the backup afterwards
+  QTest::newRow("writing the new file") << SaveStep::WriteNew << false << QByteArray("old") << QByteArray("older");
+  QTest::newRow("a second name for the backup") << SaveStep::StageBackup << true << QByteArray("new")
+                                                << QByteArray("older");
+  QTest::newRow("the backup into place") << SaveStep::PlaceBackup << true << QByteArray("new") << QByteArray("older");
+  QTest::newRow("the new file into place") << SaveStep::PlaceNew << false << QByteArray("old") << QByteArray("old");
+  QTest::newRow("syncing the folder") << SaveStep::SyncFolder << false << QByteArray("new") << QByteArray("old");
+}
+
 }  // namespace
 
 class TestConfigFile : public QObject {
@@ -80,6 +109,12 @@ class TestConfigFile : public QObject {
   void BackupNameTakenByADirectory();
   void SymbolicLinkKeepsItsTarget();
   void FailedWriteKeepsTheFile();
+  void SaveStepFails_data() { SaveStepRows(); }
+  void SaveStepFails();
+  void SaveCutOffAtAStep_data() { SaveStepRows(); }
+  void SaveCutOffAtAStep();
+  void BackupHardLinkedToTheFile();
+  void SymbolicLinkOfAnotherUser();
   void BadInput_data();
   void BadInput();
   void TakeUpAnEditOnDisk_data();
@@ -283,6 +318,86 @@ void TestConfigFile::FailedWriteKeepsTheFile() {
   QVERIFY(f.File.Save(f.Values));
   QCOMPARE(f.ReadFile(kTxt), TemplateWith("OffsetTop", "OffsetTop=400;"));
   QCOMPARE(f.ReadFile(kBak), original);
+}
+
+// Each step failing as its system call would: the file whole, old or new,
+// the backup where the step leaves it, and no other name in the folder.
+void TestConfigFile::SaveStepFails() {
+  QFETCH(SaveStep, step);
+  QFETCH(bool, saved);
+  QFETCH(QByteArray, txt);
+  QFETCH(QByteArray, bak);
+  SaveFolder folder;
+  QList<SaveStep> asked;
+  QCOMPARE(folder.Save("new", [&](SaveStep s) { asked << s; return s != step; }), saved);
+  QVERIFY(asked.contains(step));
+  QCOMPARE(folder.ReadFile(kTxt), txt);
+  QCOMPARE(folder.ReadFile(kBak), bak);
+  QCOMPARE(folder.Entries(), (QStringList{kBak, kTxt}));
+}
+
+// The process killed just before a step: the file is whole, the old one or
+// the new one, and the next save leaves nothing else behind.
+void TestConfigFile::SaveCutOffAtAStep() {
+  QFETCH(SaveStep, step);
+  SaveFolder folder;
+  const pid_t child = fork();
+  if (child == 0) {
+    folder.Save("new", [step](SaveStep s) {
+      if (s == step) _exit(0);
+      return true;
+    });
+    _exit(1);
+  }
+  int status = 0;
+  QCOMPARE(waitpid(child, &status, 0), child);
+  QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const QByteArray left = folder.ReadFile(kTxt);
+  QVERIFY2(left == "old" || left == "new", left.constData());
+  QCOMPARE(left == "new", step == SaveStep::SyncFolder);
+
+  QVERIFY(folder.Save("newer"));
+  QCOMPARE(folder.ReadFile(kTxt), QByteArray("newer"));
+  QCOMPARE(folder.ReadFile(kBak), left);
+  QCOMPARE(folder.Entries(), (QStringList{kBak, kTxt}));
+}
+
+// A kill between the renames of an older program, or ln -f, leaves the file
+// and the backup as two names of one file; the save must still keep the
+// file as it was as backup, and leave no other name.
+void TestConfigFile::BackupHardLinkedToTheFile() {
+  const QByteArray original = TemplateSettings();
+  FileFixture f(original);
+  QCOMPARE(link(QFile::encodeName(f.Dir.filePath(kTxt)).constData(), QFile::encodeName(f.Dir.filePath(kBak)).constData()),
+           0);
+  f.ReadAndLoad();
+  f.Values.FOffsetTop = 400;
+  QVERIFY(f.File.Save(f.Values));
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
+  QCOMPARE(f.ReadFile(kTxt), TemplateWith("OffsetTop", "OffsetTop=400;"));
+  QCOMPARE(f.ReadFile(kBak), original);
+  QVERIFY(f.File.Save(f.Values));
+  QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
+}
+
+// In a folder others may write, a link planted as the settings file by
+// another user is not followed: the file it names is neither read (the meter
+// says it has no settings file) nor rewritten.
+void TestConfigFile::SymbolicLinkOfAnotherUser() {
+  if (geteuid() != 0) QSKIP("only root can give a link another owner");
+  FileFixture f{QByteArray()};
+  f.WriteFile("victim.txt", TemplateSettings());
+  const QByteArray linkPath = QFile::encodeName(f.Dir.filePath(kTxt));
+  QCOMPARE(symlink("victim.txt", linkPath.constData()), 0);
+  QCOMPARE(lchown(linkPath.constData(), testing::OrdinaryUid(), static_cast<gid_t>(-1)), 0);
+  QVERIFY(!f.ReadAndLoad());
+  QVERIFY(!f.File.Save(f.Values));
+  QVERIFY(!settings::ReplaceKeepingBackup(f.Dir.filePath(kTxt), f.Dir.filePath(kBak), "rewritten"));
+  QCOMPARE(f.ReadFile("victim.txt"), TemplateSettings());
+  QVERIFY(!f.Exists(kBak));
+  // Once root's, it is followed.
+  QCOMPARE(lchown(linkPath.constData(), 0, static_cast<gid_t>(-1)), 0);
+  QVERIFY(f.ReadAndLoad());
 }
 
 void TestConfigFile::BadInput_data() {
