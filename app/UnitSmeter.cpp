@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <cstdio>
 
 #include "app/ReplyLamp.h"
 #include "platform/app/SingleInstance.h"
@@ -103,7 +104,15 @@ TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible
 }
 
 void TFormSmeter::FormCreate() {
-  if (platform::SingleInstance::AlreadyRunning(kInstanceName)) FApplication.Terminate();
+  using Instance = platform::SingleInstance;
+  QString why;
+  const Instance::Result instance = Instance::Take(kInstanceName, Instance::FromEnvironment(), &why);
+  if (instance == Instance::Result::AlreadyRunning) FApplication.Terminate();
+  // Never a second meter for want of a lock: it ends as a second instance does, saying why.
+  if (instance == Instance::Result::Untrusted) {
+    std::fprintf(stderr, "nimbrel: %s\n", qPrintable(why));
+    FApplication.Terminate(1);
+  }
   FLink = std::make_unique<civ::PollingLink>(FComm, [this] { return ReceiverMissing(); });
 
   AboutTexts& about = FState.About;

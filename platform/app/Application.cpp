@@ -30,7 +30,7 @@ int TApplication::Run(const std::function<void()>& show) {
   return QApplication::exec();
 }
 
-void TApplication::Terminate() {
+void TApplication::Terminate(int exitCode) {
   FTerminated = true;
   // Queued, so that a request made before the loop runs ends it at its start.
   // exit, not quit: quit asks every window to close first, and a window's
@@ -38,7 +38,7 @@ void TApplication::Terminate() {
   // itself is closed, never in a second instance that merely ends.
   // Bound to this object, so that a request of an application object that is
   // gone never ends a later loop.
-  QMetaObject::invokeMethod(&FContext, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(&FContext, [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
 }
 
 void TApplication::Minimize() {

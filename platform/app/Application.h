@@ -28,8 +28,8 @@ class TApplication {
   // Shows the main form through show, then dispatches events until a quit
   // request. Returns the event loop's exit code.
   int Run(const std::function<void()>& show);
-  // Posts a quit request and returns at once.
-  void Terminate();
+  // Posts a quit request and returns at once; the loop ends with exitCode.
+  void Terminate(int exitCode = 0);
   bool Terminated() const { return FTerminated; }
 
   void Minimize();

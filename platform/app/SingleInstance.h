@@ -1,6 +1,10 @@
-// One instance per user: an exclusive lock on a file in the user's runtime
-// folder, released by the kernel when the process ends, as a named semaphore
-// goes with its process.
+// One instance per user: an exclusive lock on a file in a folder that only
+// the user can write, released by the kernel when the process ends, as a
+// named semaphore goes with its process. The folder is the user's runtime
+// folder, else a folder of our own under /tmp (made private, and refused
+// when another user made it first or it is a link), else the user's cache
+// folder. A lock that cannot be trusted is never taken for "no other
+// instance": the caller is told, so that the program can say so and end.
 #pragma once
 
 #include <QString>
@@ -9,9 +13,21 @@ namespace platform {
 
 class SingleInstance {
  public:
-  // Takes the lock named name; true when another process holds it already.
-  static bool AlreadyRunning(const QString& name);
-  static QString LockPath(const QString& name);
+  enum class Result { First, AlreadyRunning, Untrusted };
+
+  // The folders tried, in this order; an empty one is skipped.
+  struct Places {
+    QString runtime;  // $XDG_RUNTIME_DIR
+    QString tmp;      // holds the folder of our own, nimbrel-<uid>
+    QString cache;    // $XDG_CACHE_HOME, else $HOME/.cache; made when missing
+    unsigned int uid = 0;  // whose folders they must be
+  };
+  static Places FromEnvironment();
+
+  // Takes the lock named name. First: this process holds it until it ends.
+  // AlreadyRunning: another process holds it. Untrusted: no trustworthy place
+  // or lock file, with the reason in one line in why.
+  static Result Take(const QString& name, const Places& places, QString* why);
 };
 
 }  // namespace platform
