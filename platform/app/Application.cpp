@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QWindow>
 
+#include "platform/app/BoxText.h"
+
 namespace platform {
 
 TApplication::TApplication() = default;
@@ -80,14 +82,15 @@ void TApplication::RestoreTopMosts() {
 }
 
 void TApplication::ErrorBox(const QString& text) {
+  const QString shown = BoxText(text);
   if (FRecorder) {
-    FRecorder(text);
+    FRecorder(shown);
     return;
   }
   // Once the end is requested a box closes by itself: nobody waits for it.
   if (FTerminated) return;
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : FMainForm.data();
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), shown, QMessageBox::Ok, parent);
   box.exec();
 }
 

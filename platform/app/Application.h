@@ -44,9 +44,10 @@ class TApplication {
   void RestoreTopMosts();
   int TopMostLevel() const { return FTopMostLevel; }
 
-  // A modal box with an error icon, the text and one OK button.
+  // A modal box with an error icon, the text (over-long lines elided, see
+  // BoxText.h) and one OK button.
   void ErrorBox(const QString& text);
-  // Tests: record the boxes instead of showing them.
+  // Tests: record the boxes' texts, as shown, instead of showing them.
   void RecordErrorBoxes(std::function<void(const QString&)> recorder) { FRecorder = std::move(recorder); }
 
   void Sleep(int ms);
