@@ -63,7 +63,8 @@ bool WriteSynced(const QString& name, const QByteArray& bytes, const QString& re
 bool SyncFolderOf(const QString& file) {
   const int fd = ::open(Native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
+  // A file system that cannot sync a folder (EINVAL) has nothing more to give.
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
   return synced;
 }
