@@ -5,6 +5,13 @@
 #include "needle/NeedleMath.h"
 #include "app/UnitSmeter.h"
 
+namespace {
+// A needle point names a pixel; a smoothed stroke is laid through the pixel's
+// middle, so that the named pixels are the ones fully covered, the tip's
+// among them, at any device pixel ratio.
+constexpr qreal kPixelMiddle = 0.5;
+}  // namespace
+
 void TPaintBox::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
   if (OnPaint) OnPaint(canvas);
@@ -20,12 +27,14 @@ void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
   // The paint box lies at the window's origin, so its coordinates are the
   // window's. The needle is clipped to the paint box: the few pixels the
   // strokes reach below row 161 at the upper stop would otherwise stay behind.
-  canvas.setRenderHint(QPainter::Antialiasing, false);
+  canvas.save();
+  canvas.setRenderHint(QPainter::Antialiasing, true);
+  canvas.translate(kPixelMiddle, kPixelMiddle);
   const auto stroke = [&](const QColor& colour, int width, int from) {
-    QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    canvas.setPen(pen);
+    canvas.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     canvas.drawLine(needle::PointAt(FState.FNeedleAngle, from), needle::PointAt(FState.FNeedleAngle, needle::kTip));
   };
   stroke(FState.FNeedleColour, 3, needle::kOuterFrom);
   stroke(QColor(32, 32, 32), 2, needle::kInnerFrom);
+  canvas.restore();
 }

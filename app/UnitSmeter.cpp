@@ -51,7 +51,7 @@ void TFormSmeter::CreateControls() {
 
   const auto image = [this](bool amber, bool visible) {
     auto* label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(artwork::MeterFace(amber)));
+    label->setPixmap(QPixmap::fromImage(artwork::MeterFace(amber, devicePixelRatioF())));
     label->setGeometry(0, 0, artwork::kFaceWidth, artwork::kFaceHeight);
     label->setVisible(visible);
     label->installEventFilter(this);
@@ -90,10 +90,11 @@ TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible
   auto* button = new TKelButton(this);
   button->setToolTip(QString::fromLatin1(toolTip));
   button->SetTransparentColor(QColor(255, 255, 255));
-  button->SetBitmapUp(artwork::ButtonFace(glyph, artwork::FaceKind::Up));
-  button->SetBitmapDown(artwork::ButtonFace(glyph, artwork::FaceKind::Down));
+  const qreal ratio = devicePixelRatioF();
+  button->SetBitmapUp(artwork::ButtonFace(glyph, artwork::FaceKind::Up, ratio));
+  button->SetBitmapDown(artwork::ButtonFace(glyph, artwork::FaceKind::Down, ratio));
   if (artwork::HasDisabledFace(glyph))
-    button->SetBitmapDisabled(artwork::ButtonFace(glyph, artwork::FaceKind::Disabled));
+    button->SetBitmapDisabled(artwork::ButtonFace(glyph, artwork::FaceKind::Disabled, ratio));
   QFont fontUp(QStringLiteral("Tahoma"));
   fontUp.setPixelSize(11);
   button->SetFontUp(fontUp);

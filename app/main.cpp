@@ -21,8 +21,6 @@ namespace {
 // the meter must run on XWayland beside it to see and follow its window.
 bool PrepareDisplay() {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
-  // One window pixel is one screen pixel: the faces are drawn for 96 dpi.
-  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   if (qgetenv("QT_QPA_PLATFORM") != "xcb") return true;
   // Without its platform plugin Qt aborts with a core dump; say it plainly.
   const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");

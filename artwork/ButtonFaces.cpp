@@ -136,10 +136,10 @@ void PaintGlyph(QPainter& p, Glyph glyph, const KeyColours& c) {
 
 }  // namespace
 
-QImage ButtonFace(Glyph glyph, FaceKind kind) {
+QImage ButtonFace(Glyph glyph, FaceKind kind, qreal ratio) {
   // Where a button has a disabled face it is the pressed one.
   const KeyColours colours = ColoursOf(kind == FaceKind::Up ? FaceKind::Up : FaceKind::Down);
-  QImage face(kButtonWidth, kButtonHeight, QImage::Format_RGB32);
+  QImage face = Canvas(QSize(kButtonWidth, kButtonHeight), ratio);
   QPainter p(&face);
   p.setRenderHint(QPainter::Antialiasing);
   PaintKey(p, colours);

@@ -34,6 +34,7 @@ const QColor kIconRed(190, 24, 20);
 
 constexpr QSize kInfoSize(177, 98);
 constexpr QSize kStripSize(412, 40);
+constexpr int kStripIcon = 32;
 constexpr int kButtonTop = 175;
 
 struct PlacedButton {
@@ -118,11 +119,11 @@ QIcon AppIcon() {
   return icon;
 }
 
-QImage InfoPicture() {
-  QImage meter = MeterFace(true);
+QImage InfoPicture(qreal ratio) {
+  QImage meter = MeterFace(true, ratio);
   QPainter p(&meter);
   for (const PlacedButton& button : kRestingButtons)
-    p.drawImage(button.Left, kButtonTop, ButtonFace(button.Face, FaceKind::Up));
+    p.drawImage(button.Left, kButtonTop, ButtonFace(button.Face, FaceKind::Up, ratio));
   // The needle at rest, in the amber face's colours; smoothed, since the
   // picture is shown at half size.
   p.setRenderHint(QPainter::Antialiasing, true);
@@ -133,19 +134,23 @@ QImage InfoPicture() {
   p.setPen(QPen(QColor(32, 32, 32), 2));
   p.drawLine(needle::PointAt(rest, needle::kInnerFrom), needle::PointAt(rest, needle::kTip));
   p.end();
-  return meter.scaled(kInfoSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage shown = meter.scaled(kInfoSize * ratio, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  shown.setDevicePixelRatio(ratio);
+  return shown;
 }
 
-QImage SponsorStrip() {
-  QImage strip(kStripSize, QImage::Format_RGB32);
+QImage SponsorStrip(qreal ratio) {
+  QImage strip = Canvas(kStripSize, ratio);
   QPainter p(&strip);
   p.setRenderHint(QPainter::Antialiasing, true);
   QLinearGradient band(0, 0, 0, kStripSize.height());
   band.setColorAt(0, QColor(44, 44, 48));
   band.setColorAt(1, QColor(20, 20, 22));
-  p.fillRect(strip.rect(), band);
+  p.fillRect(QRect(QPoint(0, 0), kStripSize), band);
   p.fillRect(QRect(0, 0, kStripSize.width(), 1), QColor(221, 149, 42));
-  p.drawImage(8, 4, IconImage(32));
+  QImage icon = IconImage(qRound(kStripIcon * ratio));
+  icon.setDevicePixelRatio(ratio);
+  p.drawImage(8, 4, icon);
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 15, true));
   DrawInkedText(p, QStringLiteral("Nimbrel"), QColor(236, 230, 216), 48, 8, Qt::AlignLeft);
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 10, false));

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QtMath>
 #include <cmath>
 #include <numbers>
 
@@ -19,7 +20,10 @@ namespace {
 
 const QColor kSurround(26, 26, 26);
 const QColor kInk(14, 14, 14);
+// The red print keeps its hue on both faces; on the amber face it is darker,
+// so that it stands out from the face at a contrast of at least 3:1.
 const QColor kRedInk(182, 22, 20);
+const QColor kRedInkOnAmber(128, 15, 14);
 const QColor kLastDigit(112, 40, 28);  // the S-unit digits shade towards it
 
 const QRectF kFace(32, 13, 289, 149);  // pixels 32..320 by 13..161
@@ -43,11 +47,12 @@ constexpr double kPixelMiddle = 0.5;
 struct FaceColours {
   QColor Top;
   QColor Bottom;
+  QColor Red;  // the print over S9
 };
 
 FaceColours ColoursOf(bool amber) {
-  if (amber) return {QColor(221, 149, 42), QColor(190, 128, 36)};
-  return {QColor(221, 214, 196), QColor(190, 185, 171)};
+  if (amber) return {QColor(221, 149, 42), QColor(190, 128, 36), kRedInkOnAmber};
+  return {QColor(221, 214, 196), QColor(190, 185, 171), kRedInk};
 }
 
 QPainterPath FacePath() {
@@ -108,14 +113,14 @@ double AngleAboutArcCentre(QPointF point) {
   return std::atan2(d.y(), d.x());
 }
 
-void PaintArc(QPainter& p) {
+void PaintArc(QPainter& p, const QColor& red) {
   const double left = AngleAboutArcCentre(kArcLeftEnd);
   const double right = AngleAboutArcCentre(kArcRightEnd);
   // Upper half of the circle: the angle of a point with the given column.
   const double redFrom = -std::acos((kArcRedFromX - ArcCentre().x()) / ArcRadius());
   p.strokePath(ArcPath(left, redFrom, ArcRadius()), QPen(kInk, kBlackArcWidth, Qt::SolidLine, Qt::FlatCap));
   p.strokePath(ArcPath(redFrom, right, ArcRadius() + kRedArcOutwards),
-               QPen(kRedInk, kRedArcWidth, Qt::SolidLine, Qt::FlatCap));
+               QPen(red, kRedArcWidth, Qt::SolidLine, Qt::FlatCap));
 }
 
 QColor DigitColour(int index, int count) {
@@ -136,7 +141,7 @@ void PaintLabel(QPainter& p, const ScaleMark& mark, const QColor& colour) {
   p.drawText(centre - box.center(), text);
 }
 
-void PaintMarks(QPainter& p) {
+void PaintMarks(QPainter& p, const QColor& red) {
   int blackCount = 0;
   for (const ScaleMark& mark : kScaleMarks) blackCount += mark.Red ? 0 : 1;
 
@@ -144,38 +149,47 @@ void PaintMarks(QPainter& p) {
   int blackIndex = 0;
   for (const ScaleMark& mark : kScaleMarks) {
     const double base = ArcDistance(mark.Degrees);
-    const QColor colour = mark.Red ? kRedInk : kInk;
+    const QColor colour = mark.Red ? red : kInk;
     p.setPen(QPen(colour, mark.Red ? kRedTickWidth : kBlackTickWidth, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(FromPivot(mark.Degrees, base - kTickOverlap), FromPivot(mark.Degrees, base + mark.TickLength));
     if (mark.Label[0] != '\0')
-      PaintLabel(p, mark, mark.Red ? kRedInk : DigitColour(blackIndex, blackCount));
+      PaintLabel(p, mark, mark.Red ? red : DigitColour(blackIndex, blackCount));
     if (!mark.Red) ++blackIndex;
   }
 }
 
-void PaintLegend(QPainter& p) {
+void PaintLegend(QPainter& p, const QColor& red) {
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 21, true));
   DrawInkedText(p, QStringLiteral("S-units"), kInk, 178, 80);
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 14, true));
-  DrawInkedText(p, QStringLiteral("dB over S9"), kRedInk, 178, 100);
+  DrawInkedText(p, QStringLiteral("dB over S9"), red, 178, 100);
 }
 
 }  // namespace
 
-QImage MeterFace(bool amber) {
-  QImage face(kFaceWidth, kFaceHeight, QImage::Format_RGB32);
+QImage Canvas(QSize logical, qreal ratio) {
+  const QSize pixels(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio));
+  QImage canvas(pixels, QImage::Format_RGB32);
+  // A painter on the image now works in logical pixels.
+  canvas.setDevicePixelRatio(ratio);
+  return canvas;
+}
+
+QImage MeterFace(bool amber, qreal ratio) {
+  QImage face = Canvas(QSize(kFaceWidth, kFaceHeight), ratio);
   face.fill(kSurround);
   QPainter p(&face);
   p.setRenderHint(QPainter::Antialiasing, true);
   p.setRenderHint(QPainter::TextAntialiasing, true);
+  const FaceColours colours = ColoursOf(amber);
   PaintCase(p, FacePath());
-  PaintFace(p, ColoursOf(amber));
+  PaintFace(p, colours);
   p.save();
   p.translate(kPixelMiddle, kPixelMiddle);
-  PaintArc(p);
-  PaintMarks(p);
+  PaintArc(p, colours.Red);
+  PaintMarks(p, colours.Red);
   p.restore();
-  PaintLegend(p);
+  PaintLegend(p, colours.Red);
   PaintTypePlates(p);
   PaintHub(p);
   PaintNameBar(p);

@@ -1,5 +1,7 @@
 #include "controls/KeyColour.h"
 
+#include <QtMath>
+#include <cmath>
 #include <new>
 
 namespace kelbutton {
@@ -12,8 +14,11 @@ bool SameRgb(QRgb a, QRgb b) { return (a & kRgbBits) == (b & kRgbBits); }
 }  // namespace
 
 bool TKeyMask::Transparent(int x, int y) const {
-  if (x < 0 || y < 0 || x >= FSize.width() || y >= FSize.height()) return true;
-  return FKeyed[static_cast<std::size_t>(y) * FSize.width() + x];
+  // The face pixel under the logical pixel's top-left corner.
+  const int px = static_cast<int>(std::floor(x * FRatio));
+  const int py = static_cast<int>(std::floor(y * FRatio));
+  if (px < 0 || py < 0 || px >= FSize.width() || py >= FSize.height()) return true;
+  return FKeyed[static_cast<std::size_t>(py) * FSize.width() + px];
 }
 
 std::optional<TKeyMask> MakeMask(const QImage& face, QRgb key) {
@@ -27,21 +32,23 @@ std::optional<TKeyMask> MakeMask(const QImage& face, QRgb key) {
       for (int x = 0; x < rgb.width(); ++x)
         keyed[static_cast<std::size_t>(y) * rgb.width() + x] = SameRgb(line[x], key);
     }
-    return TKeyMask(rgb.size(), std::move(keyed));
+    return TKeyMask(rgb.size(), std::move(keyed), face.devicePixelRatio());
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
 }
 
 QImage KeyedFace(const QImage& face, QRgb key, QSize area) {
-  QImage out(area, QImage::Format_ARGB32);
+  const qreal ratio = face.isNull() ? 1.0 : face.devicePixelRatio();
+  QImage out(QSize(qCeil(area.width() * ratio), qCeil(area.height() * ratio)), QImage::Format_ARGB32);
   if (out.isNull()) return out;
+  out.setDevicePixelRatio(ratio);
   out.fill(Qt::transparent);
   if (face.isNull()) return out;
   const QImage rgb = face.convertToFormat(QImage::Format_RGB32);
   if (rgb.isNull()) return QImage();
-  const int width = qMin(rgb.width(), area.width());
-  const int height = qMin(rgb.height(), area.height());
+  const int width = qMin(rgb.width(), out.width());
+  const int height = qMin(rgb.height(), out.height());
   for (int y = 0; y < height; ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     auto* to = reinterpret_cast<QRgb*>(out.scanLine(y));

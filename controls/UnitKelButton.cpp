@@ -43,7 +43,7 @@ void TKelButton::BitmapUpChanged() {
 void TKelButton::BitmapOverChanged() {
   // The over face stands in for the normal one only while there is none.
   if (FBitmapUp.isNull()) {
-    resize(FBitmapOver.size());
+    resize(FBitmapOver.deviceIndependentSize().toSize());
     RebuildMask(FBitmapOver);
   }
   Invalidate();
@@ -63,7 +63,7 @@ bool TKelButton::PointInside(int x, int y) const { return !FMask || !FMask->Tran
 // SetBounds keep it, which is the rule; an empty BitmapUp frees the size.
 void TKelButton::ApplySizeRule() {
   if (FSizeToBitmap && !FBitmapUp.isNull()) {
-    setFixedSize(FBitmapUp.size());
+    setFixedSize(FBitmapUp.deviceIndependentSize().toSize());
   } else {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -246,8 +246,11 @@ const QImage& TKelButton::ChosenFace() const {
 }
 
 QImage TKelButton::RenderBeneath() const {
-  QImage beneath(size(), QImage::Format_RGB32);
+  // At the screen's pixels, so that a scaled desktop gets no blurred copy.
+  const qreal ratio = devicePixelRatioF();
+  QImage beneath(size() * ratio, QImage::Format_RGB32);
   if (beneath.isNull()) return beneath;
+  beneath.setDevicePixelRatio(ratio);
   QWidget* parent = parentWidget();
   if (!parent) {
     beneath.fill(palette().color(QPalette::Window));
@@ -267,7 +270,8 @@ QImage TKelButton::RenderBeneath() const {
 }
 
 void TKelButton::paintEvent(QPaintEvent*) {
-  const bool overLastFrame = FImmediate && FLastFrame.size() == size();
+  const bool overLastFrame = FImmediate && FLastFrame.deviceIndependentSize().toSize() == size() &&
+                            FLastFrame.devicePixelRatio() == devicePixelRatioF();
   QImage frame = overLastFrame ? FLastFrame : RenderBeneath();
   if (!frame.isNull()) {
     QPainter canvas(&frame);

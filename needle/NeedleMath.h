@@ -11,6 +11,10 @@ constexpr int kPivotY = 170;
 constexpr int kOuterFrom = 25;  // outer stroke, pen width 3
 constexpr int kInnerFrom = 20;  // inner stroke, pen width 2
 constexpr int kTip = 145;
+// How far a painted needle reaches beyond the box spanned by its stroke end
+// points, in pixels: half the wider pen, its round cap, and the smoothed edge.
+// A repaint of that box grown by this margin covers the whole needle.
+constexpr int kStrokeMargin = 2;
 
 double RestAngle();   // 0.22 pi
 double UpperStop();   // 0.9 pi

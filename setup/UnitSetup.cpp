@@ -146,7 +146,7 @@ void TFormSetup::CreateControls() {
   PageControlSetup->addTab(TabSystem, QStringLiteral("System"));
 
   ImageSponsor = MakeLabel(this, QStringLiteral("ImageSponsor"), QRect(0, 233, kClientWidth, 40));
-  ImageSponsor->setPixmap(QPixmap::fromImage(artwork::SponsorStrip()));
+  ImageSponsor->setPixmap(QPixmap::fromImage(artwork::SponsorStrip(devicePixelRatioF())));
 
   // Created after the strip, so that they lie over it.
   ButtonOk = MakeButton(this, QStringLiteral("ButtonOk"), QRect(240, 240, 75, 25), QStringLiteral("OK"));
@@ -179,9 +179,9 @@ void TFormSetup::CreateInfoPage() {
   PanelInfo->setFrameStyle(QFrame::Box | QFrame::Sunken);  // lowered outside, raised inside
 
   ImageInfo = MakeLabel(PanelInfo, QStringLiteral("ImageInfo"), QRect(4, 4, 177, 98));
-  const QImage miniature = artwork::InfoPicture();
+  const QImage miniature = artwork::InfoPicture(devicePixelRatioF());
   ImageInfo->setPixmap(QPixmap::fromImage(miniature));
-  ImageInfo->resize(miniature.size());
+  ImageInfo->resize(miniature.deviceIndependentSize().toSize());
 
   LabelAcronimo = MakeTitleLabel(PanelInfo, QStringLiteral("LabelAcronimo"), QRect(186, 4, 215, 16));
   LabelVersione = MakeTitleLabel(PanelInfo, QStringLiteral("LabelVersione"), QRect(186, 20, 215, 13));

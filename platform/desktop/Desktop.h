@@ -27,7 +27,8 @@ class Desktop {
   virtual WindowId FindWindow(const QString& title) = 0;
   // All top-level windows, topmost first, with their exact titles.
   virtual std::vector<WindowInfo> TopLevelWindows() = 0;
-  // The outer rectangle, window manager frame included; none when gone.
+  // The outer rectangle, window manager frame included, in logical pixels
+  // (the screen's pixels over the device pixel ratio); none when gone.
   virtual std::optional<QRect> WindowRect(WindowId w) = 0;
   virtual bool IsMinimized(WindowId w) = 0;
   virtual WindowId ForegroundWindow() = 0;

@@ -2,6 +2,9 @@
 
 #include <xcb/xcb.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -71,6 +74,19 @@ struct Property {
 std::optional<xcb_window_t> XWindow(WindowId w) {
   if (w == 0 || w > std::numeric_limits<xcb_window_t>::max()) return std::nullopt;
   return static_cast<xcb_window_t>(w);
+}
+
+// X measures in the screen's pixels, the meter in logical ones: on a scaled
+// desktop (Qt's device pixel ratio above 1) a receiver window scaled alike
+// then keeps the offsets the settings give in logical pixels.
+QRect Logical(const QRect& native) {
+  // Without a GUI application (tools, tests) there is no scale to follow.
+  const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  const QScreen* screen = gui ? QGuiApplication::primaryScreen() : nullptr;
+  const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+  if (ratio == 1.0) return native;
+  const auto scale = [ratio](int v) { return qRound(v / ratio); };
+  return QRect(QPoint(scale(native.left()), scale(native.top())), QSize(scale(native.width()), scale(native.height())));
 }
 
 }  // namespace
@@ -254,8 +270,8 @@ std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
   const int right = static_cast<int>(extents[1]) + border;
   const int top = static_cast<int>(extents[2]) + border;
   const int bottom = static_cast<int>(extents[3]) + border;
-  return QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
-               geometry->height + top + bottom);
+  return Logical(QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
+                       geometry->height + top + bottom));
 }
 
 bool X11Desktop::IsMinimized(WindowId w) {

@@ -1,10 +1,12 @@
 // The meter faces under the needle: their size and colours, the legend's
-// rows, and above all that every printed mark lies at the angle at which the
-// needle covers it. Also the icon and the setup dialog's pictures.
+// rows and their contrast, and above all that every printed mark lies at the
+// angle at which the needle covers it. Also the icon and the setup dialog's
+// pictures, and that every picture is drawn at a device pixel ratio.
 #include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <QtMath>
 
 #include "artwork/Artwork.h"
 #include "artwork/Scale.h"
@@ -63,6 +65,31 @@ std::optional<double> TickCentre(const QImage& face, double from, double to) {
 bool IsBlackInk(const QColor& c) { return std::max({c.red(), c.green(), c.blue()}) < 100; }
 bool IsRedInk(const QColor& c) { return c.red() > 110 && c.green() < 80 && c.blue() < 80; }
 
+// WCAG's relative luminance and the contrast ratio of two colours.
+double Luminance(const QColor& c) {
+  const auto linear = [](int v) {
+    const double s = v / 255.0;
+    return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * linear(c.red()) + 0.7152 * linear(c.green()) + 0.0722 * linear(c.blue());
+}
+double Contrast(const QColor& a, const QColor& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether an image at twice the ratio is more than its half-size image with
+// each pixel doubled: the share of 2 x 2 blocks that are not one colour.
+double DetailedBlocks(const QImage& image) {
+  int detailed = 0, blocks = 0;
+  for (int y = 0; y + 1 < image.height(); y += 2)
+    for (int x = 0; x + 1 < image.width(); x += 2, ++blocks) {
+      const QRgb p = image.pixel(x, y);
+      detailed += image.pixel(x + 1, y) != p || image.pixel(x, y + 1) != p || image.pixel(x + 1, y + 1) != p;
+    }
+  return blocks ? double(detailed) / blocks : 0.0;
+}
+
 bool Near(const QColor& actual, const QColor& expected, int tolerance) {
   return std::abs(actual.red() - expected.red()) <= tolerance &&
          std::abs(actual.green() - expected.green()) <= tolerance &&
@@ -85,6 +112,10 @@ class TestMeterFace : public QObject {
   void exactlyTheTableMarks_data();
   void exactlyTheTableMarks();
   void legendRows();
+  void redPrintContrast_data();
+  void redPrintContrast();
+  void drawnAtTheRatio_data();
+  void drawnAtTheRatio();
   void nameCentredOnBand();
   void icons_data();
   void icons();
@@ -210,6 +241,68 @@ void TestMeterFace::legendRows() {
            qPrintable(QStringLiteral("%1..%2").arg(blackFirst).arg(blackLast)));
   QVERIFY2(redFirst >= 98 && redFirst <= 102 && redLast >= 108 && redLast <= 112,
            qPrintable(QStringLiteral("%1..%2").arg(redFirst).arg(redLast)));
+}
+
+void TestMeterFace::redPrintContrast_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::addColumn<QRect>("area");
+  for (bool amber : {false, true}) {
+    const char* face = amber ? "amber" : "white";
+    QTest::addRow("%s: dB over S9", face) << amber << QRect(120, 98, 116, 15);
+    QTest::addRow("%s: +20 to +60", face) << amber << QRect(190, 25, 130, 45);
+  }
+}
+
+void TestMeterFace::redPrintContrast() {
+  QFETCH(bool, amber);
+  QFETCH(QRect, area);
+  const QImage face = artwork::MeterFace(amber);
+  // The full ink is the darkest red pixel; the face the lightest pixel around.
+  QColor ink(255, 255, 255), paper(0, 0, 0);
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = face.pixelColor(x, y);
+      if (c.red() > 2 * c.green() && c.red() > 2 * c.blue() && Luminance(c) < Luminance(ink)) ink = c;
+      if (Luminance(c) > Luminance(paper)) paper = c;
+    }
+  QVERIFY2(Contrast(ink, paper) >= 3.0, qPrintable(Describe(ink) + QStringLiteral(" on ") + Describe(paper) +
+                                                   QStringLiteral(": %1").arg(Contrast(ink, paper))));
+  // The same red on both faces, only darker: the hue stays.
+  QVERIFY2(std::abs(ink.hslHueF() * 360.0 - 0.7) < 2.0 || ink.hslHueF() * 360.0 > 358.0, qPrintable(Describe(ink)));
+  QVERIFY(ink.hslSaturationF() > 0.7);
+}
+
+void TestMeterFace::drawnAtTheRatio_data() {
+  QTest::addColumn<QString>("picture");
+  QTest::addColumn<QSize>("logical");
+  QTest::addColumn<double>("ratio");
+  for (double ratio : {1.5, 2.0}) {
+    QTest::addRow("white face at %g", ratio) << "white" << QSize(353, 196) << ratio;
+    QTest::addRow("amber face at %g", ratio) << "amber" << QSize(353, 196) << ratio;
+    QTest::addRow("button at %g", ratio) << "button" << QSize(22, 20) << ratio;
+    QTest::addRow("info picture at %g", ratio) << "info" << QSize(177, 98) << ratio;
+    QTest::addRow("strip at %g", ratio) << "strip" << QSize(412, 40) << ratio;
+  }
+}
+
+void TestMeterFace::drawnAtTheRatio() {
+  QFETCH(QString, picture);
+  QFETCH(QSize, logical);
+  QFETCH(double, ratio);
+  const auto draw = [&](double r) {
+    if (picture == QLatin1String("white")) return artwork::MeterFace(false, r);
+    if (picture == QLatin1String("amber")) return artwork::MeterFace(true, r);
+    if (picture == QLatin1String("button")) return artwork::ButtonFace(artwork::Glyph::Synch, artwork::FaceKind::Up, r);
+    if (picture == QLatin1String("info")) return artwork::InfoPicture(r);
+    return artwork::SponsorStrip(r);
+  };
+  const QImage image = draw(ratio);
+  QCOMPARE(image.devicePixelRatio(), ratio);
+  QCOMPARE(image.deviceIndependentSize().toSize(), logical);
+  QCOMPARE(image.size(), QSize(qCeil(logical.width() * ratio), qCeil(logical.height() * ratio)));
+  // Drawn for the pixels it has: at 2 it is finer than the picture at 1
+  // with its pixels doubled, whose 2 x 2 blocks would all be one colour.
+  if (ratio == 2.0) QVERIFY2(DetailedBlocks(image) > 0.05, qPrintable(QString::number(DetailedBlocks(image))));
 }
 
 void TestMeterFace::nameCentredOnBand() {

@@ -198,10 +198,11 @@ is_shown() { ! is_hidden "$1" && xwininfo -id "$1" 2>/dev/null | grep -q 'Map St
 active_window() { xdotool getactivewindow 2>/dev/null; }
 is_active() { [[ "$(active_window)" == "$1" ]]; }
 
-# "R G B" of the meter's pixel at X Y (client coordinates).
+# "R G B" of the meter's pixel at X Y (client coordinates), from the numbers
+# ImageMagick always prints (the colour's name it may print instead).
 pixel() {
   import -window "$METER" -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
-    sed -n 's/.*srgb(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
+    sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 
 # Clicks the left button at X Y of window $1's client area.
