@@ -20,13 +20,15 @@
 #include <QTabWidget>
 
 #include "artwork/Artwork.h"
+#include "platform/app/DialogWindow.h"
 #include "settings/Settings.h"
+#include "setup/CaptionFit.h"
 
 namespace {
 
 const QColor kNavy(0, 0, 128);
-constexpr int kDialogFontPixels = 11;
-constexpr int kTitleFontPixels = 13;
+// The navy titles are two pixels larger than the dialog's font, and bold.
+constexpr int kTitleFontExtra = 2;
 constexpr int kVersionShownChars = 13;
 // A labelled edit carries its 13-pixel label this far above the field.
 constexpr int kEditLabelHeight = 13;
@@ -39,16 +41,6 @@ enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
 enum CheckItem { kItemOff = 0, kItemOn = 1 };
 
-// The face the dialog was drawn for, or the nearest sans-serif one the system
-// offers (fontconfig's choice) where it is not installed.
-QFont DialogFont(int pixels, bool bold = false) {
-  QFont font(QStringLiteral("MS Sans Serif"));
-  font.setStyleHint(QFont::SansSerif);
-  font.setPixelSize(pixels);
-  font.setBold(bold);
-  return font;
-}
-
 QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, const QString& text = {}) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
@@ -56,16 +48,15 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, cons
   return label;
 }
 
-// A caption label that takes the width its text needs, from its left edge.
-QLabel* MakeCaption(QWidget* parent, const QString& name, int left, int top, const QString& text) {
-  QLabel* label = MakeLabel(parent, name, QRect(left, top, 0, kEditLabelHeight), text);
-  label->resize(std::max(label->sizeHint().width(), 1), kEditLabelHeight);
+// A caption label, 13 pixels high, its text at the top.
+QLabel* MakeCaption(QWidget* parent, const QString& name, int left, int top, int width, const QString& text) {
+  QLabel* label = MakeLabel(parent, name, QRect(left, top, width, kEditLabelHeight), text);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
 QLabel* MakeTitleLabel(QWidget* parent, const QString& name, const QRect& place) {
   QLabel* label = MakeLabel(parent, name, place);
-  label->setFont(DialogFont(kTitleFontPixels, true));
   QPalette ink = label->palette();
   ink.setColor(QPalette::WindowText, kNavy);
   label->setPalette(ink);
@@ -95,7 +86,7 @@ QLineEdit* MakeReadOnlyEdit(QWidget* parent, const QString& name, const QRect& p
 void AttachEditLabel(QLineEdit* edit, const QString& caption) {
   const QRect field = edit->geometry();
   QLabel* label = MakeCaption(edit->parentWidget(), edit->objectName() + QStringLiteral("Label"), field.left(),
-                              field.top() - kEditLabelHeight - kEditLabelGap, caption);
+                              field.top() - kEditLabelHeight - kEditLabelGap, field.width(), caption);
   label->setBuddy(edit);
 }
 
@@ -117,9 +108,8 @@ std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
 // ---- TFormSetup ----
 
 TFormSetup::TFormSetup(MeterAccess& meter, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint),
-      FormSmeter(meter) {
+    : QDialog(parent, platform::DialogFlags() | Qt::WindowStaysOnTopHint), FormSmeter(meter) {
+  platform::KeepUnminimized(this);
   CreateControls();
   FormCreate();
 }
@@ -128,7 +118,6 @@ void TFormSetup::CreateControls() {
   setObjectName(QStringLiteral("FormSetup"));
   setWindowTitle(QStringLiteral("Setup"));
   setFixedSize(kClientWidth, kClientHeight);
-  setFont(DialogFont(kDialogFontPixels));
   FButtonFace = palette().color(QPalette::Button);
   QPalette face = palette();
   face.setColor(QPalette::Window, FButtonFace);
@@ -157,6 +146,7 @@ void TFormSetup::CreateControls() {
   CreateCatPage();
   CreateSystemPage();
   SetTabOrder();
+  ChooseFont();
 
   connect(PageControlSetup, &QTabWidget::currentChanged, this, [this] { PageControlSetupChange(); });
   connect(ButtonOk, &QPushButton::clicked, this, [this] {
@@ -203,11 +193,11 @@ void TFormSetup::CreateCatPage() {
   GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
   GroupBoxPerseus->setGeometry(0, 0, 404, 73);
 
-  LabelCommPerseus =
-      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20, QStringLiteral("Serial port (COM)"));
-  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, QStringLiteral("To Cat"));
+  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20, 80,
+                                 QStringLiteral("Serial port (COM)"));
+  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, 32, QStringLiteral("To Cat"));
   LabelFromCatPer =
-      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, QStringLiteral("From Cat"));
+      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, 42, QStringLiteral("From Cat"));
 
   ComboBoxPerseus = new QComboBox(GroupBoxPerseus);
   ComboBoxPerseus->setObjectName(QStringLiteral("ComboBoxPerseus"));
@@ -259,6 +249,18 @@ void TFormSetup::CreateSystemPage() {
       new TRadioGroup(QStringLiteral("Check Perseus"), {QStringLiteral("Off"), QStringLiteral("On")}, 2, TabSystem);
   RadioGroupCheckPerseus->setObjectName(QStringLiteral("RadioGroupCheckPerseus"));
   RadioGroupCheckPerseus->setGeometry(215, 136, 189, 69);
+}
+
+void TFormSetup::ChooseFont() {
+  // The dialog's pixel places were drawn for a face that Linux seldom has:
+  // the face and size are the first ones under which every caption fits.
+  setupdialog::ChooseDialogFont(this, [this](const QFont& font) {
+    setFont(font);
+    QFont title(font);
+    title.setPixelSize(font.pixelSize() + kTitleFontExtra);
+    title.setBold(true);
+    for (QLabel* label : {LabelAcronimo, LabelVersione, LabelNome}) label->setFont(title);
+  });
 }
 
 void TFormSetup::SetTabOrder() {

@@ -123,6 +123,7 @@ class TFormSetup : public QDialog {
   void CreateCatPage();
   void CreateSystemPage();
   void SetTabOrder();
+  void ChooseFont();
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
   void ShowShortVersion();

@@ -1,11 +1,11 @@
 #include "platform/app/Application.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QThread>
 #include <QWindow>
 
 #include "platform/app/BoxText.h"
+#include "platform/app/DialogWindow.h"
 
 namespace platform {
 
@@ -90,8 +90,7 @@ void TApplication::ErrorBox(const QString& text) {
   // Once the end is requested a box closes by itself: nobody waits for it.
   if (FTerminated) return;
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : FMainForm.data();
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), shown, QMessageBox::Ok, parent);
-  box.exec();
+  MakeErrorBox(QStringLiteral("Error"), shown, parent)->exec();
 }
 
 void TApplication::Sleep(int ms) {

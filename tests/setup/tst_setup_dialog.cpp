@@ -1,8 +1,10 @@
 // The setup dialog on the offscreen platform: loading from the meter window,
 // the numeric fields' filters and clamps, OK, Cancel, Escape and Enter, and
-// the placement against the screen edges.
+// the placement against the screen edges, and the font measured against the
+// controls' captions.
 #include <QApplication>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -10,6 +12,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "setup/CaptionFit.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::MeterFixture;
@@ -67,6 +70,9 @@ class TestSetupDialog : public QObject {
   void placement_data();
   void placement();
   void showPlacesAgainstTheMeter();
+  void captionMeasure_data();
+  void captionMeasure();
+  void everyCaptionInsideItsControl();
 };
 
 void TestSetupDialog::infoPageFromMeter() {
@@ -502,6 +508,57 @@ void TestSetupDialog::showPlacesAgainstTheMeter() {
   f.Meter->move(0, 10);
   f.D().FormShow();
   QCOMPARE(f.D().frameGeometry().topLeft(), QPoint((353 - f.D().frameGeometry().width()) / 2, 10));
+}
+
+void TestSetupDialog::captionMeasure_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("fits");
+  // A caption as wide as its control, less a little or plus a little.
+  QTest::newRow("label, room to spare") << "label" << QSize(200, 30) << "From Cat" << true;
+  QTest::newRow("label, too narrow") << "label" << QSize(20, 30) << "From Cat" << false;
+  QTest::newRow("label, too low for the descender") << "label" << QSize(200, 8) << "Serial port" << false;
+  QTest::newRow("button, room to spare") << "button" << QSize(200, 30) << "Set Default" << true;
+  QTest::newRow("button, text inside the bevel only") << "button" << QSize(40, 30) << "Set Default" << false;
+  QTest::newRow("radio, the indicator takes room") << "radio" << QSize(30, 20) << "Orange" << false;
+  QTest::newRow("group, caption beyond the frame") << "group" << QSize(40, 60) << "S-meter Display Color" << false;
+  QTest::newRow("group, room to spare") << "group" << QSize(300, 60) << "Offset" << true;
+}
+
+void TestSetupDialog::captionMeasure() {
+  QFETCH(QString, kind);
+  QFETCH(QSize, size);
+  QFETCH(QString, text);
+  QFETCH(bool, fits);
+  QWidget root;
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(11);
+  root.setFont(font);
+  QWidget* control = nullptr;
+  if (kind == QLatin1String("label")) control = new QLabel(text, &root);
+  if (kind == QLatin1String("button")) control = new QPushButton(text, &root);
+  if (kind == QLatin1String("radio")) control = new QRadioButton(text, &root);
+  if (kind == QLatin1String("group")) control = new QGroupBox(text, &root);
+  QVERIFY(control);
+  control->setObjectName(QStringLiteral("control"));
+  control->setGeometry(QRect(QPoint(0, 0), size));
+  QCOMPARE(setupdialog::CaptionsOutside(&root).isEmpty(), fits);
+}
+
+void TestSetupDialog::everyCaptionInsideItsControl() {
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  const QStringList outside = setupdialog::CaptionsOutside(&d);
+  QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
+  // A face the system has, at one of the sizes tried; the titles two larger, bold.
+  const QFontInfo chosen(d.font());
+  QVERIFY2(setupdialog::DialogFontFamilies().contains(chosen.family(), Qt::CaseInsensitive),
+           qPrintable(chosen.family()));
+  QVERIFY(setupdialog::DialogFontSizes().contains(d.font().pixelSize()));
+  QCOMPARE(d.LabelVersione->font().pixelSize(), d.font().pixelSize() + 2);
+  QVERIFY(d.LabelVersione->font().bold());
+  qInfo("dialog font: %s %d px", qPrintable(chosen.family()), d.font().pixelSize());
 }
 
 QTEST_MAIN(TestSetupDialog)

@@ -3,12 +3,14 @@
 // pixel, which shows that the meter said exactly this.
 // Usage: nimbrel_reference_box TEXT
 #include <QApplication>
-#include <QMessageBox>
+
+#include "platform/app/DialogWindow.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   if (argc != 2) return 2;
-  QMessageBox box(QMessageBox::Critical, QStringLiteral("Reference"), QString::fromLocal8Bit(argv[1]),
-                  QMessageBox::Ok);
-  return box.exec() == QMessageBox::Ok ? 0 : 1;
+  return platform::MakeErrorBox(QStringLiteral("Reference"), QString::fromLocal8Bit(argv[1]), nullptr)->exec() ==
+                 QMessageBox::Ok
+             ? 0
+             : 1;
 }
