@@ -2,6 +2,8 @@
 // provides both): real client windows made with xmessage, moved, minimized
 // and killed from outside with xdotool, and read back through X11Desktop.
 #include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -164,6 +166,10 @@ void TestX11Desktop::walkGoesFromTopDownWithExactTitles() {
 }
 
 void TestX11Desktop::outerRectangleIncludesFrame() {
+  // In logical pixels: at a device pixel ratio of 2 (x11_desktop.sh runs this
+  // once more so) every screen distance is halved.
+  const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+  const auto logical = [ratio](int screenPixels) { return qRound(screenPixels / ratio); };
   ClientWindow w("Framed", {150, 120});
   QVERIFY(w.Id);
   const QList<int> e = Extents(w);  // left, right, top, bottom
@@ -171,12 +177,13 @@ void TestX11Desktop::outerRectangleIncludesFrame() {
   const std::optional<QRect> rect = Desktop->WindowRect(w.Id);
   QVERIFY(rect);
   // The frame's outer corner stands where the window asked to be.
-  QCOMPARE(rect->topLeft(), QPoint(150, 120));
+  QCOMPARE(rect->topLeft(), QPoint(logical(150), logical(120)));
   const QString size = Xdotool({"getwindowgeometry", w.Arg()}).section("Geometry: ", 1).trimmed();
-  QCOMPARE(rect->size(), QSize(size.section('x', 0, 0).toInt() + e[0] + e[1], size.section('x', 1).toInt() + e[2] + e[3]));
+  QCOMPARE(rect->size(), QSize(logical(size.section('x', 0, 0).toInt() + e[0] + e[1]),
+                               logical(size.section('x', 1).toInt() + e[2] + e[3])));
 
   Xdotool({"windowmove", w.Arg(), "400", "300"});
-  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowRect(w.Id)->topLeft(), QPoint(400, 300), kWaitMs);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowRect(w.Id)->topLeft(), QPoint(logical(400), logical(300)), kWaitMs);
 }
 
 void TestX11Desktop::minimizedTest() {
@@ -271,5 +278,5 @@ void TestX11Desktop::noDisplayFindsNothing() {
   lost.Activate(1);
 }
 
-QTEST_GUILESS_MAIN(TestX11Desktop)
+QTEST_MAIN(TestX11Desktop)
 #include "tst_x11desktop.moc"
