@@ -32,6 +32,7 @@ class TestKeyColour : public QObject {
   void maskOfAnEmptyFaceLetsEverythingThrough();
   void maskIgnoresAlphaOfFaceAndKey();
   void keyedFace();
+  void faceAtTwiceTheRatio();
   void accelerator_data();
   void accelerator();
   void captionCut_data();
@@ -76,6 +77,26 @@ void TestKeyColour::keyedFace() {
   QCOMPARE(qAlpha(keyed.pixel(0, 2)), 0);
   QCOMPARE(KeyedFace(Checker(), kWhite, QSize(1, 1)).size(), QSize(1, 1));
   QCOMPARE(qAlpha(KeyedFace(QImage(), kWhite, QSize(2, 2)).pixel(1, 1)), 0);
+}
+
+void TestKeyColour::faceAtTwiceTheRatio() {
+  // The checker drawn for a desktop at 200 %: 6 x 4 pixels, 3 x 2 logical.
+  QImage face = Checker().scaled(6, 4);
+  face.setDevicePixelRatio(2.0);
+  const auto mask = MakeMask(face, kWhite);
+  QVERIFY(mask);
+  // Asked in logical pixels: the same answers as the checker's own.
+  const bool expected[2][3] = {{true, false, true}, {false, true, false}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) QCOMPARE(mask->Transparent(x, y), expected[y][x]);
+  QVERIFY(mask->Transparent(3, 0));
+  QVERIFY(mask->Transparent(0, 2));
+  // Laid over a logical area: the face's pixels, at the face's ratio.
+  const QImage keyed = KeyedFace(face, kWhite, QSize(4, 3));
+  QCOMPARE(keyed.size(), QSize(8, 6));
+  QCOMPARE(keyed.devicePixelRatio(), 2.0);
+  QCOMPARE(keyed.pixel(3, 1), qRgb(200, 0, 0));
+  QCOMPARE(qAlpha(keyed.pixel(7, 0)), 0);
 }
 
 void TestKeyColour::accelerator_data() {
