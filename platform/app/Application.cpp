@@ -44,13 +44,17 @@ void TApplication::Terminate(int exitCode) {
 }
 
 void TApplication::Minimize() {
-  if (FMainForm && !FMainForm->isMinimized()) FMainForm->showMinimized();
+  if (!FMainForm || FMainForm->isMinimized()) return;
+  SetMinimizedOnPurpose(FMainForm, true);
+  FMainForm->showMinimized();
 }
 
 bool TApplication::Minimized() const { return FMainForm && FMainForm->isMinimized(); }
 
 void TApplication::Restore() {
-  if (FMainForm && FMainForm->isMinimized()) ShowWithoutActivating(FMainForm);
+  if (!FMainForm) return;
+  SetMinimizedOnPurpose(FMainForm, false);
+  if (FMainForm->isMinimized()) ShowWithoutActivating(FMainForm);
 }
 
 void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

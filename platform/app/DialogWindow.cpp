@@ -8,9 +8,17 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "platform/app/Application.h"
+
 namespace platform {
 
 namespace {
+
+constexpr char kMinimizedOnPurpose[] = "nimbrelMinimizedOnPurpose";
+
+QWidget* OwnerOf(const QWidget* window) {
+  return window->parentWidget() ? window->parentWidget()->window() : nullptr;
+}
 
 // Undoes a minimize once the window manager has reported it.
 class MinimizeGuard : public QObject {
@@ -19,22 +27,47 @@ class MinimizeGuard : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == FWindow && event->type() == QEvent::WindowStateChange && FWindow->isMinimized())
+    if (watched == FWindow && event->type() == QEvent::WindowStateChange && FWindow->isMinimized() &&
+        !OnPurpose())
       // Queued: the state change is still being delivered.
       QTimer::singleShot(0, this, [this] { Restore(); });
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  bool OnPurpose() const {
+    const QWidget* owner = OwnerOf(FWindow);
+    return owner && owner->property(kMinimizedOnPurpose).toBool();
+  }
+
   void Restore() {
-    if (!FWindow) return;
+    if (!FWindow || OnPurpose()) return;
     // The owner first, so that the dialog ends up above it.
-    if (QWidget* owner = FWindow->parentWidget() ? FWindow->parentWidget()->window() : nullptr)
-      if (owner->isMinimized()) owner->showNormal();
+    if (QWidget* owner = OwnerOf(FWindow))
+      if (owner->isMinimized()) ShowWithoutActivating(owner);
     if (FWindow->isMinimized()) FWindow->showNormal();
   }
 
   QPointer<QWidget> FWindow;
+};
+
+// Clears the mark once the window is back from its minimize by any means (its
+// task-bar button too), and then goes.
+class PurposeEnd : public QObject {
+ public:
+  explicit PurposeEnd(QWidget* window) : QObject(window), FWindow(window) { window->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == FWindow && event->type() == QEvent::WindowStateChange && !FWindow->isMinimized()) {
+      FWindow->setProperty(kMinimizedOnPurpose, false);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QWidget* FWindow;
 };
 
 // Centres the window's frame on the screen: at its show, with the frame the
@@ -90,6 +123,12 @@ Qt::WindowFlags DialogFlags() {
 }
 
 void KeepUnminimized(QWidget* window) { new MinimizeGuard(window); }
+
+void SetMinimizedOnPurpose(QWidget* window, bool on) {
+  const bool was = window->property(kMinimizedOnPurpose).toBool();
+  window->setProperty(kMinimizedOnPurpose, on);
+  if (on && !was) new PurposeEnd(window);
+}
 
 void CentreOnScreen(QWidget* window) { new ScreenCentring(window); }
 

@@ -18,8 +18,13 @@ namespace platform {
 Qt::WindowFlags DialogFlags();
 
 // Keeps window shown: a minimize of it, or of the owner it came with, is
-// undone as soon as the window manager has done it.
+// undone as soon as the window manager has done it, unless the program
+// minimized that owner itself (the window then goes and comes back with it).
 void KeepUnminimized(QWidget* window);
+// The program minimizes its main window on purpose (the minimize button, or
+// following the receiver's window) and restores it: the application object
+// says so here.
+void SetMinimizedOnPurpose(QWidget* window, bool on);
 
 // Places a top-level window so that the centre of its frame is the centre of
 // the primary screen, now and once more when the window manager has framed it.

@@ -1,6 +1,7 @@
 // The meter window: its controls, its state at creation, the background
 // switch, dragging, the start-up rules for missing and short settings files,
-// the second instance, and the Setup button around the dialog.
+// the second instance, the Setup button around the dialog, and the dialog
+// brought back from a minimize.
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -36,6 +37,8 @@ class TestMeterWindow : public QObject {
   void portSelectorListsPortsThenConfiguredPort();
   void setupButtonLowersAndRestoresStayOnTop();
   void minimizeButtonMinimizes();
+  void dialogComesBackFromAMinimize_data();
+  void dialogComesBackFromAMinimize();
 };
 
 void TestMeterWindow::controlsLieAtTheirPlaces_data() {
@@ -347,6 +350,40 @@ void TestMeterWindow::minimizeButtonMinimizes() {
   QVERIFY(QTest::qWaitForWindowExposed(f.Meter.get()));
   f.Meter->KelButtonBackGroundClick();
   QTRY_VERIFY_WITH_TIMEOUT(f.Meter->isMinimized(), 2000);
+}
+
+void TestMeterWindow::dialogComesBackFromAMinimize_data() {
+  QTest::addColumn<bool>("meterMinimizedByTheProgram");
+  // A window manager minimizing the dialog takes the meter along: both come back.
+  QTest::newRow("the window manager's minimize") << false;
+  // The meter following the receiver's window down takes its dialog along: both stay.
+  QTest::newRow("the program minimized the meter") << true;
+}
+
+void TestMeterWindow::dialogComesBackFromAMinimize() {
+  QFETCH(bool, meterMinimizedByTheProgram);
+  MeterFixture f;
+  f.Meter->ShowMainForm();
+  f.Setup->show();
+  QVERIFY(QTest::qWaitForWindowExposed(f.Setup.get()));
+  if (meterMinimizedByTheProgram)
+    f.Application.Minimize();
+  else
+    f.Meter->setWindowState(Qt::WindowMinimized);
+  f.Setup->setWindowState(Qt::WindowMinimized);
+  // The guard acts from the event loop, at once.
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QCOMPARE(f.Setup->isMinimized(), meterMinimizedByTheProgram);
+  QCOMPARE(f.Meter->isMinimized(), meterMinimizedByTheProgram);
+  // Restored by the program, the meter's mark is gone: a later minimize of the
+  // dialog by the window manager is undone again.
+  f.Application.Restore();
+  f.Setup->showNormal();
+  f.Setup->setWindowState(Qt::WindowMinimized);
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  QVERIFY(!f.Setup->isMinimized());
 }
 
 QTEST_MAIN(TestMeterWindow)
