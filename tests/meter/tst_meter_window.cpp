@@ -2,12 +2,18 @@
 // switch, dragging, the start-up rules for missing and short settings files,
 // the second instance, the Setup button around the dialog, and the dialog
 // brought back from a minimize.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QProxyStyle>
+#include <QScopeGuard>
+#include <QStyleFactory>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include "platform/app/DialogWindow.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MeterFixture.h"
 
@@ -37,6 +43,7 @@ class TestMeterWindow : public QObject {
   void portSelectorListsPortsThenConfiguredPort();
   void setupButtonLowersAndRestoresStayOnTop();
   void minimizeButtonMinimizes();
+  void errorBoxIsADialogWithoutButtonIcons();
   void dialogComesBackFromAMinimize_data();
   void dialogComesBackFromAMinimize();
 };
@@ -350,6 +357,37 @@ void TestMeterWindow::minimizeButtonMinimizes() {
   QVERIFY(QTest::qWaitForWindowExposed(f.Meter.get()));
   f.Meter->KelButtonBackGroundClick();
   QTRY_VERIFY_WITH_TIMEOUT(f.Meter->isMinimized(), 2000);
+}
+
+namespace {
+// A style that, like some desktops' themes, puts icons on dialog buttons.
+class ButtonIconsStyle : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+};
+}  // namespace
+
+void TestMeterWindow::errorBoxIsADialogWithoutButtonIcons() {
+  MeterFixture f;
+  const QString styleName = QApplication::style()->name();
+  QApplication::setStyle(new ButtonIconsStyle(QStyleFactory::create(styleName)));
+  const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(QStyleFactory::create(styleName)); });
+  const auto box = platform::MakeErrorBox(QStringLiteral("Error"), QStringLiteral("text"), f.Meter.get());
+  // A dialog of the meter (the window manager's dialog type and owner), with
+  // a close box only.
+  QCOMPARE(box->windowType(), Qt::Dialog);
+  QCOMPARE(box->parentWidget(), f.Meter.get());
+  QVERIFY(box->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+  QVERIFY(!box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!box->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+  QCOMPARE(box->icon(), QMessageBox::Critical);
+  QCOMPARE(box->buttons().size(), 1);
+  QVERIFY(box->buttons().first()->icon().isNull());
 }
 
 void TestMeterWindow::dialogComesBackFromAMinimize_data() {
