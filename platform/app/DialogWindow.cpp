@@ -71,20 +71,33 @@ class PurposeEnd : public QObject {
 };
 
 // Centres the window's frame on the screen: at its show, with the frame the
-// window manager will add not yet known, and again once it is.
+// window manager will add not yet known, and once more when it is, unless
+// someone else has moved the window meanwhile. Positions are set for the
+// client area, whose place needs no knowledge of the frame to be exact.
 class ScreenCentring : public QObject {
  public:
-  explicit ScreenCentring(QWidget* window) : QObject(window), FWindow(window) { window->installEventFilter(this); }
+  explicit ScreenCentring(QWidget* window) : QObject(window), FWindow(window) {
+    window->installEventFilter(this);
+    // The frame may come without any event to the window (the client area
+    // stays where it is): look again now and then, for a while.
+    FLookAgain.setInterval(kLookAgainMs);
+    connect(&FLookAgain, &QTimer::timeout, this, [this] {
+      if (++FLooks >= kLooks) FLookAgain.stop();
+      Follow();
+    });
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != FWindow) return QObject::eventFilter(watched, event);
     switch (event->type()) {
       case QEvent::Show:
-        FFramed = false;
+        FDone = false;
+        FLooks = 0;
         Centre();
         // Once more after the window's own show handling, which may size it.
-        QTimer::singleShot(0, this, [this] { Centre(); });
+        QTimer::singleShot(0, this, [this] { Follow(); });
+        FLookAgain.start();
         break;
       // Which of these comes first once the window manager has framed the
       // window depends on the window manager: the first paint does come.
@@ -92,9 +105,7 @@ class ScreenCentring : public QObject {
       case QEvent::Resize:
       case QEvent::Paint:
       case QEvent::WindowActivate:
-        if (FFramed || !FWindow->isVisible()) break;
-        FFramed = FWindow->frameGeometry().size() != FWindow->size();
-        Centre();
+        Follow();
         break;
       default:
         break;
@@ -103,17 +114,36 @@ class ScreenCentring : public QObject {
   }
 
  private:
-  void Centre() {
-    if (!FWindow) return;
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect frame = FWindow->frameGeometry();
-    const QPoint corner = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
-    if (frame.topLeft() != corner) FWindow->move(corner);
+  void Follow() {
+    if (!FWindow || FDone || !FWindow->isVisible()) return;
+    // Moved by someone else (the user, a window manager's rule): leave it.
+    if (FWindow->geometry().topLeft() != FPlaced) {
+      FDone = true;
+    } else {
+      FDone = FWindow->frameGeometry().size() != FWindow->size();
+      Centre();
+    }
+    if (FDone) FLookAgain.stop();
   }
 
+  void Centre() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!FWindow || !screen) return;
+    const QRect client = FWindow->geometry();
+    const QRect frame = FWindow->frameGeometry();
+    const QPoint frameCorner = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
+    FPlaced = frameCorner + (client.topLeft() - frame.topLeft());
+    if (client.topLeft() != FPlaced) FWindow->setGeometry(QRect(FPlaced, client.size()));
+  }
+
+  static constexpr int kLookAgainMs = 50;
+  static constexpr int kLooks = 40;  // two seconds
+
   QPointer<QWidget> FWindow;
-  bool FFramed = false;
+  QTimer FLookAgain;
+  int FLooks = 0;
+  QPoint FPlaced;
+  bool FDone = false;
 };
 
 }  // namespace
