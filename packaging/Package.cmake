@@ -23,7 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the libraries the programs link; libqt6gui6 among them
 # also carries the X11 platform plugin that Qt loads at run time. The faces are
-# drawn with DejaVu Sans.
+# drawn with DejaVu Sans; the setup dialog takes Liberation Sans where it is
+# installed (its captions fit their controls in it), else a smaller size.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # socat makes the pty pair of the Wine bridge (nimbrel-cat), for a receiver
 # program run under Wine.
