@@ -1,7 +1,5 @@
 #include "sim/SimOptions.h"
 
-#include <QDir>
-
 namespace sim {
 
 namespace {
@@ -171,11 +169,6 @@ ParseResult ParseOptions(const QStringList& args) {
   while (p.next < args.size() && p.result.error.isEmpty()) p.One(args.at(p.next++));
   if (!p.addressGiven) p.result.options.address = p.result.options.radio->address;
   return p.result;
-}
-
-QString DefaultLinkPath(const QString& runtimeDir, unsigned uid) {
-  if (!runtimeDir.isEmpty() && QDir(runtimeDir).exists()) return QDir(runtimeDir).filePath("nimbrel-sim.tty");
-  return QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(uid);
 }
 
 namespace {

@@ -14,7 +14,7 @@ namespace sim {
 enum class ModelKind { Band, Fixed, Sweep, Script };
 
 struct SimOptions {
-  QString linkPath;  // empty: the default path (DefaultLinkPath)
+  QString linkPath;  // empty: the default path (platform::StandInLinkPath)
   ModelKind model = ModelKind::Band;
   int level = 0;                   // --level
   double sweepSeconds = 10.0;      // --sweep, one full rise and fall
@@ -41,9 +41,6 @@ struct ParseResult {
 ParseResult ParseOptions(const QStringList& args);
 
 QString HelpText();
-
-// $XDG_RUNTIME_DIR/nimbrel-sim.tty, else /tmp/nimbrel-sim-<uid>.tty.
-QString DefaultLinkPath(const QString& runtimeDir, unsigned uid);
 
 // "E0", "0xE0" or "$E0": 0..255, or nothing.
 std::optional<int> ParseHexByte(const QString& text);

@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/app/QuitSignals.h"
+#include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "sim/LineInput.h"
 #include "sim/PtyPort.h"
@@ -147,7 +148,7 @@ int main(int argc, char* argv[]) {
 
   // Absolute, so that the printed path can go into the meter's settings as it stands.
   const QString linkPath = QFileInfo(o.linkPath.isEmpty()
-                                         ? sim::DefaultLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid())
+                                         ? platform::StandInLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid())
                                          : o.linkPath)
                                .absoluteFilePath();
   std::unique_ptr<sim::PtyPort> port = sim::PtyPort::Open(linkPath, &error);

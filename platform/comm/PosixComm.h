@@ -74,4 +74,9 @@ class PosixComm : public Comm {
   std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
 };
 
+// Where the stand-in receiver puts the link to its port unless told otherwise,
+// and so where the port list looks for it: nimbrel-sim.tty in the runtime
+// folder, or /tmp/nimbrel-sim-<uid>.tty when that folder is unset or missing.
+QString StandInLinkPath(const QString& runtimeDir, unsigned uid);
+
 }  // namespace platform

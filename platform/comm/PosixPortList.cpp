@@ -86,15 +86,18 @@ QStringList PosixComm::ProbeCandidates() {
   return ports;
 }
 
+QString StandInLinkPath(const QString& runtimeDir, unsigned uid) {
+  if (!runtimeDir.isEmpty() && QDir(runtimeDir).exists()) return QDir(runtimeDir).filePath("nimbrel-sim.tty");
+  return QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(uid);
+}
+
 QStringList PosixComm::LinkPorts() {
   QStringList candidates;
   if (!FRuntimeDir.isEmpty()) {
     const QString bridges = FRuntimeDir + QStringLiteral("/nimbrel/");
     for (const QString& name : Entries(bridges)) candidates << bridges + name;
-    candidates << FRuntimeDir + QStringLiteral("/nimbrel-sim.tty");
-  } else {
-    candidates << QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(::getuid());
   }
+  candidates << StandInLinkPath(FRuntimeDir, ::getuid());
   QStringList links;
   for (const QString& path : candidates)
     if (IsLinkToTerminal(path)) links << path;

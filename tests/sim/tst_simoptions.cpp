@@ -2,6 +2,7 @@
 // refused with a message rather than half obeyed.
 #include <QTest>
 
+#include "platform/comm/PosixComm.h"
 #include "sim/SimOptions.h"
 
 using sim::ModelKind;
@@ -170,9 +171,9 @@ void TestSimOptions::hexByte() {
 
 void TestSimOptions::defaultLink() {
   const QString here = QDir::tempPath();
-  QCOMPARE(sim::DefaultLinkPath(here, 1000), QDir(here).filePath("nimbrel-sim.tty"));
-  QCOMPARE(sim::DefaultLinkPath(QString(), 1000), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
-  QCOMPARE(sim::DefaultLinkPath(QStringLiteral("/no/such/runtime/dir"), 7), QStringLiteral("/tmp/nimbrel-sim-7.tty"));
+  QCOMPARE(platform::StandInLinkPath(here, 1000), QDir(here).filePath("nimbrel-sim.tty"));
+  QCOMPARE(platform::StandInLinkPath(QString(), 1000), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
+  QCOMPARE(platform::StandInLinkPath(QStringLiteral("/no/such/runtime/dir"), 7), QStringLiteral("/tmp/nimbrel-sim-7.tty"));
 }
 
 QTEST_APPLESS_MAIN(TestSimOptions)
