@@ -19,8 +19,6 @@ class QuitSignals : public QObject {
   explicit QuitSignals(QObject* parent = nullptr);
   ~QuitSignals() override;
 
-  bool Installed() const { return FNotifier != nullptr; }
-
  signals:
   void Received(int signal);
 
