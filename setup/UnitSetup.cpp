@@ -436,11 +436,9 @@ bool TFormSetup::eventFilter(QObject* watched, QEvent* event) {
 void TFormSetup::SetPortList(const QStringList& ports, const QString& current) {
   ComboBoxPerseus->clear();
   ComboBoxPerseus->addItems(ports);
-  for (int i = 0; i < ComboBoxPerseus->count(); ++i)
-    if (ComboBoxPerseus->itemText(i).compare(current, Qt::CaseInsensitive) == 0) {
-      ComboBoxPerseus->setCurrentIndex(i);
-      break;
-    }
+  // As FormShow chooses it: the whole name, letter case ignored.
+  const int chosen = ComboBoxPerseus->findText(current, Qt::MatchFixedString);
+  if (chosen >= 0) ComboBoxPerseus->setCurrentIndex(chosen);
   // The paths of pty links are wider than the selector: its list opens wide
   // enough to read them whole.
   QAbstractItemView* list = ComboBoxPerseus->view();
