@@ -200,10 +200,7 @@ void TFormSmeter::Close() {
 void TFormSmeter::closeEvent(QCloseEvent* event) {
   // The close command of the task-bar button or the window manager.
   event->accept();
-  if (FClosed) return;
-  FClosed = true;
-  FormClose();
-  FApplication.Terminate();
+  Close();
 }
 
 void TFormSmeter::ApplyBackground() {

@@ -75,6 +75,7 @@ class TestMeterLink : public QObject {
   void receiverGoneRestsAtHomeThenPollingResumes();
   void silentReceiverShowsTheBoxOnce();
   void stopRestsNeedleAndClosesPort();
+  void closeWhileRunningClosesPortFirst_data();
   void closeWhileRunningClosesPortFirst();
   void lampLightsWhileRepliesArrive_data();
   void lampLightsWhileRepliesArrive();
@@ -197,15 +198,25 @@ void TestMeterLink::stopRestsNeedleAndClosesPort() {
   QCOMPARE(f.Buttons(), kStopped);
 }
 
+void TestMeterLink::closeWhileRunningClosesPortFirst_data() {
+  QTest::addColumn<QString>("how");
+  QTest::newRow("Close") << "Close";
+  QTest::newRow("the window manager's close") << "closeEvent";
+  QTest::newRow("both, in turn: the close runs once") << "both";
+}
+
 void TestMeterLink::closeWhileRunningClosesPortFirst() {
+  QFETCH(QString, how);
   LinkFixture f;
   TFormSmeter& m = *f.Meter;
   m.KelButtonSynchClick();
   const int purges = f.Port().purges;
-  m.Close();
+  if (how != "closeEvent") m.Close();
+  if (how != "Close") m.close();  // through closeEvent, as a task-bar button's close
   QCOMPARE(f.Port().purges, purges + 1);
   QVERIFY(!f.Port().open);
   QVERIFY(f.Application.Terminated());
+  QVERIFY(m.isHidden());
   QVERIFY(f.ReadFile(testing::kConfigFile).contains("ComCat1=ttyCAT;"));  // and saved
   QVERIFY(f.Exists(testing::kBackupFile));
 }
