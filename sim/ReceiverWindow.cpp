@@ -14,6 +14,7 @@
 #include "sim/PtyPort.h"
 #include "sim/Receiver.h"
 #include "sim/SignalModels.h"
+#include "sim/TrafficLog.h"
 
 namespace sim {
 
@@ -43,8 +44,6 @@ struct ScaleMark {
 };
 constexpr std::array<ScaleMark, 8> kMarks = {{{30, "1"}, {48, "3"}, {66, "5"}, {83, "7"}, {101, "9"},
                                               {130, "+20"}, {161, "+40"}, {192, "+60"}}};
-
-QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
 QFont Sized(const QFont& base, int pixels, bool bold = false) {
   QFont font = base;
@@ -113,7 +112,7 @@ void LevelDisplay::paintEvent(QPaintEvent*) {
 
   painter.setFont(Sized(font(), 15));
   painter.setPen(kText);
-  const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(Hex(civ::EncodeLevel(*FLevel)))
+  const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(HexText(civ::EncodeLevel(*FLevel)))
                               : QStringLiteral("waiting for the\nfirst meter query");
   painter.drawText(readout, Qt::AlignRight | Qt::AlignVCenter, side);
 

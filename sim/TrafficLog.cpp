@@ -4,9 +4,11 @@
 
 namespace sim {
 
+QString HexText(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
+
 QString LogLine(const QDateTime& at, bool incoming, const QByteArray& bytes, const QString& note) {
-  QString line = at.toString(Qt::ISODateWithMs) + (incoming ? QStringLiteral(" in  ") : QStringLiteral(" out ")) +
-                 QString::fromLatin1(bytes.toHex(' ').toUpper());
+  QString line =
+      at.toString(Qt::ISODateWithMs) + (incoming ? QStringLiteral(" in  ") : QStringLiteral(" out ")) + HexText(bytes);
   if (!note.isEmpty()) line += QStringLiteral("  (%1)").arg(note);
   return line + QLatin1Char('\n');
 }

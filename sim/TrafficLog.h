@@ -12,6 +12,8 @@
 
 namespace sim {
 
+// "FE FE E0 E0 03 FD": bytes as the log and the window show them.
+QString HexText(const QByteArray& bytes);
 // "2026-12-21T01:02:03.456 in  FE FE E0 E0 03 FD" and a note, if any, after it.
 QString LogLine(const QDateTime& at, bool incoming, const QByteArray& bytes, const QString& note);
 // What a verdict is called in the log; nothing for a frame simply answered.
