@@ -59,6 +59,15 @@ bool SetMode(VfoSetting& vfo, QByteArrayView data) {
   return true;
 }
 
+// The VFO that 25 and 26 name in their first data byte: 00 the selected one,
+// 01 the other; none for anything else.
+VfoSetting* NamedVfo(ReceiverState& state, QByteArrayView data) {
+  if (data.isEmpty()) return nullptr;
+  if (At(data, 0) == kSubSelectedVfo) return &state.Selected();
+  if (At(data, 0) == kSubUnselectedVfo) return &state.Unselected();
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<QByteArray> FrameAssembler::Push(std::uint8_t byte) {
@@ -217,30 +226,28 @@ CivResponder::Outcome CivResponder::Vfo(QByteArrayView data) {
 // 25 00 / 25 01: the selected or the unselected VFO's frequency, read
 // without data and set with it.
 CivResponder::Outcome CivResponder::VfoFrequency(QByteArrayView data) {
-  if (data.isEmpty() || (At(data, 0) != kSubSelectedVfo && At(data, 0) != kSubUnselectedVfo))
-    return {Verdict::Refused, std::nullopt};
+  VfoSetting* const vfo = NamedVfo(FState, data);
+  if (!vfo) return {Verdict::Refused, std::nullopt};
   const std::uint8_t which = At(data, 0);
-  VfoSetting& vfo = which == kSubSelectedVfo ? FState.Selected() : FState.Unselected();
-  if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdVfoFrequency, which}) + EncodeFrequency(vfo.hz)};
-  if (!SetFrequency(vfo, data.sliced(1))) return {Verdict::Refused, std::nullopt};
+  if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdVfoFrequency, which}) + EncodeFrequency(vfo->hz)};
+  if (!SetFrequency(*vfo, data.sliced(1))) return {Verdict::Refused, std::nullopt};
   return {Verdict::Obeyed, Bytes({civ::kAck})};
 }
 
 // 26 00 / 26 01: mode, data mode (00 off, 01 on) and filter of either VFO.
 CivResponder::Outcome CivResponder::VfoMode(QByteArrayView data) {
-  if (data.isEmpty() || (At(data, 0) != kSubSelectedVfo && At(data, 0) != kSubUnselectedVfo))
-    return {Verdict::Refused, std::nullopt};
+  VfoSetting* const vfo = NamedVfo(FState, data);
+  if (!vfo) return {Verdict::Refused, std::nullopt};
   const std::uint8_t which = At(data, 0);
-  VfoSetting& vfo = which == kSubSelectedVfo ? FState.Selected() : FState.Unselected();
   if (data.size() == 1)
-    return {Verdict::Answered, Bytes({kCmdVfoMode, which, static_cast<std::uint8_t>(vfo.mode),
-                                      static_cast<std::uint8_t>(vfo.data ? 1 : 0), vfo.filter})};
+    return {Verdict::Answered, Bytes({kCmdVfoMode, which, static_cast<std::uint8_t>(vfo->mode),
+                                      static_cast<std::uint8_t>(vfo->data ? 1 : 0), vfo->filter})};
   const QByteArrayView setting = data.sliced(1);
   const std::optional<Mode> mode = ModeFromByte(At(setting, 0));
   const std::uint8_t dataMode = setting.size() > 1 ? At(setting, 1) : 0;
   const std::uint8_t filter = setting.size() > 2 ? At(setting, 2) : 1;
   if (setting.size() > 3 || !mode || dataMode > 1 || !IsFilter(filter)) return {Verdict::Refused, std::nullopt};
-  vfo = {vfo.hz, *mode, filter, dataMode == 1};
+  *vfo = {vfo->hz, *mode, filter, dataMode == 1};
   return {Verdict::Obeyed, Bytes({civ::kAck})};
 }
 
