@@ -68,8 +68,8 @@ class PollingLink {
   std::int32_t Unanswered() const { return FUnanswered; }
 
   // The port named for a one-off exchange while the link is stopped (the
-  // link check); none when it does not open or the link runs. The link holds the port for as
-  // long as the lease lives, and no port after it.
+  // link check); none when it does not open or the link runs. The link holds
+  // the port for as long as the lease lives, and no port after it.
   std::unique_ptr<PortLease> Lease(const QString& name);
 
  private:
