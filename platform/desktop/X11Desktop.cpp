@@ -4,12 +4,14 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-
+#include <QSocketNotifier>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace platform {
@@ -95,11 +97,30 @@ bool TitleMatches(const QString& windowTitle, const QString& wanted) {
   return windowTitle.compare(wanted, Qt::CaseInsensitive) == 0;
 }
 
+// What the window list keeps of each client window, from its properties.
+struct ClientState {
+  std::optional<Property> netName, name;  // _NET_WM_NAME, WM_NAME
+  bool iconic = false;                     // WM_STATE Iconic
+  bool hidden = false;                     // _NET_WM_STATE_HIDDEN
+};
+
 struct X11Desktop::Connection {
   xcb_connection_t* c = nullptr;
   xcb_window_t root = XCB_NONE;
   std::array<xcb_atom_t, kAtomCount> atom{};
   xcb_window_t stampWindow = XCB_NONE;  // ours, unmapped: a source of server time
+
+  // The window list, kept up to date from the events of the root and of each
+  // client, so that a lookup is a look in memory: the root's client list (in
+  // mapping order), its stacking order (bottom to top) and active window, and
+  // every listed client's titles and states.
+  std::vector<xcb_window_t> clients, stacking;
+  xcb_window_t active = XCB_NONE;
+  std::unordered_map<xcb_window_t, ClientState> known;
+  // Root lists and client properties announced changed, read at the next look.
+  std::unordered_set<xcb_atom_t> rootDirty;
+  std::unordered_map<xcb_window_t, std::unordered_set<xcb_atom_t>> clientDirty;
+  std::unique_ptr<QSocketNotifier> notifier;
 
   Connection() {
     int screenNumber = 0;
@@ -111,9 +132,19 @@ struct X11Desktop::Connection {
     root = it.data->root;
     InternAtoms();
     CreateStampWindow();
+    Watch(root, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    rootDirty = {atom[kClientList], atom[kClientListStacking], atom[kActiveWindow]};
+    Refresh();
+    // Events are taken in as they come while the event loop runs, so that
+    // they never pile up; every look takes in what came since as well.
+    if (QCoreApplication::instance()) {
+      notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(c), QSocketNotifier::Read);
+      QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Refresh(); });
+    }
   }
 
   ~Connection() {
+    notifier.reset();
     if (stampWindow != XCB_NONE) xcb_destroy_window(c, stampWindow);
     xcb_disconnect(c);
   }
@@ -171,23 +202,6 @@ struct X11Desktop::Connection {
     return QString::fromLatin1(p.bytes);
   }
 
-  // Titles of many windows at one round trip: _NET_WM_NAME, else WM_NAME.
-  // A window gone meanwhile gets no entry.
-  std::vector<WindowInfo> Titles(const std::vector<std::uint32_t>& windows) {
-    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> cookies;
-    cookies.reserve(windows.size());
-    for (xcb_window_t w : windows) cookies.emplace_back(AskProperty(w, kWmName), AskProperty(w, XCB_ATOM_WM_NAME));
-    std::vector<WindowInfo> out;
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-      bool gone = false;
-      const std::optional<Property> netName = TakeProperty(cookies[i].first, &gone);
-      const std::optional<Property> name = TakeProperty(cookies[i].second, &gone);
-      if (gone) continue;
-      out.push_back({windows[i], DecodeTitle(netName ? *netName : name ? *name : Property{})});
-    }
-    return out;
-  }
-
   bool Exists(xcb_window_t w) {
     xcb_generic_error_t* error = nullptr;
     Reply<xcb_get_window_attributes_reply_t> reply(
@@ -196,16 +210,116 @@ struct X11Desktop::Connection {
     return reply != nullptr;
   }
 
+  // Adds to what this connection hears of a window (never to other clients').
+  void Watch(xcb_window_t w, std::uint32_t events) {
+    xcb_change_window_attributes(c, w, XCB_CW_EVENT_MASK, &events);
+  }
+
+  void Take(const xcb_generic_event_t* event) {
+    switch (event->response_type & ~0x80) {
+      case XCB_PROPERTY_NOTIFY: {
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (notify->window == root)
+          rootDirty.insert(notify->atom);
+        else if (known.contains(notify->window))
+          clientDirty[notify->window].insert(notify->atom);
+        break;
+      }
+      case XCB_DESTROY_NOTIFY: {
+        // Gone before the window manager's list says so: found no more.
+        const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
+        Forget(notify->window);
+        break;
+      }
+      default:  // errors of requests about windows that vanished meanwhile
+        break;
+    }
+  }
+
+  void Forget(xcb_window_t w) {
+    known.erase(w);
+    clientDirty.erase(w);
+    std::erase(clients, w);
+    std::erase(stacking, w);
+  }
+
+  // Takes in every event that has come, then reads what they announced.
+  void Refresh() {
+    while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(c)}) Take(event.get());
+    if (rootDirty.contains(atom[kActiveWindow])) {
+      const std::vector<std::uint32_t> list = RootList(kActiveWindow);
+      active = list.empty() ? XCB_NONE : list.front();
+    }
+    const bool listsChanged = rootDirty.contains(atom[kClientList]) || rootDirty.contains(atom[kClientListStacking]);
+    if (rootDirty.contains(atom[kClientList])) clients = RootList(kClientList);
+    if (rootDirty.contains(atom[kClientListStacking])) stacking = RootList(kClientListStacking);
+    rootDirty.clear();
+    if (listsChanged) Enlist();
+    ReadDirtyClients();
+  }
+
+  // Starts hearing of windows new to the lists and drops those that left.
+  void Enlist() {
+    std::unordered_set<xcb_window_t> listed(clients.begin(), clients.end());
+    listed.insert(stacking.begin(), stacking.end());
+    std::erase_if(known, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::erase_if(clientDirty, [&](const auto& entry) { return !listed.contains(entry.first); });
+    for (xcb_window_t w : listed) {
+      if (known.contains(w)) continue;
+      // Heard of first, then read: a change after the read is announced.
+      Watch(w, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+      known.emplace(w, ClientState{});
+      clientDirty[w] = {XCB_ATOM_WM_NAME, atom[kWmName], atom[kWmState], atom[kWmStateNet]};
+    }
+  }
+
+  // One round trip for all the properties announced changed.
+  void ReadDirtyClients() {
+    struct Ask {
+      xcb_window_t w;
+      xcb_atom_t name;
+      xcb_get_property_cookie_t cookie;
+    };
+    std::vector<Ask> asks;
+    for (const auto& [w, names] : clientDirty)
+      for (xcb_atom_t name : names)
+        if (name == XCB_ATOM_WM_NAME || name == atom[kWmName] || name == atom[kWmState] || name == atom[kWmStateNet])
+          asks.push_back({w, name, AskProperty(w, name)});
+    clientDirty.clear();
+    std::unordered_set<xcb_window_t> gone;
+    for (const Ask& ask : asks) {
+      bool vanished = false;
+      std::optional<Property> value = TakeProperty(ask.cookie, &vanished);
+      if (vanished) gone.insert(ask.w);
+      const auto entry = known.find(ask.w);
+      if (entry == known.end()) continue;
+      ClientState& state = entry->second;
+      const std::vector<std::uint32_t> longs = value ? value->Longs() : std::vector<std::uint32_t>{};
+      if (ask.name == XCB_ATOM_WM_NAME)
+        state.name = std::move(value);
+      else if (ask.name == atom[kWmName])
+        state.netName = std::move(value);
+      else if (ask.name == atom[kWmState])
+        state.iconic = !longs.empty() && longs.front() == kIconicState;
+      else
+        state.hidden = std::ranges::find(longs, atom[kWmStateHidden]) != longs.end();
+    }
+    for (xcb_window_t w : gone) Forget(w);
+  }
+
+  QString TitleOf(const ClientState& state) const {
+    return DecodeTitle(state.netName ? *state.netName : state.name ? *state.name : Property{});
+  }
+
   // The server's current time: the stamp of a property change of our own.
   xcb_timestamp_t ServerTime() {
     xcb_change_property(c, XCB_PROP_MODE_APPEND, stampWindow, atom[kTimestampProbe], XCB_ATOM_STRING, 8, 0, nullptr);
     xcb_flush(c);
-    // Nothing else is selected on this connection; errors of earlier void
-    // requests that queued up meanwhile are dropped here.
+    // Other events that come meanwhile go to the window list.
     while (Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-      if ((event->response_type & ~0x80) != XCB_PROPERTY_NOTIFY) continue;
       const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-      if (notify->window == stampWindow) return notify->time;
+      if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY && notify->window == stampWindow) return notify->time;
+      Take(event.get());
     }
     return XCB_CURRENT_TIME;
   }
@@ -233,17 +347,20 @@ bool X11Desktop::Connected() const { return X->Usable(); }
 
 WindowId X11Desktop::FindWindow(const QString& title) {
   if (!X->Usable()) return 0;
-  for (const WindowInfo& window : X->Titles(X->RootList(kClientList)))
-    if (TitleMatches(window.title, title)) return window.id;
+  X->Refresh();
+  for (xcb_window_t w : X->clients)
+    if (TitleMatches(X->TitleOf(X->known.at(w)), title)) return w;
   return 0;
 }
 
 std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
   if (!X->Usable()) return {};
-  std::vector<std::uint32_t> stacking = X->RootList(kClientListStacking);
+  X->Refresh();
+  std::vector<WindowInfo> out;
+  out.reserve(X->stacking.size());
   // The list runs from the bottom up; the walk goes from the top down.
-  std::reverse(stacking.begin(), stacking.end());
-  return X->Titles(stacking);
+  for (auto w = X->stacking.rbegin(); w != X->stacking.rend(); ++w) out.push_back({*w, X->TitleOf(X->known.at(*w))});
+  return out;
 }
 
 std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
@@ -277,6 +394,10 @@ std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
 bool X11Desktop::IsMinimized(WindowId w) {
   const std::optional<xcb_window_t> window = XWindow(w);
   if (!window || !X->Usable()) return false;
+  X->Refresh();
+  if (const auto entry = X->known.find(*window); entry != X->known.end())
+    return entry->second.iconic || entry->second.hidden;
+  // Not a listed client: asked of the server.
   const xcb_get_property_cookie_t wmStateCookie = X->AskProperty(*window, kWmState);
   const xcb_get_property_cookie_t netStateCookie = X->AskProperty(*window, kWmStateNet, XCB_ATOM_ATOM);
   const std::optional<Property> wmState = X->TakeProperty(wmStateCookie);
@@ -293,13 +414,15 @@ bool X11Desktop::IsMinimized(WindowId w) {
 
 WindowId X11Desktop::ForegroundWindow() {
   if (!X->Usable()) return 0;
-  const std::vector<std::uint32_t> active = X->RootList(kActiveWindow);
-  return active.empty() ? 0 : active.front();
+  X->Refresh();
+  return X->active;
 }
 
 OwnerId X11Desktop::WindowOwner(WindowId w) {
   const std::optional<xcb_window_t> window = XWindow(w);
-  if (!window || !X->Usable() || !X->Exists(*window)) return 0;
+  if (!window || !X->Usable()) return 0;
+  X->Refresh();
+  if (!X->known.contains(*window) && !X->Exists(*window)) return 0;
   // Every client's ids share its resource base: the bits outside the mask.
   return *window & ~xcb_get_setup(X->c)->resource_id_mask;
 }

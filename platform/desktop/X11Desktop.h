@@ -1,7 +1,10 @@
 // The real desktop: other programs' top-level windows through EWMH on X11,
-// over a connection of its own. Windows come and go while we look at them:
-// every reply is checked, and a window that vanished mid-query is simply not
-// found (no rectangle, not minimized, no owner).
+// over a connection of its own. The window manager's lists and the clients'
+// titles and states are kept from the events they raise, so a lookup or a
+// walk costs no round trip to the server; rectangles are asked for each time.
+// Windows come and go while we look at them: every reply is checked, and a
+// window that vanished is simply not found (no rectangle, not minimized, no
+// owner).
 #pragma once
 
 #include <memory>

@@ -110,6 +110,9 @@ class TestX11Desktop : public QObject {
   void initTestCase();
   void findsWholeTitleIgnoringCase();
   void prefersUtf8Name();
+  void followsTitleChanges_data();
+  void followsTitleChanges();
+  void windowsOlderThanTheDesktopAreSeen();
   void walkGoesFromTopDownWithExactTitles();
   void outerRectangleIncludesFrame();
   void minimizedTest();
@@ -117,6 +120,7 @@ class TestX11Desktop : public QObject {
   void activationLeavesMinimizedWindowDown();
   void ownersTellClientsApart();
   void vanishedWindowIsNotFound();
+  void withdrawnWindowIsNotFound();
   void displayReachable();
   void noDisplayFindsNothing();
 
@@ -146,6 +150,42 @@ void TestX11Desktop::prefersUtf8Name() {
   Run("xprop", {"-id", w.Arg(), "-f", "_NET_WM_NAME", "8u", "-set", "_NET_WM_NAME", "Perséus"});
   QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow(QStringLiteral("PERSÉUS")), w.Id, kWaitMs);
   QCOMPARE(Desktop->FindWindow("Plain"), WindowId(0));
+}
+
+void TestX11Desktop::followsTitleChanges_data() {
+  QTest::addColumn<QString>("property");
+  QTest::addColumn<QString>("format");
+  QTest::newRow("WM_NAME") << "WM_NAME" << "8s";
+  QTest::newRow("_NET_WM_NAME") << "_NET_WM_NAME" << "8u";
+}
+
+// The window list is kept from the windows' own announcements: a title set
+// after the window was first seen must reach both the lookup and the walk.
+void TestX11Desktop::followsTitleChanges() {
+  QFETCH(QString, property);
+  QFETCH(QString, format);
+  ClientWindow w("Renamed later", {40, 40});
+  QVERIFY(w.Id);
+  QCOMPARE(Desktop->FindWindow("Renamed later"), w.Id);
+  if (property == "WM_NAME") Run("xprop", {"-id", w.Arg(), "-remove", "_NET_WM_NAME"});
+  Run("xprop", {"-id", w.Arg(), "-f", property, format, "-set", property, "Perseus"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("perseus"), w.Id, kWaitMs);
+  QCOMPARE(Desktop->FindWindow("Renamed later"), WindowId(0));
+  const std::vector<platform::WindowInfo> walk = Desktop->TopLevelWindows();
+  QCOMPARE(walk[IndexOf(walk, w.Id)].title, QStringLiteral("Perseus"));
+  Run("xprop", {"-id", w.Arg(), "-f", property, format, "-set", property, "Perseus 2"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Perseus"), WindowId(0), kWaitMs);
+}
+
+void TestX11Desktop::windowsOlderThanTheDesktopAreSeen() {
+  ClientWindow w("Older", {40, 40});
+  QVERIFY(w.Id);
+  Xdotool({"windowminimize", w.Arg()});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(w.Id), kWaitMs);
+  X11Desktop later;
+  QCOMPARE(later.FindWindow("OLDER"), w.Id);
+  QVERIFY(later.IsMinimized(w.Id));
+  QVERIFY(IndexOf(later.TopLevelWindows(), w.Id) >= 0);
 }
 
 void TestX11Desktop::walkGoesFromTopDownWithExactTitles() {
@@ -249,6 +289,17 @@ void TestX11Desktop::vanishedWindowIsNotFound() {
   QCOMPARE(Desktop->WindowOwner(gone), platform::OwnerId(0));
   Desktop->Activate(gone);
   QVERIFY(!Desktop->WindowRect(WindowId(1) << 40));  // no X window has such an id
+}
+
+// Unmapped by its program, the window leaves the window manager's list while
+// it still exists.
+void TestX11Desktop::withdrawnWindowIsNotFound() {
+  ClientWindow w("Withdrawn", {60, 60});
+  QVERIFY(w.Id);
+  QCOMPARE(Desktop->FindWindow("Withdrawn"), w.Id);
+  Xdotool({"windowunmap", w.Arg()});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Withdrawn"), WindowId(0), kWaitMs);
+  QCOMPARE(IndexOf(Desktop->TopLevelWindows(), w.Id), -1);
 }
 
 void TestX11Desktop::displayReachable() {
