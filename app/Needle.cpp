@@ -18,9 +18,13 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TFormSmeter::SetNeedle(int level) {
+  const double before = FState.FNeedleAngle;
   FState.FNeedleAngle = needle::AngleForLevel(level);
-  // Every call repaints, at once: the face beneath is redrawn, then the needle.
-  PaintBoxSmeter->repaint();
+  // Repainted at once, but only where the needle was and now is: the face
+  // beneath is redrawn there, then the needle. The rest of the box would come
+  // out the same, pixel for pixel; so would all of it when the angle stays.
+  if (FState.FNeedleAngle == before) return;
+  PaintBoxSmeter->repaint(QRegion(needle::Bounds(before)) | needle::Bounds(FState.FNeedleAngle));
 }
 
 void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {

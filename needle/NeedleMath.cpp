@@ -34,4 +34,11 @@ QPoint PointAt(double angle, int r) {
   return {kPivotX - static_cast<int>(std::nearbyint(dx)), kPivotY - static_cast<int>(std::nearbyint(dy))};
 }
 
+QRect Bounds(double angle) {
+  // The strokes are straight, so their end points span them.
+  return QRect(PointAt(angle, kInnerFrom), PointAt(angle, kTip))
+      .normalized()
+      .adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin);
+}
+
 }  // namespace needle

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 
 namespace needle {
 
@@ -22,5 +23,7 @@ double UpperStop();   // 0.9 pi
 double AngleForLevel(int level);
 // The point at distance r along the needle, rounded half to even.
 QPoint PointAt(double angle, int r);
+// The rectangle holding every pixel of the needle drawn at the angle.
+QRect Bounds(double angle);
 
 }  // namespace needle

@@ -1,10 +1,12 @@
 // The needle as the meter window paints it over each face: where its tip
-// lands, which colours its two strokes show, its smoothed edges, and how far
-// it reaches. The same program runs at the desktop's scale 1 and 2 (CTest
-// runs it twice): every place of the needle table then covers ratio x ratio
-// screen pixels, and the faces are drawn at the ratio.
+// lands, which colours its two strokes show, its smoothed edges, how far it
+// reaches, and that repainting only where it moved leaves the screen as a
+// repaint of the whole box would. The same program runs at the desktop's scale
+// 1 and 2 (CTest runs it twice): every place of the needle table then covers
+// ratio x ratio screen pixels, and the faces are drawn at the ratio.
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include "artwork/Artwork.h"
@@ -93,6 +95,8 @@ class TestNeedlePaint : public QObject {
   void paintedWithinTheMargin_data();
   void paintedWithinTheMargin();
   void restBeforeAnyLevel();
+  void movesRepaintOnlyWhatChanges_data();
+  void movesRepaintOnlyWhatChanges();
 };
 
 void TestNeedlePaint::tipTable_data() {
@@ -205,6 +209,37 @@ void TestNeedlePaint::restBeforeAnyLevel() {
   const QImage shot = fixture.Meter->grab().toImage();
   for (const QPoint& pixel : DevicePixels(QPoint(66, 78))) QCOMPARE(shot.pixelColor(pixel), kInner);
   QCOMPARE(fixture.Meter->NeedleAngle(), needle::RestAngle());
+}
+
+void TestNeedlePaint::movesRepaintOnlyWhatChanges_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::newRow("white face") << false;
+  QTest::newRow("amber face") << true;
+}
+
+// What the screen shows after each level, set against the whole window drawn
+// anew: small steps, long jumps, both stops and beyond, a level held, and back.
+void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
+  QFETCH(bool, amber);
+  MeterFixture fixture;
+  TFormSmeter& meter = *fixture.Meter;
+  meter.FormShow();
+  fixture.Edit([&](settings::MeterSettings& v) { v.FOrangeBackground = amber; });
+  meter.ApplyBackground();
+  meter.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&meter));
+  const auto onScreen = [&] {
+    return meter.screen()->grabWindow(meter.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto drawnAnew = [&] { return meter.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+  QList<int> levels;
+  for (int level = 15; level <= 240; level += 3) levels << level;
+  levels << 240 << 1000 << 233 << 232 << 22 << -5 << 21 << 108 << 109 << 255 << 0 << 120 << 120 << 30;
+  for (int level : levels) {
+    meter.SetNeedle(level);
+    const QImage screen = onScreen();
+    QVERIFY2(screen == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)));
+  }
 }
 
 QTEST_MAIN(TestNeedlePaint)
