@@ -102,7 +102,17 @@ struct ClientState {
   std::optional<Property> netName, name;  // _NET_WM_NAME, WM_NAME
   bool iconic = false;                     // WM_STATE Iconic
   bool hidden = false;                     // _NET_WM_STATE_HIDDEN
+  bool wineDesktop = false;                // WM_CLASS explorer.exe: a Wine virtual desktop
 };
+
+// Wine's virtual desktop is the window of its explorer.exe, which holds the
+// Windows programs' windows as children of its own that it draws itself.
+bool IsWineDesktopClass(const Property& wmClass) {
+  // Two strings, each closed by a zero: the instance, then the class.
+  for (const QByteArray& part : wmClass.bytes.split('\0'))
+    if (part.compare("explorer.exe", Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
 
 struct X11Desktop::Connection {
   xcb_connection_t* c = nullptr;
@@ -269,7 +279,7 @@ struct X11Desktop::Connection {
       // Heard of first, then read: a change after the read is announced.
       Watch(w, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
       known.emplace(w, ClientState{});
-      clientDirty[w] = {XCB_ATOM_WM_NAME, atom[kWmName], atom[kWmState], atom[kWmStateNet]};
+      clientDirty[w] = {XCB_ATOM_WM_NAME, atom[kWmName], atom[kWmState], atom[kWmStateNet], XCB_ATOM_WM_CLASS};
     }
   }
 
@@ -283,7 +293,8 @@ struct X11Desktop::Connection {
     std::vector<Ask> asks;
     for (const auto& [w, names] : clientDirty)
       for (xcb_atom_t name : names)
-        if (name == XCB_ATOM_WM_NAME || name == atom[kWmName] || name == atom[kWmState] || name == atom[kWmStateNet])
+        if (name == XCB_ATOM_WM_NAME || name == atom[kWmName] || name == atom[kWmState] || name == atom[kWmStateNet] ||
+            name == XCB_ATOM_WM_CLASS)
           asks.push_back({w, name, AskProperty(w, name)});
     clientDirty.clear();
     std::unordered_set<xcb_window_t> gone;
@@ -301,6 +312,8 @@ struct X11Desktop::Connection {
         state.netName = std::move(value);
       else if (ask.name == atom[kWmState])
         state.iconic = !longs.empty() && longs.front() == kIconicState;
+      else if (ask.name == XCB_ATOM_WM_CLASS)
+        state.wineDesktop = value && IsWineDesktopClass(*value);
       else
         state.hidden = std::ranges::find(longs, atom[kWmStateHidden]) != longs.end();
     }
@@ -309,6 +322,42 @@ struct X11Desktop::Connection {
 
   QString TitleOf(const ClientState& state) const {
     return DecodeTitle(state.netName ? *state.netName : state.name ? *state.name : Property{});
+  }
+
+  // The windows shown in a Wine virtual desktop, topmost first, with their
+  // titles: the desktop window's mapped children. A few round trips, made
+  // only while such a desktop is open.
+  std::vector<WindowInfo> WineWindows(xcb_window_t desktop) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, desktop), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    std::vector<xcb_window_t> topFirst(children, children + xcb_query_tree_children_length(tree.get()));
+    std::reverse(topFirst.begin(), topFirst.end());
+    struct Ask {
+      xcb_get_window_attributes_cookie_t attributes;
+      xcb_get_property_cookie_t netName, name;
+    };
+    std::vector<Ask> asks;
+    for (xcb_window_t w : topFirst)
+      asks.push_back({xcb_get_window_attributes(c, w), AskProperty(w, kWmName), AskProperty(w, XCB_ATOM_WM_NAME)});
+    std::vector<WindowInfo> out;
+    for (std::size_t i = 0; i < topFirst.size(); ++i) {
+      Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(c, asks[i].attributes, nullptr));
+      const std::optional<Property> netName = TakeProperty(asks[i].netName);
+      const std::optional<Property> name = TakeProperty(asks[i].name);
+      if (!attributes || attributes->map_state == XCB_MAP_STATE_UNMAPPED) continue;
+      out.push_back({topFirst[i], DecodeTitle(netName ? *netName : name ? *name : Property{})});
+    }
+    return out;
+  }
+
+  // The Wine virtual desktop that holds a window, when it is one's child.
+  std::optional<xcb_window_t> WineDesktopOf(xcb_window_t w) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+    if (!tree) return std::nullopt;
+    const auto entry = known.find(tree->parent);
+    if (entry == known.end() || !entry->second.wineDesktop) return std::nullopt;
+    return tree->parent;
   }
 
   // The server's current time: the stamp of a property change of our own.
@@ -350,6 +399,10 @@ WindowId X11Desktop::FindWindow(const QString& title) {
   X->Refresh();
   for (xcb_window_t w : X->clients)
     if (TitleMatches(X->TitleOf(X->known.at(w)), title)) return w;
+  for (xcb_window_t w : X->clients)
+    if (X->known.at(w).wineDesktop)
+      for (const WindowInfo& inside : X->WineWindows(w))
+        if (TitleMatches(inside.title, title)) return inside.id;
   return 0;
 }
 
@@ -358,8 +411,14 @@ std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
   X->Refresh();
   std::vector<WindowInfo> out;
   out.reserve(X->stacking.size());
-  // The list runs from the bottom up; the walk goes from the top down.
-  for (auto w = X->stacking.rbegin(); w != X->stacking.rend(); ++w) out.push_back({*w, X->TitleOf(X->known.at(*w))});
+  // The list runs from the bottom up; the walk goes from the top down. The
+  // windows in a Wine desktop stand just above it.
+  for (auto w = X->stacking.rbegin(); w != X->stacking.rend(); ++w) {
+    const ClientState& state = X->known.at(*w);
+    if (state.wineDesktop)
+      for (WindowInfo& inside : X->WineWindows(*w)) out.push_back(std::move(inside));
+    out.push_back({*w, X->TitleOf(state)});
+  }
   return out;
 }
 
@@ -397,6 +456,9 @@ bool X11Desktop::IsMinimized(WindowId w) {
   X->Refresh();
   if (const auto entry = X->known.find(*window); entry != X->known.end())
     return entry->second.iconic || entry->second.hidden;
+  // In a Wine desktop, a window is down with the desktop. (Minimized inside
+  // it, Wine only shrinks it to a title bar and tells the server nothing.)
+  if (const std::optional<xcb_window_t> desktop = X->WineDesktopOf(*window)) return IsMinimized(*desktop);
   // Not a listed client: asked of the server.
   const xcb_get_property_cookie_t wmStateCookie = X->AskProperty(*window, kWmState);
   const xcb_get_property_cookie_t netStateCookie = X->AskProperty(*window, kWmStateNet, XCB_ATOM_ATOM);
@@ -428,11 +490,14 @@ OwnerId X11Desktop::WindowOwner(WindowId w) {
 }
 
 void X11Desktop::Activate(WindowId w) {
-  const std::optional<xcb_window_t> window = XWindow(w);
+  std::optional<xcb_window_t> window = XWindow(w);
   if (!window || !X->Usable() || !X->Exists(*window)) return;
   // Activating a minimized window would also restore it, which handing the
   // foreground back never does: it stays down until it comes back itself.
   if (IsMinimized(w)) return;
+  // The window manager activates only the windows it manages: for a window
+  // in a Wine desktop, the desktop, which gives the focus on to it.
+  if (const std::optional<xcb_window_t> desktop = X->WineDesktopOf(*window)) window = desktop;
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
+#include <xcb/xcb.h>
+
 #include <memory>
 
 #include "platform/desktop/X11Desktop.h"
@@ -70,6 +72,57 @@ class ClientWindow {
   QProcess FProcess;
 };
 
+// The shape of Wine's virtual desktop, as Wine 8 makes it: a managed window
+// of the class explorer.exe, and inside it, unmanaged, a titled child window
+// for each Windows program's window. Made here over a connection of our own.
+class DesktopWithChild {
+ public:
+  DesktopWithChild(const QByteArray& wmClass, const QByteArray& childTitle, QPoint corner, QPoint inside) {
+    c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Desktop = Create(root, corner, 400, 300);
+    const QByteArray classes = wmClass + '\0' + wmClass + '\0';
+    Title(Desktop, "Bench - Wine desktop");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, Desktop, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(classes.size()), classes.constData());
+    Child = Create(Desktop, inside, 200, 100);
+    Title(Child, childTitle);
+    xcb_map_window(c, Child);
+    xcb_map_window(c, Desktop);
+    xcb_flush(c);
+  }
+  ~DesktopWithChild() { xcb_disconnect(c); }
+  DesktopWithChild(const DesktopWithChild&) = delete;
+  DesktopWithChild& operator=(const DesktopWithChild&) = delete;
+
+  xcb_window_t Desktop = XCB_NONE;
+  xcb_window_t Child = XCB_NONE;
+
+ private:
+  xcb_window_t Create(xcb_window_t parent, QPoint at, std::uint16_t width, std::uint16_t height) {
+    const xcb_window_t w = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, parent, static_cast<std::int16_t>(at.x()),
+                      static_cast<std::int16_t>(at.y()), width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    return w;
+  }
+  void Title(xcb_window_t w, const QByteArray& title) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.constData());
+  }
+
+  xcb_connection_t* c = nullptr;
+};
+
+// "X Y" of a window's client area on the screen, as xwininfo tells it.
+QPoint ScreenOrigin(WindowId w) {
+  const QString info = Run("xwininfo", {"-id", QString::number(w)});
+  const auto value = [&](const char* key) {
+    return info.section(key, 1).section('\n', 0, 0).trimmed().toInt();
+  };
+  return {value("Absolute upper-left X:"), value("Absolute upper-left Y:")};
+}
+
 // "LEFT RIGHT TOP BOTTOM" of the frame as the window manager announces it.
 QList<int> Extents(const ClientWindow& w) {
   const QString line = Run("xprop", {"-id", w.Arg(), "-notype", "_NET_FRAME_EXTENTS"});
@@ -121,6 +174,8 @@ class TestX11Desktop : public QObject {
   void ownersTellClientsApart();
   void vanishedWindowIsNotFound();
   void withdrawnWindowIsNotFound();
+  void windowsInsideWineDesktop_data();
+  void windowsInsideWineDesktop();
   void displayReachable();
   void noDisplayFindsNothing();
 
@@ -300,6 +355,48 @@ void TestX11Desktop::withdrawnWindowIsNotFound() {
   Xdotool({"windowunmap", w.Arg()});
   QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Withdrawn"), WindowId(0), kWaitMs);
   QCOMPARE(IndexOf(Desktop->TopLevelWindows(), w.Id), -1);
+}
+
+void TestX11Desktop::windowsInsideWineDesktop_data() {
+  QTest::addColumn<QByteArray>("wmClass");
+  QTest::addColumn<bool>("found");
+  QTest::newRow("Wine desktop") << QByteArray("explorer.exe") << true;
+  QTest::newRow("another program's child window") << QByteArray("xterm") << false;
+}
+
+// The receiver's window inside a Wine virtual desktop: found by its title,
+// placed on the screen, in the walk just above its desktop, down with it, and
+// brought forward through it. Children of other programs' windows are theirs.
+void TestX11Desktop::windowsInsideWineDesktop() {
+  QFETCH(QByteArray, wmClass);
+  QFETCH(bool, found);
+  DesktopWithChild wine(wmClass, "Perseus", {100, 80}, {30, 40});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->FindWindow("Bench - Wine desktop") == wine.Desktop &&
+                               Run("xprop", {"-id", QString::number(wine.Desktop), "_NET_FRAME_EXTENTS"}).contains('='),
+                           kWaitMs);
+  if (!found) {
+    QCOMPARE(Desktop->FindWindow("Perseus"), WindowId(0));
+    QCOMPARE(IndexOf(Desktop->TopLevelWindows(), wine.Child), -1);
+    return;
+  }
+  QCOMPARE(Desktop->FindWindow("PERSEUS"), WindowId(wine.Child));
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowRect(wine.Child)->topLeft(), ScreenOrigin(wine.Desktop) + QPoint(30, 40),
+                            kWaitMs);
+  QCOMPARE(Desktop->WindowRect(wine.Child)->size(), QSize(200, 100));
+  const std::vector<platform::WindowInfo> walk = Desktop->TopLevelWindows();
+  QCOMPARE(IndexOf(walk, wine.Child) + 1, IndexOf(walk, wine.Desktop));
+  QCOMPARE(walk[IndexOf(walk, wine.Child)].title, QStringLiteral("Perseus"));
+
+  ClientWindow other("Elsewhere", {600, 500});
+  QVERIFY(other.Id);
+  Desktop->Activate(other.Id);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), other.Id, kWaitMs);
+  Desktop->Activate(wine.Child);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->ForegroundWindow(), WindowId(wine.Desktop), kWaitMs);
+
+  QVERIFY(!Desktop->IsMinimized(wine.Child));
+  Xdotool({"windowminimize", QString::number(wine.Desktop)});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(wine.Child), kWaitMs);
 }
 
 void TestX11Desktop::displayReachable() {
