@@ -7,9 +7,11 @@
 //       named in PIDFILE (the program polling, then optionally the X server),
 //       and, when the polling program has a window on the X display, the time
 //       from each reply's write to the needle's pixels changing on the screen.
-//   poll LINK INTERVAL             the anchor: a free-running precise Qt timer
+//   poll LINK INTERVAL [restart]   the anchor: a free-running precise Qt timer
 //       that sends a meter query every second tick and drains the replies on
-//       the others, never restarted.
+//       the others, never restarted; with "restart", switched off and on
+//       around each tick's work as the meter's timer is, which shows what
+//       that rule alone costs.
 //   windows N                      N managed top-level windows, the first
 //       titled "Perseus", kept until killed; "ready" once all are managed
 //       (openbox takes minutes to manage a thousand).
@@ -314,7 +316,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
 
 // ---- poll: the anchor ----
 
-int Poll(int argc, char** argv, const char* link, int interval) {
+int Poll(int argc, char** argv, const char* link, int interval, bool restart) {
   QCoreApplication app(argc, argv);
   const int fd = open(link, O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return 1;
@@ -328,6 +330,7 @@ int Poll(int argc, char** argv, const char* link, int interval) {
   timer.setTimerType(Qt::PreciseTimer);
   bool send = true;
   QObject::connect(&timer, &QTimer::timeout, [&] {
+    if (restart) timer.stop();
     if (send) {
       if (write(fd, query, 7) != 7) return;
     } else {
@@ -336,6 +339,7 @@ int Poll(int argc, char** argv, const char* link, int interval) {
       }
     }
     send = !send;
+    if (restart) timer.start(interval);
   });
   timer.start(interval);
   return QCoreApplication::exec();
@@ -427,7 +431,8 @@ int Startup(char** program) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "respond" && argc == 5) return Respond(argv[2], std::atof(argv[3]), argv[4]);
-  if (mode == "poll" && argc == 4) return Poll(argc, argv, argv[2], std::atoi(argv[3]));
+  if (mode == "poll" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "restart")))
+    return Poll(argc, argv, argv[2], std::atoi(argv[3]), argc == 5);
   if (mode == "windows" && argc == 3) return Windows(std::atoi(argv[2]));
   if (mode == "cpu" && argc >= 4) {
     std::vector<pid_t> pids;
@@ -436,7 +441,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "startup" && argc >= 4 && std::string(argv[2]) == "--") return Startup(argv + 3);
   std::fprintf(stderr,
-               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL | windows N | cpu SECONDS PID... | "
+               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL [restart] | windows N | cpu SECONDS PID... | "
                "startup -- PROGRAM ARGS...\n",
                argv[0]);
   return 2;
