@@ -20,11 +20,13 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 void TFormSmeter::SetNeedle(int level) {
   const double before = FState.FNeedleAngle;
   FState.FNeedleAngle = needle::AngleForLevel(level);
-  // Repainted at once, but only where the needle was and now is: the face
-  // beneath is redrawn there, then the needle. The rest of the box would come
-  // out the same, pixel for pixel; so would all of it when the angle stays.
+  // Repainted at once, but only the rectangle spanning where the needle was
+  // and now is: the face beneath is redrawn there, then the needle. The rest
+  // of the box would come out the same, pixel for pixel; so would all of it
+  // when the angle stays. One rectangle, not the union of the two: painting
+  // under a clip of several rectangles costs more than the pixels saved.
   if (FState.FNeedleAngle == before) return;
-  PaintBoxSmeter->repaint(QRegion(needle::Bounds(before)) | needle::Bounds(FState.FNeedleAngle));
+  PaintBoxSmeter->repaint(needle::Bounds(before) | needle::Bounds(FState.FNeedleAngle));
 }
 
 void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
