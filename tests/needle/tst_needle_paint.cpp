@@ -228,6 +228,10 @@ void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
   meter.ApplyBackground();
   meter.show();
   QVERIFY(QTest::qWaitForWindowExposed(&meter));
+  // Qt's offscreen screen hands out grabs of a window's logical size only,
+  // which at a higher ratio is a corner of its pixels: compared at ratio 1.
+  if (meter.devicePixelRatio() != 1.0) QSKIP("the offscreen screen grabs only a corner of a scaled window");
+  const QSize device = meter.size();
   const auto onScreen = [&] {
     return meter.screen()->grabWindow(meter.winId()).toImage().convertToFormat(QImage::Format_RGB32);
   };
@@ -238,6 +242,7 @@ void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
   for (int level : levels) {
     meter.SetNeedle(level);
     const QImage screen = onScreen();
+    QCOMPARE(screen.size(), device);
     QVERIFY2(screen == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)));
   }
 }
