@@ -461,6 +461,7 @@ void TestPosixComm::portListSources() {
 
 void TestPosixComm::portListSourcesOnEmptyTree() {
   Tree t;
+  t.Folder(QStringLiteral("run"));  // empty, but there: no stand-in running elsewhere is listed
   PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
   QVERIFY(comm.HardwarePorts().isEmpty());
   QVERIFY(comm.ConfiguredPorts().isEmpty());
@@ -505,6 +506,7 @@ void TestPosixComm::probeListsOnlyPortsThatOpen() {
   t.Link(QStringLiteral("/dev/null"), QStringLiteral("dev/ttyACM0"));
   t.File(QStringLiteral("dev/ttyS0"), "not a port");
   QCOMPARE(mkfifo(QFile::encodeName(t.Path(QStringLiteral("dev/ttyS1"))).constData(), 0600), 0);
+  t.Folder(QStringLiteral("run"));  // a runtime folder of its own: no stand-in running elsewhere is listed
 
   PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
   TPortaSeriale port(comm);
