@@ -1,134 +1,18 @@
 #include "app/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <cerrno>
-#include <filesystem>
-#include <system_error>
 
+#include "platform/file/SafeFile.h"
 #include "settings/Settings.h"
 
 namespace settings {
-
-namespace {
-
-const QString kNewSuffix = QStringLiteral(".new");
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-// Anything but a symbolic link may be opened by its name; a link only when it
-// is ours or root's.
-bool MayFollow(const QString& path) {
-  struct stat st {};
-  if (::lstat(Native(path).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
-  return st.st_uid == ::geteuid() || st.st_uid == 0;
-}
-
-bool IsSymlink(const QString& path) {
-  struct stat st {};
-  return ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-// The file a save replaces: path itself, or the target of a link of ours.
-std::optional<QString> Target(const QString& path) {
-  if (!MayFollow(path)) return std::nullopt;
-  if (!IsSymlink(path)) return path;
-  const QString target = QFileInfo(path).canonicalFilePath();  // empty when it dangles
-  if (target.isEmpty()) return std::nullopt;
-  return target;
-}
-
-// A new file holding bytes, on the disk when this returns true, with the
-// permissions of the file it is to replace.
-bool WriteSynced(const QString& name, const QByteArray& bytes, const QString& replaced) {
-  const int fd = ::open(Native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  struct stat old {};
-  if (::stat(Native(replaced).constData(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  bool ok = true;
-  for (qsizetype done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-    if (n > 0) done += n;
-    ok = n > 0 || (n < 0 && errno == EINTR);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  return ::close(fd) == 0 && ok;
-}
-
-bool SyncFolderOf(const QString& file) {
-  const int fd = ::open(Native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  // A file system that cannot sync a folder (EINVAL) has nothing more to give.
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return synced;
-}
-
-// A second name for the current file, then renamed over the backup: the old
-// backup is replaced in one step, and the current file stays where it is. A
-// symbolic link is copied instead, since the save rewrites what it points to;
-// so is a file the system will not link (another user's, or a file system
-// without hard links).
-void MakeBackup(const QString& path, const QString& backup, const StepCheck& check) {
-  const QString staged = backup + kNewSuffix;
-  bool ok = check(SaveStep::StageBackup);
-  if (ok && (IsSymlink(path) || ::link(Native(path).constData(), Native(staged).constData()) != 0)) {
-    std::error_code error;
-    namespace fs = std::filesystem;
-    ok = fs::copy_file(fs::path(Native(path).toStdString()), fs::path(Native(staged).toStdString()), error);
-  }
-  ok = ok && check(SaveStep::PlaceBackup) && ::rename(Native(staged).constData(), Native(backup).constData()) == 0;
-  // Left by a failure, or by a rename onto the same file (when the file and
-  // the backup are two names of one file), which does nothing.
-  ::unlink(Native(staged).constData());
-}
-
-}  // namespace
-
-std::optional<QByteArray> ReadRegularFile(const QString& path) {
-  if (!MayFollow(path) || !QFileInfo(path).isFile()) return std::nullopt;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return bytes;
-}
-
-bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes,
-                          const StepCheck& check) {
-  const StepCheck step = check ? check : [](SaveStep) { return true; };
-  const std::optional<QString> target = Target(path);
-  if (!target) return false;
-  const QString fresh = *target + kNewSuffix;
-  // What a save that was cut off left behind.
-  ::unlink(Native(fresh).constData());
-  ::unlink(Native(backup + kNewSuffix).constData());
-
-  if (!step(SaveStep::WriteNew) || !WriteSynced(fresh, bytes, *target)) {
-    ::unlink(Native(fresh).constData());
-    return false;
-  }
-  MakeBackup(path, backup, step);
-  if (!step(SaveStep::PlaceNew) || ::rename(Native(fresh).constData(), Native(*target).constData()) != 0) {
-    ::unlink(Native(fresh).constData());
-    return false;
-  }
-  // The backup's folder is the best it can be; the file's must be synced.
-  if (QFileInfo(backup).absolutePath() != QFileInfo(*target).absolutePath()) SyncFolderOf(backup);
-  return step(SaveStep::SyncFolder) && SyncFolderOf(*target);
-}
 
 SettingsFile::SettingsFile(const QString& folder)
     : FPath(QDir(folder).filePath(kFileName)), FBackupPath(QDir(folder).filePath(kBackupName)) {}
 
 bool SettingsFile::Read() {
   FConfig.clear();
-  const std::optional<QByteArray> bytes = ReadRegularFile(FPath);
+  const std::optional<QByteArray> bytes = platform::ReadRegularFile(FPath);
   FOnDisk = bytes;
   if (!bytes) return false;
   FConfig = DecodeLines(*bytes);
@@ -145,7 +29,7 @@ bool SettingsFile::Save(const MeterSettings& values) {
   if (!Complete()) return false;
   Store(values);
   const QByteArray bytes = EncodeLines(FConfig);
-  if (!ReplaceKeepingBackup(FPath, FBackupPath, bytes)) return false;
+  if (!platform::ReplaceKeepingBackup(FPath, FBackupPath, bytes)) return false;
   FOnDisk = bytes;
   return true;
 }

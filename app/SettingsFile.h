@@ -1,47 +1,15 @@
-// Reading and replacing the settings file on disk. A save must never leave
-// the folder without a settings file, nor a half-written one: the program
-// refuses to start without it, so a failed save would otherwise cost the user
-// every setting at the next start.
+// The settings file on disk: its lines, read and saved through the safe
+// read and replace of platform/file.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <optional>
 
 #include "settings/MeterSettings.h"
 
 namespace settings {
-
-// The whole content of a regular file, or nothing when it is missing, is no
-// regular file (a FIFO or a device would block or never end), cannot be read,
-// or is a symbolic link of another user than us or root: in a folder others
-// may write, a link planted there must not lead us to a file of ours, to be
-// rewritten at the next save (the kernel's protected_symlinks rule for sticky
-// folders).
-std::optional<QByteArray> ReadRegularFile(const QString& path);
-
-// The steps of a save, in their order.
-enum class SaveStep {
-  WriteNew,     // the bytes into <file>.new beside the file, synced to disk
-  StageBackup,  // the current file as <backup>.new: a second name, or a copy
-  PlaceBackup,  // <backup>.new renamed over the backup
-  PlaceNew,     // <file>.new renamed over the file
-  SyncFolder,   // the folders synced, so that the renames survive a power cut
-};
-// Tests: asked before each step; false makes the step fail as its system call
-// would.
-using StepCheck = std::function<bool(SaveStep)>;
-
-// Replaces the file at path with bytes and keeps the file it held as backup.
-// A symbolic link of ours stays a link: its target is replaced. On failure
-// the file is left exactly as it was (or, when only the folder sync failed,
-// holds the bytes). Failures to make the backup are ignored. No name of the
-// save is left behind, and one left by a save that was cut off (the process
-// killed) goes at the next.
-bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes,
-                          const StepCheck& check = {});
 
 // The settings file ConfigSmeter.txt in the folder it is given: its lines
 // (FConfig), read once, changed only in the values of the keys they hold,

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "app/SettingsFile.h"
+#include "platform/file/SafeFile.h"
 
 TSettingsWatch::TSettingsWatch(const QString& path, Known known, Changed changed, QObject* parent)
     : QObject(parent),
@@ -26,6 +26,6 @@ void TSettingsWatch::Noticed() {
 
 void TSettingsWatch::Look() {
   ++FLooks;
-  const std::optional<QByteArray> content = settings::ReadRegularFile(FPath);
+  const std::optional<QByteArray> content = platform::ReadRegularFile(FPath);
   if (content != FKnown()) FChanged(content);
 }

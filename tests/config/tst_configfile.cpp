@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "app/SettingsFile.h"
+#include "platform/file/SafeFile.h"
 #include "settings/Settings.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/OrdinaryUser.h"
@@ -14,7 +15,7 @@
 #include "tests/support/TemplateSettings.h"
 
 using settings::MeterSettings;
-using settings::SaveStep;
+using platform::SaveStep;
 
 using testing::TemplateSettings;
 
@@ -74,8 +75,8 @@ struct SaveFolder : testing::ScratchFolder {
     WriteFile(kBak, "older");
   }
   QStringList Entries() const { return QDir(Dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); }
-  bool Save(const QByteArray& bytes, const settings::StepCheck& check = {}) const {
-    return settings::ReplaceKeepingBackup(Dir.filePath(kTxt), Dir.filePath(kBak), bytes, check);
+  bool Save(const QByteArray& bytes, const platform::StepCheck& check = {}) const {
+    return platform::ReplaceKeepingBackup(Dir.filePath(kTxt), Dir.filePath(kBak), bytes, check);
   }
 };
 
@@ -392,7 +393,7 @@ void TestConfigFile::SymbolicLinkOfAnotherUser() {
   QCOMPARE(lchown(linkPath.constData(), testing::OrdinaryUid(), static_cast<gid_t>(-1)), 0);
   QVERIFY(!f.ReadAndLoad());
   QVERIFY(!f.File.Save(f.Values));
-  QVERIFY(!settings::ReplaceKeepingBackup(f.Dir.filePath(kTxt), f.Dir.filePath(kBak), "rewritten"));
+  QVERIFY(!platform::ReplaceKeepingBackup(f.Dir.filePath(kTxt), f.Dir.filePath(kBak), "rewritten"));
   QCOMPARE(f.ReadFile("victim.txt"), TemplateSettings());
   QVERIFY(!f.Exists(kBak));
   // Once root's, it is followed.
