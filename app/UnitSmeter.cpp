@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/ReplyLamp.h"
+#include "artwork/Prebuilt.h"
 #include "platform/app/SingleInstance.h"
 #include "setup/UnitSetup.h"
 
@@ -51,7 +52,7 @@ void TFormSmeter::CreateControls() {
 
   const auto image = [this](bool amber, bool visible) {
     auto* label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(artwork::MeterFace(amber, devicePixelRatioF())));
+    label->setPixmap(QPixmap::fromImage(artwork::ShownMeterFace(amber, devicePixelRatioF())));
     label->setGeometry(0, 0, artwork::kFaceWidth, artwork::kFaceHeight);
     label->setVisible(visible);
     label->installEventFilter(this);
@@ -91,10 +92,10 @@ TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible
   button->setToolTip(QString::fromLatin1(toolTip));
   button->SetTransparentColor(QColor(255, 255, 255));
   const qreal ratio = devicePixelRatioF();
-  button->SetBitmapUp(artwork::ButtonFace(glyph, artwork::FaceKind::Up, ratio));
-  button->SetBitmapDown(artwork::ButtonFace(glyph, artwork::FaceKind::Down, ratio));
+  button->SetBitmapUp(artwork::ShownButtonFace(glyph, artwork::FaceKind::Up, ratio));
+  button->SetBitmapDown(artwork::ShownButtonFace(glyph, artwork::FaceKind::Down, ratio));
   if (artwork::HasDisabledFace(glyph))
-    button->SetBitmapDisabled(artwork::ButtonFace(glyph, artwork::FaceKind::Disabled, ratio));
+    button->SetBitmapDisabled(artwork::ShownButtonFace(glyph, artwork::FaceKind::Disabled, ratio));
   QFont fontUp(QStringLiteral("Tahoma"));
   fontUp.setPixelSize(11);
   button->SetFontUp(fontUp);
@@ -275,6 +276,12 @@ void TFormSmeter::KelButtonBackGroundClick() { FApplication.Minimize(); }
 void TFormSmeter::KelButtonSetupClick() {
   FApplication.NormalizeAllTopMosts();
   platform::SetStayOnTop(this, false);
+  // Made at its first showing: its widgets and pictures load the fonts,
+  // which the meter starts without.
+  if (!FormSetup && FMakeSetupForm) {
+    FormSetup = FMakeSetupForm();
+    ShowPortList();
+  }
   if (FormSetup) FormSetup->ShowModal();
   platform::SetStayOnTop(this, true);
   FApplication.RestoreTopMosts();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "app/MeterState.h"
 #include "app/SettingsFile.h"
@@ -61,6 +62,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   ~TFormSmeter() override;
 
   void SetSetupForm(TFormSetup* setup) { FormSetup = setup; }
+  // The setup dialog made when the Setup button is first clicked.
+  void SetSetupFormMaker(std::function<TFormSetup*()> make) { FMakeSetupForm = std::move(make); }
 
   // ---- The window (UnitSmeter.cpp) ----
   void FormShow();
@@ -168,6 +171,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   platform::TApplication& FApplication;
   platform::Comm& FComm;
   TFormSetup* FormSetup = nullptr;
+  std::function<TFormSetup*()> FMakeSetupForm;
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   docking::Docking FDocking;

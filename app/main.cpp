@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <cstdio>
+#include <memory>
 
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
@@ -52,8 +53,11 @@ int main(int argc, char* argv[]) {
   platform::PosixComm comm;
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
-  TFormSetup formSetup(formSmeter, &formSmeter);
-  formSmeter.SetSetupForm(&formSetup);
+  std::unique_ptr<TFormSetup> formSetup;
+  formSmeter.SetSetupFormMaker([&] {
+    formSetup = std::make_unique<TFormSetup>(formSmeter, &formSmeter);
+    return formSetup.get();
+  });
   // The close of the Close button; once the end is requested (a second
   // instance, or a close under way) there is nothing more to do.
   QObject::connect(&quitSignals, &platform::QuitSignals::Received, &formSmeter, [&] {

@@ -113,12 +113,6 @@ QImage IconImage(int size) {
   return icon.convertToFormat(QImage::Format_ARGB32);
 }
 
-QIcon AppIcon() {
-  QIcon icon;
-  for (int size : {16, 32, 48, 256}) icon.addPixmap(QPixmap::fromImage(IconImage(size)));
-  return icon;
-}
-
 QImage InfoPicture(qreal ratio) {
   QImage meter = MeterFace(true, ratio);
   QPainter p(&meter);

@@ -1,0 +1,78 @@
+#include "artwork/Prebuilt.h"
+
+#include <array>
+
+namespace artwork {
+
+namespace {
+
+constexpr std::array<int, 2> kBuiltRatios = {1, 2};
+constexpr std::array<int, 4> kIconSizes = {16, 32, 48, 256};
+constexpr std::array<Glyph, 9> kGlyphs = {Glyph::Close,  Glyph::Minimize, Glyph::Lock,
+                                          Glyph::LockOn, Glyph::Scroll,   Glyph::ScrollOn,
+                                          Glyph::Setup,  Glyph::Synch,    Glyph::SynchOn};
+
+// The ratio as a whole number when it is one of those built, else 0.
+int BuiltRatio(qreal ratio) {
+  for (int built : kBuiltRatios)
+    if (ratio == built) return built;
+  return 0;
+}
+
+QString FaceFile(bool amber, int ratio) {
+  return QStringLiteral("face-%1@%2x.png").arg(amber ? QStringLiteral("amber") : QStringLiteral("white")).arg(ratio);
+}
+
+// Disabled faces are the pressed ones, so only up and down are built.
+QString ButtonFile(Glyph glyph, FaceKind kind, int ratio) {
+  return QStringLiteral("button-%1-%2@%3x.png")
+      .arg(int(glyph))
+      .arg(kind == FaceKind::Up ? QStringLiteral("up") : QStringLiteral("down"))
+      .arg(ratio);
+}
+
+QString IconFile(int size) { return QStringLiteral("icon-%1.png").arg(size); }
+
+}  // namespace
+
+std::vector<PrebuiltPicture> PrebuiltPictures() {
+  std::vector<PrebuiltPicture> pictures;
+  for (int ratio : kBuiltRatios) {
+    for (bool amber : {false, true})
+      pictures.push_back({FaceFile(amber, ratio), [=] { return MeterFace(amber, ratio); }});
+    for (Glyph glyph : kGlyphs)
+      for (FaceKind kind : {FaceKind::Up, FaceKind::Down})
+        pictures.push_back({ButtonFile(glyph, kind, ratio), [=] { return ButtonFace(glyph, kind, ratio); }});
+  }
+  for (int size : kIconSizes) pictures.push_back({IconFile(size), [=] { return IconImage(size); }});
+  return pictures;
+}
+
+QImage Prebuilt(const QString& file, qreal ratio) {
+  QImage image(QStringLiteral(":/artwork/") + file);
+  if (!image.isNull()) image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+QImage ShownMeterFace(bool amber, qreal ratio) {
+  const int built = BuiltRatio(ratio);
+  QImage image = built ? Prebuilt(FaceFile(amber, built), built) : QImage();
+  return image.isNull() ? MeterFace(amber, ratio) : image;
+}
+
+QImage ShownButtonFace(Glyph glyph, FaceKind kind, qreal ratio) {
+  const int built = BuiltRatio(ratio);
+  QImage image = built ? Prebuilt(ButtonFile(glyph, kind, built), built) : QImage();
+  return image.isNull() ? ButtonFace(glyph, kind, ratio) : image;
+}
+
+QIcon AppIcon() {
+  QIcon icon;
+  for (int size : kIconSizes) {
+    QImage image = Prebuilt(IconFile(size));
+    icon.addPixmap(QPixmap::fromImage(image.isNull() ? IconImage(size) : image));
+  }
+  return icon;
+}
+
+}  // namespace artwork
