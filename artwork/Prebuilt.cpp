@@ -1,6 +1,8 @@
 #include "artwork/Prebuilt.h"
 
+#include <QFile>
 #include <array>
+#include <cstring>
 
 namespace artwork {
 
@@ -20,18 +22,18 @@ int BuiltRatio(qreal ratio) {
 }
 
 QString FaceFile(bool amber, int ratio) {
-  return QStringLiteral("face-%1@%2x.png").arg(amber ? QStringLiteral("amber") : QStringLiteral("white")).arg(ratio);
+  return QStringLiteral("face-%1@%2x.raw").arg(amber ? QStringLiteral("amber") : QStringLiteral("white")).arg(ratio);
 }
 
 // Disabled faces are the pressed ones, so only up and down are built.
 QString ButtonFile(Glyph glyph, FaceKind kind, int ratio) {
-  return QStringLiteral("button-%1-%2@%3x.png")
+  return QStringLiteral("button-%1-%2@%3x.raw")
       .arg(int(glyph))
       .arg(kind == FaceKind::Up ? QStringLiteral("up") : QStringLiteral("down"))
       .arg(ratio);
 }
 
-QString IconFile(int size) { return QStringLiteral("icon-%1.png").arg(size); }
+QString IconFile(int size) { return QStringLiteral("icon-%1.raw").arg(size); }
 
 }  // namespace
 
@@ -48,9 +50,33 @@ std::vector<PrebuiltPicture> PrebuiltPictures() {
   return pictures;
 }
 
+// Width, height and format, then the rows as they lie in memory.
+struct RawHeader {
+  qint32 Width;
+  qint32 Height;
+  qint32 Format;
+};
+
+QByteArray RawImage(const QImage& image) {
+  const RawHeader header{image.width(), image.height(), qint32(image.format())};
+  QByteArray raw(reinterpret_cast<const char*>(&header), sizeof header);
+  raw.append(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+  return raw;
+}
+
+// Raw rows rather than a compressed format: reading those would load Qt's
+// image plugins, which costs the start more than the pictures' bytes do.
 QImage Prebuilt(const QString& file, qreal ratio) {
-  QImage image(QStringLiteral(":/artwork/") + file);
-  if (!image.isNull()) image.setDevicePixelRatio(ratio);
+  QFile source(QStringLiteral(":/artwork/") + file);
+  if (!source.open(QIODevice::ReadOnly)) return {};
+  const QByteArray raw = source.readAll();
+  RawHeader header{};
+  if (raw.size() < qsizetype(sizeof header)) return {};
+  std::memcpy(&header, raw.constData(), sizeof header);
+  QImage image(header.Width, header.Height, QImage::Format(header.Format));
+  if (image.isNull() || raw.size() != qsizetype(sizeof header) + image.sizeInBytes()) return {};
+  std::memcpy(image.bits(), raw.constData() + sizeof header, image.sizeInBytes());
+  image.setDevicePixelRatio(ratio);
   return image;
 }
 

@@ -6,6 +6,7 @@
 // program built without the files).
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -22,6 +23,8 @@ struct PrebuiltPicture {
 // Every picture that is made at build time.
 std::vector<PrebuiltPicture> PrebuiltPictures();
 
+// A picture as its file holds it.
+QByteArray RawImage(const QImage& image);
 // The built picture of that file name, or a null image when there is none.
 QImage Prebuilt(const QString& file, qreal ratio = 1.0);
 

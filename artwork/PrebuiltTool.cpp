@@ -1,7 +1,7 @@
 // nimbrel-artwork: draws the pictures the meter window starts with and writes
-// them as PNG files, with the resource list that compiles them into the
+// them as raw image files, with the resource list that compiles them into the
 // program. Run at build time:
-//   nimbrel-artwork OUTDIR     writes OUTDIR/*.png and OUTDIR/artwork.qrc
+//   nimbrel-artwork OUTDIR     writes OUTDIR/*.raw and OUTDIR/artwork.qrc
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -38,7 +38,9 @@ int main(int argc, char* argv[]) {
   }
   QStringList files;
   for (const artwork::PrebuiltPicture& picture : artwork::PrebuiltPictures()) {
-    if (!picture.Draw().save(root.filePath(picture.File), "PNG")) {
+    QFile out(root.filePath(picture.File));
+    const QByteArray raw = artwork::RawImage(picture.Draw());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(raw) != raw.size() || !out.flush()) {
       std::fprintf(stderr, "nimbrel-artwork: cannot write %s\n", qPrintable(root.filePath(picture.File)));
       return 1;
     }
