@@ -1,6 +1,7 @@
 // Nimbrel: the program entry. It picks the real platform pieces (termios ports,
-// the X11 desktop), creates the meter window and then the setup dialog, and
-// runs the event loop. SIGTERM, SIGHUP and SIGINT close the window as its
+// the X11 desktop), creates the meter window, leaves the setup dialog to be
+// made at its first showing (so that no font is loaded at start), and runs the
+// event loop. SIGTERM, SIGHUP and SIGINT close the window as its
 // Close button does.
 #include <QApplication>
 #include <QDir>
