@@ -15,6 +15,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/CommandBar.h"
 #include "app/MeterState.h"
 #include "app/SettingsFile.h"
 #include "artwork/Artwork.h"
@@ -112,7 +113,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void Timer_CATTimer();
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
-  bool LinkActive() const { return FLink->Active(); }
+  bool LinkActive() const { return Source().Active(); }
   const QStringList& PortList() const { return FLink->PortList(); }
 
   // ---- Docking (Docking.cpp) ----
@@ -134,9 +135,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void SetSettings(const settings::MeterSettings& values) override { FState.Settings = values; }
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
-  std::unique_ptr<civ::PortLease> LeasePort(const QString& name) override;
-  void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) override;
-  platform::TApplication& Application() override { return FApplication; }
+  std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
@@ -167,6 +166,11 @@ class TFormSmeter : public QWidget, public MeterAccess {
                          const char* toolTip);
   void ShowPortList();
   void WalkSlide(const docking::Slide& slide);
+  // The command bar's buttons as CommandBar.h's rule has them now.
+  void ShowCommandBar();
+  // The level source the link's handlers drive, aimed by the settings.
+  serial::LevelSource& Source() const { return *FLink; }
+  void AimSource();
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -175,7 +179,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   docking::Docking FDocking;
-  std::unique_ptr<civ::PollingLink> FLink;
+  std::unique_ptr<civ::PollingLink> FLink;  // the level source; its port list and the check
   bool FShownOnce = false;
   bool FClosed = false;
 };

@@ -56,7 +56,7 @@ int main(int argc, char* argv[]) {
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;
   formSmeter.SetSetupFormMaker([&] {
-    formSetup = std::make_unique<TFormSetup>(formSmeter, &formSmeter);
+    formSetup = std::make_unique<TFormSetup>(formSmeter, application, &formSmeter);
     return formSetup.get();
   });
   // The close of the Close button; once the end is requested (a second

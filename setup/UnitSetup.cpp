@@ -107,8 +107,8 @@ std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
 
 // ---- TFormSetup ----
 
-TFormSetup::TFormSetup(MeterAccess& meter, QWidget* parent)
-    : QDialog(parent, platform::DialogFlags() | Qt::WindowStaysOnTopHint), FormSmeter(meter) {
+TFormSetup::TFormSetup(MeterAccess& meter, platform::TApplication& application, QWidget* parent)
+    : QDialog(parent, platform::DialogFlags() | Qt::WindowStaysOnTopHint), FormSmeter(meter), FApplication(application) {
   platform::KeepUnminimized(this);
   CreateControls();
   FormCreate();

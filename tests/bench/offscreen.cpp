@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
   platform::PosixComm comm;
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
-  TFormSetup formSetup(formSmeter, &formSmeter);
+  TFormSetup formSetup(formSmeter, application, &formSmeter);
   formSmeter.SetSetupForm(&formSetup);
   return application.Run([&] {
     formSmeter.ShowMainForm();

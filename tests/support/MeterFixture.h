@@ -45,7 +45,7 @@ class MeterFixture : public ScratchFolder {
   void Create() {
     const QString folder = SettingsFolder.isEmpty() ? Dir.path() : SettingsFolder;
     Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop}, folder);
-    Setup = std::make_unique<TFormSetup>(*Meter, Meter.get());
+    Setup = std::make_unique<TFormSetup>(*Meter, Application, Meter.get());
     Meter->SetSetupForm(Setup.get());
   }
 
