@@ -1,10 +1,10 @@
 // TFormSmeter: the meter window, a thin shell. Its handlers delegate to the
-// objects it owns, one per concern: the polling link (serial/), the docking
-// (tracking/) and the settings file (SettingsFile.h); it keeps its own state
-// record (MeterState.h) privately and lets the setup dialog reach it only
-// through MeterAccess. This folder holds the window, the needle's paint and
-// the settings handlers (ConfigFile.cpp); the link's and the docking's
-// handlers are in Link.cpp and Docking.cpp.
+// objects it owns, one per concern: the level source (the polling link of
+// serial/), the docking (tracking/) and the settings file (settings/);
+// it keeps its own state record (MeterState.h) privately and lets the setup
+// dialog reach it only through MeterAccess. The window's handlers are split
+// by concern over UnitSmeter*.cpp: the window here, the needle, the settings
+// file (Config), the link and the docking.
 #pragma once
 
 #include <QLabel>
@@ -17,7 +17,7 @@
 
 #include "app/CommandBar.h"
 #include "app/MeterState.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
@@ -92,13 +92,13 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void SetTop(int top);
   void SetLeft(int left);
 
-  // ---- The needle (Needle.cpp) ----
+  // ---- The needle (UnitSmeterNeedle.cpp) ----
   void SetNeedle(int level);
   void PaintBoxSmeterPaint(QPainter& canvas);
   double NeedleAngle() const { return FState.FNeedleAngle; }
   QColor NeedleColour() const { return FState.FNeedleColour; }
 
-  // ---- The settings file (ConfigFile.cpp) ----
+  // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
   void LoadConfig();
   bool SaveConfig() override;
@@ -106,7 +106,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
 
-  // ---- The CI-V link (Link.cpp) ----
+  // ---- The CI-V link (UnitSmeterLink.cpp) ----
   platform::WindowId FindReceiverWindow(const QString& title);
   // The presence test: the check is on and no window has the receiver's title.
   bool ReceiverMissing();
@@ -116,7 +116,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   bool LinkActive() const { return Source().Active(); }
   const QStringList& PortList() const { return FLink->PortList(); }
 
-  // ---- Docking (Docking.cpp) ----
+  // ---- Docking (UnitSmeterDocking.cpp) ----
   void DockToReceiver();
   void ActivateReceiver();
   void Timer_LockTimer();

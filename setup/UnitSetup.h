@@ -129,7 +129,8 @@ class TFormSetup : public QDialog {
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
   void ShowShortVersion();
-  void ClampInterval(TNumericEdit* field, settings::Range range);
+  // Clamps the field's text to range; the value it then holds.
+  std::int32_t ClampInterval(TNumericEdit* field, settings::Range range);
 
   MeterAccess& FormSmeter;
   platform::TApplication& FApplication;

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/comm/SimComm.h"
