@@ -1,7 +1,8 @@
 // The network source against Hamlib's real rigctld on a loopback port: in
 // front of its dummy rig, and in front of nimbrel-sim on a pty posing as an
 // IC-7300 (whose own calibration rigctld applies) and as the receiver
-// program's CI-V interface; then rigctld stopped and started again.
+// program's CI-V interface; then rigctld stopped and started again. And the
+// same source reading Gqrx's remote control from nimbrel-sim's stand-in.
 #include <signal.h>
 
 #include <QDeadlineTimer>
@@ -79,7 +80,7 @@ NetworkSource::Target RigctldAt(quint16 port) {
 
 }  // namespace
 
-class TestRigctldSource : public QObject {
+class TestSourceServers : public QObject {
   Q_OBJECT
 
  private slots:
@@ -87,16 +88,18 @@ class TestRigctldSource : public QObject {
   void simBehindRigctld_data();
   void simBehindRigctld();
   void dummyRigGoneAndBack();
+  void gqrxStandIn_data();
+  void gqrxStandIn();
 };
 
-void TestRigctldSource::initTestCase() {
+void TestSourceServers::initTestCase() {
   QVERIFY2(QFileInfo(SimBinary()).isExecutable(), qPrintable(SimBinary()));
   QVERIFY2(QFileInfo(RigctldBinary()).isExecutable(),
            qPrintable(QStringLiteral("rigctld (%1) is missing: scripts/deps installs libhamlib-utils")
                           .arg(RigctldBinary())));
 }
 
-void TestRigctldSource::simBehindRigctld_data() {
+void TestSourceServers::simBehindRigctld_data() {
   QTest::addColumn<QStringList>("simArgs");
   QTest::addColumn<QStringList>("rig");
   QTest::addColumn<int>("level");  // on the meter
@@ -114,7 +117,7 @@ void TestRigctldSource::simBehindRigctld_data() {
   QTest::newRow("receiver program at +20") << L{"--address", "E1", "--level", "130"} << program << 129;
 }
 
-void TestRigctldSource::simBehindRigctld() {
+void TestSourceServers::simBehindRigctld() {
   QFETCH(QStringList, simArgs);
   QFETCH(QStringList, rig);
   QFETCH(int, level);
@@ -138,7 +141,7 @@ void TestRigctldSource::simBehindRigctld() {
   QCOMPARE(levels, QList<int>(3, level));
 }
 
-void TestRigctldSource::dummyRigGoneAndBack() {
+void TestSourceServers::dummyRigGoneAndBack() {
   const quint16 port = FreePort();
   QVERIFY(port != 0);
   const QStringList dummy{"-m", "1"};
@@ -169,5 +172,39 @@ void TestRigctldSource::dummyRigGoneAndBack() {
   QCOMPARE(levels.size(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestRigctldSource)
-#include "tst_rigctld_source.moc"
+void TestSourceServers::gqrxStandIn_data() {
+  QTest::addColumn<int>("simLevel");
+  QTest::addColumn<double>("s9Dbfs");  // the meter's GqrxS9Dbfs
+  QTest::addColumn<int>("level");
+  // The stand-in puts S9 at -60 dBFS, as the meter does by default.
+  QTest::newRow("S9") << 101 << sources::kDefaultGqrxS9Dbfs << 101;
+  QTest::newRow("+20, in tenths of a dB") << 131 << sources::kDefaultGqrxS9Dbfs << 130;
+  QTest::newRow("rest") << 0 << sources::kDefaultGqrxS9Dbfs << 21;
+  QTest::newRow("S9 set 20 dB lower") << 101 << -80.0 << 130;
+}
+
+void TestSourceServers::gqrxStandIn() {
+  QFETCH(int, simLevel);
+  QFETCH(double, s9Dbfs);
+  QFETCH(int, level);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const quint16 port = FreePort();
+  QVERIFY(port != 0);
+  QProcess sim;
+  QVERIFY2(StartSim(sim, dir.filePath("cat.tty"),
+                    {"--level", QString::number(simLevel), "--gqrx-port", QString::number(port)}),
+           qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+  NetworkSource source{[] { return false; }};
+  NetworkSource::Target target;
+  target.where = {sources::SourceKind::Gqrx, QStringLiteral("127.0.0.1"), port};
+  target.gqrxS9Dbfs = s9Dbfs;
+  QCOMPARE(source.Start(target).outcome, Outcome::Started);
+  const QList<int> levels = Levels(source, 3);
+  source.Stop();
+  Stop(sim);
+  QCOMPARE(levels, QList<int>(3, level));
+}
+
+QTEST_GUILESS_MAIN(TestSourceServers)
+#include "tst_source_servers.moc"
