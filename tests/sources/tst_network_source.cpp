@@ -1,7 +1,8 @@
 // The network source against a fake server on a loopback socket: the query
 // it sends and the levels it makes of the replies, error reports and garbage
 // as no reply, one query in flight with a slow server, the silence report,
-// and a server that goes away and comes back, or stops answering.
+// a server that goes away and comes back, or stops answering, and a setting's
+// text on the IPv6 loopback.
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -35,8 +36,8 @@ class FakeServer : public QObject {
   int MostOutstanding = 0;
 
   FakeServer() { connect(&FServer, &QTcpServer::newConnection, this, [this] { Accept(); }); }
-  bool Listen(quint16 port = 0) {
-    return FServer.listen(QHostAddress::LocalHost, port);
+  bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+    return FServer.listen(address, port);
   }
   quint16 Port() const { return FServer.serverPort(); }
   // Gone: the listening socket and every connection closed.
@@ -122,6 +123,7 @@ class TestNetworkSource : public QObject {
   void silenceIsReported();
   void serverGoneAndBack();
   void serverThatStopsAnsweringIsAskedAfresh();
+  void settingValueOnIpv6Loopback();
 };
 
 void TestNetworkSource::repliesBecomeLevels_data() {
@@ -293,6 +295,26 @@ void TestNetworkSource::serverThatStopsAnsweringIsAskedAfresh() {
   QCOMPARE(f.Server.Connections, 2);
   // Nothing more was asked on the hung connection while its query was out.
   QCOMPARE(f.Server.Lines.size(), sentBefore + 2);
+}
+
+// From the setting's text to a level, on ::1 (the host in brackets).
+void TestNetworkSource::settingValueOnIpv6Loopback() {
+  FakeServer server;
+  if (!server.Listen(0, QHostAddress(QHostAddress::LocalHostIPv6))) QSKIP("no IPv6 loopback here");
+  server.Reply = [](const QByteArray&) { return QByteArray("-60.0\n"); };
+  const sources::ParsedLevelSource parsed = sources::ParseLevelSource(QStringLiteral("gqrx:[::1]:%1").arg(server.Port()));
+  QVERIFY2(parsed.value, qPrintable(parsed.reason));
+  NetworkSource source{[] { return false; }};
+  NetworkSource::Target target;
+  target.where = *parsed.value;
+  QCOMPARE(source.Start(target).outcome, Outcome::Started);
+  QList<int> levels;
+  QDeadlineTimer deadline(5000);
+  while (levels.isEmpty() && !deadline.hasExpired()) {
+    QTest::qWait(kTickMs);
+    levels << source.Tick().levels;
+  }
+  QCOMPARE(levels, QList<int>{101});
 }
 
 QTEST_GUILESS_MAIN(TestNetworkSource)
