@@ -35,6 +35,12 @@ int Receiver::NextLevel() {
   return level;
 }
 
+int Receiver::TakeLevel() {
+  const int level = NextLevel();
+  emit Changed();
+  return level;
+}
+
 void Receiver::OnReadable() {
   const PtyPort::ReadResult in = FPort.ReadAvailable();
   if (in.hungUp) {

@@ -47,6 +47,9 @@ class Receiver : public QObject {
   // The level of the latest meter reply; none before the first.
   std::optional<int> LastLevel() const { return FLastLevel; }
   int RepliesSent() const { return FRepliesSent; }
+  // The next level of the signal model, for an answer that is not a CI-V
+  // meter reply (the Gqrx stand-in's); it shows in the window as one does.
+  int TakeLevel();
 
  signals:
   void Changed();

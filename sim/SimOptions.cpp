@@ -121,6 +121,10 @@ struct Parser {
     } else if (name == QLatin1String("--log")) {
       if (value.isEmpty()) return Fail(QStringLiteral("--log: give a file, or - for standard output"));
       o.logPath = value;
+    } else if (name == QLatin1String("--gqrx-port")) {
+      int port = 0;
+      if (!IntIn(name, value, 1, 65535, port)) return false;
+      o.gqrxPort = quint16(port);
     } else if (name == QLatin1String("--title")) {
       if (value.isEmpty()) return Fail(QStringLiteral("--title: the title is empty"));
       o.title = value;
@@ -140,7 +144,7 @@ struct Parser {
     }
     static const QStringList flags = {"--help", "-h", "--band", "--echo", "--silent", "--noise", "--no-window"};
     static const QStringList valued = {"--link", "--level", "--script", "--seed", "--delay", "--address", "--model",
-                                        "--log",  "--title"};
+                                        "--log",  "--title", "--gqrx-port"};
     if (flags.contains(name)) return Flag(name, inline_);
     if (name == QLatin1String("--sweep")) return Sweep(inline_);
     if (!valued.contains(name)) return Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(name));
@@ -253,13 +257,21 @@ QString HelpText() {
              "  --silent         answer nothing (the echo, if asked for, still comes)\n"
              "  --noise          now and then put stray bytes between the frames\n"
              "\n"
+             "Gqrx's remote control (instead of a radio, for meters that read Gqrx):\n"
+             "  --gqrx-port N    answer Gqrx's remote-control lines on 127.0.0.1 port N (Gqrx's own\n"
+             "                   is 7356): \"l STRENGTH\" (or \"l\") the signal model's level in dBFS,\n"
+             "                   S9 (level 101) at -60.0 and 1.5 levels per dB, at most 0.0; \"f\" the\n"
+             "                   frequency in Hz; \"m\" the mode and the passband, a line each; \"q\"\n"
+             "                   closes the connection; anything else \"RPRT 1\". At start a line\n"
+             "                   gqrx=127.0.0.1:<N> follows the port's two lines\n"
+             "\n"
              "Window:\n"
              "  --title TEXT     the window's title (default \"Perseus\")\n"
              "  --no-window      run without a window (no display needed)\n"
              "  -h, --help       this text\n"
              "\n"
-             "Exit status: 0 after a clean stop, 1 when the port, the link or the log cannot be set\n"
-             "up or no display is reachable, 2 for a bad command line or script.\n");
+             "Exit status: 0 after a clean stop, 1 when the port, the link, the log or the Gqrx port\n"
+             "cannot be set up or no display is reachable, 2 for a bad command line or script.\n");
 }
 
 }  // namespace sim

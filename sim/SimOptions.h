@@ -28,6 +28,7 @@ struct SimOptions {
   std::uint8_t address = 0xE0;                 // --address, else the model's
   QString logPath;                             // --log; "-" for standard output
   QString title = QStringLiteral("Perseus");
+  std::optional<quint16> gqrxPort;  // --gqrx-port: Gqrx's remote control on 127.0.0.1
   bool window = true;
 };
 

@@ -1,7 +1,8 @@
 // nimbrel-sim: a stand-in for the receiver's control program, for the demo
 // and for tests. It offers a CI-V CAT port on a pseudo-terminal, answers the
 // meter's queries from a signal model and other CI-V programs' commands from
-// a small receiver state, and shows a window titled "Perseus".
+// a small receiver state, and shows a window titled "Perseus"; asked to, it
+// also answers Gqrx's remote control on a loopback port.
 #include <unistd.h>
 
 #include <QApplication>
@@ -16,6 +17,7 @@
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
+#include "sim/GqrxServer.h"
 #include "sim/LineInput.h"
 #include "sim/PtyPort.h"
 #include "sim/Receiver.h"
@@ -166,7 +168,19 @@ int main(int argc, char* argv[]) {
     input = std::make_unique<sim::LineInput>(STDIN_FILENO);
     FeedScriptFromStdin(*input, *script, receiver);
   }
+  std::unique_ptr<sim::GqrxServer> gqrx;
+  if (o.gqrxPort) {
+    gqrx = std::make_unique<sim::GqrxServer>(receiver);
+    if (!gqrx->Listen(*o.gqrxPort, &error)) {
+      Complain(error);
+      return kExitSetup;
+    }
+  }
   AnnouncePort(*port);
+  if (o.gqrxPort) {
+    std::printf("gqrx=127.0.0.1:%u\n", unsigned(*o.gqrxPort));
+    std::fflush(stdout);
+  }
 
   std::unique_ptr<sim::ReceiverWindow> window;
   if (o.window) {

@@ -14,6 +14,7 @@ class TestSimOptions : public QObject {
 
  private slots:
   void defaults();
+  void gqrxPort();
   void accepted_data();
   void accepted();
   void radioModels_data();
@@ -37,6 +38,12 @@ void TestSimOptions::defaults() {
   QVERIFY(!r.options.seed);
   QCOMPARE(r.options.radio, &sim::DefaultModel());
   QVERIFY(r.options.logPath.isEmpty());
+  QVERIFY(!r.options.gqrxPort);
+}
+
+void TestSimOptions::gqrxPort() {
+  QCOMPARE(ParseOptions({"--gqrx-port", "7356"}).options.gqrxPort, std::optional<quint16>(7356));
+  QCOMPARE(ParseOptions({"--gqrx-port=65535"}).options.gqrxPort, std::optional<quint16>(65535));
 }
 
 void TestSimOptions::accepted_data() {
@@ -130,6 +137,9 @@ void TestSimOptions::refused_data() {
   QTest::newRow("unknown radio model") << L{"--model", "ic9999"} << "ic7300";
   QTest::newRow("radio model missing") << L{"--model"} << "--model";
   QTest::newRow("empty log") << L{"--log="} << "--log";
+  QTest::newRow("Gqrx port 0") << L{"--gqrx-port", "0"} << "--gqrx-port";
+  QTest::newRow("Gqrx port too high") << L{"--gqrx-port=65536"} << "--gqrx-port";
+  QTest::newRow("Gqrx port missing") << L{"--gqrx-port"} << "--gqrx-port";
 }
 
 void TestSimOptions::refused() {
@@ -146,7 +156,7 @@ void TestSimOptions::helpWinsAndSaysEverything() {
   const QString help = sim::HelpText();
   for (const char* option : {"--link", "--address", "--band", "--level", "--sweep", "--script", "--seed", "--delay",
                              "--echo", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty=",
-                             "--model", "--log", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
+                             "--model", "--log", "--gqrx-port", "l STRENGTH", "RPRT 1", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   for (const QString& name : sim::ModelNames()) QVERIFY2(help.contains(name), qPrintable(name));
 }

@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +99,7 @@ class TestSimProcess : public QObject {
   void refusedStartSaysWhy();
   void rigctlReadsAndTunes_data();
   void rigctlReadsAndTunes();
+  void gqrxStandInAnswersItsLines();
 };
 
 void TestSimProcess::levelsCrossAndTheLinkGoesOnSigterm() {
@@ -216,6 +219,54 @@ void TestSimProcess::rigctlReadsAndTunes() {
   QVERIFY2(traffic.contains(QStringLiteral("in  FE FE %1 E0 05 00 40 07 14 00 FD  (done)").arg(address)) ||
                traffic.contains(QStringLiteral("in  FE FE %1 E0 25 00 00 40 07 14 00 FD  (done)").arg(address)),
            qPrintable(traffic));
+}
+
+// Gqrx's remote control on a loopback port: a line in, its answer out, for
+// more than one client at once; "q" closes one client only. A second sim
+// cannot take the same port and says so.
+void TestSimProcess::gqrxStandInAnswersItsLines() {
+  QVERIFY2(QFileInfo(SimBinary()).isExecutable(), qPrintable(SimBinary()));
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  quint16 port = 0;
+  {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+  }
+  QProcess sim;
+  QVERIFY2(StartSim(sim, dir.filePath("cat.tty"), {"--level", "131", "--gqrx-port", QString::number(port)}),
+           qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+
+  // Answers arrive in the order asked, whole lines.
+  const auto ask = [](QTcpSocket& client, const QByteArray& lines, int answerLines) {
+    client.write(lines);
+    QByteArray answers;
+    QDeadlineTimer deadline(kReplyMs);
+    while (answers.count('\n') < answerLines && !deadline.hasExpired())
+      if (client.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)))) answers += client.readAll();
+    return answers;
+  };
+  QTcpSocket first, second;
+  first.connectToHost(QHostAddress::LocalHost, port);
+  second.connectToHost(QHostAddress::LocalHost, port);
+  QVERIFY(first.waitForConnected(kReplyMs) && second.waitForConnected(kReplyMs));
+  QCOMPARE(ask(first, "l STRENGTH\nf\nm\n\nl SQL\n", 5), QByteArray("-40.0\n7200000\nAM\n10000\nRPRT 1\n"));
+  QCOMPARE(ask(second, "l\n", 1), QByteArray("-40.0\n"));
+  first.write("q\nf\n");
+  QVERIFY(first.state() == QAbstractSocket::UnconnectedState || first.waitForDisconnected(kReplyMs));
+  QVERIFY(first.readAll().isEmpty());  // nothing after the q
+  QCOMPARE(ask(second, "f\n", 1), QByteArray("7200000\n"));
+
+  QProcess taken;
+  const QString takenLink = dir.filePath("second.tty");
+  taken.start(SimBinary(), {"--no-window", "--link", takenLink, "--gqrx-port", QString::number(port)});
+  QVERIFY(taken.waitForFinished(kStopMs));
+  QCOMPARE(taken.exitCode(), 1);
+  const QByteArray why = taken.readAllStandardError();
+  QVERIFY2(why.contains(QStringLiteral("127.0.0.1:%1").arg(port).toLatin1()), why.constData());
+  QVERIFY(!QFileInfo(takenLink).isSymLink());
+  StopSim(sim);
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)

@@ -1,0 +1,151 @@
+#include "sources/NetworkSource.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace sources {
+
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// [sign] digits [. digits], or [sign] . digits: what both servers print.
+bool IsPlainDecimal(QByteArrayView text) {
+  qsizetype i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  int digits = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+  }
+  return digits > 0 && i == text.size();
+}
+
+}  // namespace
+
+std::optional<double> ParseReading(QByteArrayView line) {
+  const QByteArrayView text = line.trimmed();
+  if (!IsPlainDecimal(text)) return std::nullopt;
+  bool ok = false;
+  const double value = text.toByteArray().toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return value;
+}
+
+NetworkSource::NetworkSource(std::function<bool()> receiverMissing) : FReceiverMissing(std::move(receiverMissing)) {
+  FSocket.setReadBufferSize(kReadBuffer);
+}
+
+NetworkSource::~NetworkSource() { FSocket.abort(); }
+
+NetworkSource::Result NetworkSource::Start(const Target& target) {
+  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
+  if (target.where.kind == SourceKind::Cat || target.where.host.isEmpty() || target.where.port == 0)
+    return {Outcome::OpenFailed, {}, QStringLiteral("no network source is set")};
+  FTarget = target;
+  FActive = true;
+  FUnanswered = 0;
+  FPollPhase = 0;
+  Connect();
+  // As on the CAT link, the start counts a first query; it cannot go out
+  // before the connection is made.
+  Count();
+  return {Outcome::Started, {}, {}};
+}
+
+NetworkSource::Result NetworkSource::Tick() {
+  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
+  if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
+    FUnanswered = 0;
+    return {Outcome::ReceiverSilent, {}, {}};
+  }
+  Result result = FPollPhase == 0 ? Send() : Read();
+  FPollPhase = 1 - FPollPhase;
+  if (FSocket.state() == QAbstractSocket::UnconnectedState) {
+    // What a closed connection left behind was read first; it counts.
+    if (result.levels.isEmpty()) result = {Outcome::Gone, {}, FReason.isEmpty() ? FSocket.errorString() : FReason};
+    if (!FSinceAttempt.isValid() || FSinceAttempt.elapsed() >= kReconnectMs) Connect();
+  }
+  return result;
+}
+
+void NetworkSource::Stop() {
+  FActive = false;
+  FSocket.abort();
+  FLine.clear();
+  FDiscarding = false;
+  FInFlight = false;
+}
+
+void NetworkSource::Connect() {
+  FSocket.abort();  // resets an errored socket and drops what it held
+  FLine.clear();
+  FDiscarding = false;
+  FInFlight = false;
+  FReason.clear();
+  FSinceAttempt.start();
+  FSocket.connectToHost(FTarget.where.host, FTarget.where.port);
+}
+
+void NetworkSource::Count() {
+  // Saturating, because with the silence report off nothing ever resets it
+  // while the server is away.
+  if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
+}
+
+NetworkSource::Result NetworkSource::Send() {
+  Count();
+  if (FInFlight) {
+    if (FSinceQuery.elapsed() >= kReplyTimeoutMs) {
+      FSocket.abort();
+      FInFlight = false;
+      FReason = QStringLiteral("no reply within %1 ms").arg(kReplyTimeoutMs);
+    }
+    return {Outcome::Sent, {}, {}};  // one query in flight at a time
+  }
+  if (FSocket.state() != QAbstractSocket::ConnectedState) return {Outcome::Sent, {}, {}};
+  FSocket.write(Query());
+  FInFlight = true;
+  FSinceQuery.start();
+  return {Outcome::Sent, {}, {}};
+}
+
+NetworkSource::Result NetworkSource::Read() {
+  QList<int> levels;
+  int otherLines = 0;
+  const QByteArray bytes = FSocket.read(kDrainLimit);
+  for (const char c : bytes) {
+    if (c != '\n') {
+      if (FDiscarding) continue;
+      FLine.append(c);
+      if (FLine.size() > kMaxLine) {
+        FLine.clear();
+        FDiscarding = true;
+      }
+      continue;
+    }
+    // A whole line is the answer to the query in flight, a level or not.
+    FInFlight = false;
+    const bool tooLong = FDiscarding;
+    FDiscarding = false;
+    const std::optional<double> reading = tooLong ? std::nullopt : ParseReading(FLine);
+    FLine.clear();
+    if (!reading) {
+      ++otherLines;
+      continue;
+    }
+    FUnanswered = 0;  // a level: the receiver is there
+    levels << LevelOf(*reading);
+  }
+  if (levels.isEmpty() && otherLines > 0) return {Outcome::Refused, {}, {}};
+  return {Outcome::Read, levels, {}};
+}
+
+int NetworkSource::LevelOf(double reading) const {
+  const double db =
+      FTarget.where.kind == SourceKind::Gqrx ? DbOverS9FromDbfs(reading, FTarget.gqrxS9Dbfs) : reading;
+  return LevelFromDbOverS9(db);
+}
+
+}  // namespace sources

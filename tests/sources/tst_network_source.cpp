@@ -1,0 +1,321 @@
+// The network source against a fake server on a loopback socket: the query
+// it sends and the levels it makes of the replies, error reports and garbage
+// as no reply, one query in flight with a slow server, the silence report,
+// a server that goes away and comes back, or stops answering, and a setting's
+// text on the IPv6 loopback.
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "sources/NetworkSource.h"
+
+using sources::NetworkSource;
+using Outcome = sources::NetworkSource::Outcome;
+using sources::SourceKind;
+
+Q_DECLARE_METATYPE(SourceKind)
+
+namespace {
+
+constexpr int kTickMs = 20;
+
+// A server on 127.0.0.1 that answers each line it gets with Reply(line), at
+// once or after a delay, and keeps count of what it saw.
+class FakeServer : public QObject {
+ public:
+  std::function<QByteArray(const QByteArray& line)> Reply = [](const QByteArray&) { return QByteArray("0\n"); };
+  int DelayMs = 0;
+  QList<QByteArray> Lines;  // every line received, line end included
+  int Connections = 0;
+  int Outstanding = 0;  // lines not answered yet
+  int MostOutstanding = 0;
+
+  FakeServer() { connect(&FServer, &QTcpServer::newConnection, this, [this] { Accept(); }); }
+  bool Listen(quint16 port = 0, const QHostAddress& address = QHostAddress(QHostAddress::LocalHost)) {
+    return FServer.listen(address, port);
+  }
+  quint16 Port() const { return FServer.serverPort(); }
+  // Gone: the listening socket and every connection closed.
+  void Vanish() {
+    FServer.close();
+    for (QTcpSocket* peer : FPeers) peer->abort();
+  }
+  bool PeersAllGone() const {
+    for (QTcpSocket* peer : FPeers)
+      if (peer->state() == QAbstractSocket::ConnectedState) return false;
+    return true;
+  }
+
+ private:
+  void Accept() {
+    while (QTcpSocket* peer = FServer.nextPendingConnection()) {
+      ++Connections;
+      FPeers << peer;
+      connect(peer, &QTcpSocket::readyRead, this, [this, peer] { Answer(peer); });
+    }
+  }
+  void Answer(QTcpSocket* peer) {
+    while (peer->canReadLine()) {
+      const QByteArray line = peer->readLine();
+      Lines << line;
+      MostOutstanding = std::max(MostOutstanding, ++Outstanding);
+      const QByteArray reply = Reply(line);
+      if (reply.isNull()) continue;  // never answered
+      QTimer::singleShot(DelayMs, peer, [this, peer, reply] {
+        --Outstanding;
+        peer->write(reply);
+      });
+    }
+  }
+
+  QTcpServer FServer;
+  QList<QTcpSocket*> FPeers;
+};
+
+// A source on the fake server, ticked the way the meter's timer ticks it.
+struct SourceFixture {
+  explicit SourceFixture(SourceKind kind = SourceKind::Rigctld, bool reportSilence = false) {
+    Server.Listen();
+    Target.where = {kind, QStringLiteral("127.0.0.1"), Server.Port()};
+    Target.reportSilence = reportSilence;
+  }
+  Outcome Start() { return Source.Start(Target).outcome; }
+  // One tick after waitMs of the event loop.
+  NetworkSource::Result Tick(int waitMs = kTickMs) {
+    QTest::qWait(waitMs);
+    const NetworkSource::Result result = Source.Tick();
+    Outcomes << result.outcome;
+    Levels << result.levels;
+    return result;
+  }
+  // Ticks until a level has come (or the bound passed); the levels seen.
+  QList<int> TickUntilLevels(int count, int boundMs = 5000) {
+    QDeadlineTimer deadline(boundMs);
+    const qsizetype before = Levels.size();
+    while (Levels.size() - before < count && !deadline.hasExpired()) Tick();
+    return Levels.mid(before);
+  }
+
+  FakeServer Server;
+  bool Missing = false;
+  NetworkSource Source{[this] { return Missing; }};
+  NetworkSource::Target Target;
+  QList<Outcome> Outcomes;
+  QList<int> Levels;
+};
+
+}  // namespace
+
+class TestNetworkSource : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void repliesBecomeLevels_data();
+  void repliesBecomeLevels();
+  void slowServerHasOneQueryInFlight();
+  void startsAndStops();
+  void silenceIsReported_data();
+  void silenceIsReported();
+  void serverGoneAndBack();
+  void serverThatStopsAnsweringIsAskedAfresh();
+  void settingValueOnIpv6Loopback();
+};
+
+void TestNetworkSource::repliesBecomeLevels_data() {
+  QTest::addColumn<SourceKind>("kind");
+  QTest::addColumn<double>("gqrxS9Dbfs");
+  QTest::addColumn<QByteArray>("reply");
+  QTest::addColumn<Outcome>("outcome");  // of the read tick
+  QTest::addColumn<QList<int>>("levels");
+
+  using L = QList<int>;
+  const auto R = SourceKind::Rigctld;
+  const auto G = SourceKind::Gqrx;
+  QTest::newRow("rigctld S9") << R << 0.0 << QByteArray("0\n") << Outcome::Read << L{101};
+  QTest::newRow("rigctld S0") << R << 0.0 << QByteArray("-54\n") << Outcome::Read << L{21};
+  QTest::newRow("rigctld +20, CR LF") << R << 0.0 << QByteArray("20\r\n") << Outcome::Read << L{130};
+  QTest::newRow("rigctld error report") << R << 0.0 << QByteArray("RPRT -11\n") << Outcome::Refused << L{};
+  QTest::newRow("garbage") << R << 0.0 << QByteArray("\x01\xff hello\n") << Outcome::Refused << L{};
+  QTest::newRow("overlong line, then a level")
+      << R << 0.0 << QByteArray(3000, '7') + "\n60\n" << Outcome::Read << L{192};
+  QTest::newRow("Gqrx at the default S9") << G << sources::kDefaultGqrxS9Dbfs << QByteArray("-60.0\n")
+                                          << Outcome::Read << L{101};
+  QTest::newRow("Gqrx, S9 set to -73") << G << -73.0 << QByteArray("-53.0\n") << Outcome::Read << L{130};
+  QTest::newRow("Gqrx with its DSP off") << G << sources::kDefaultGqrxS9Dbfs << QByteArray("-200.0\n")
+                                         << Outcome::Read << L{21};
+  QTest::newRow("Gqrx error report") << G << -60.0 << QByteArray("RPRT 1\n") << Outcome::Refused << L{};
+}
+
+void TestNetworkSource::repliesBecomeLevels() {
+  QFETCH(SourceKind, kind);
+  QFETCH(double, gqrxS9Dbfs);
+  QFETCH(QByteArray, reply);
+  QFETCH(Outcome, outcome);
+  QFETCH(QList<int>, levels);
+  SourceFixture f(kind);
+  f.Target.gqrxS9Dbfs = gqrxS9Dbfs;
+  f.Server.Reply = [reply](const QByteArray&) { return reply; };
+  QCOMPARE(f.Start(), Outcome::Started);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Server.Connections, 1, 5000);
+
+  QCOMPARE(f.Tick().outcome, Outcome::Sent);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Server.Lines.size(), 1, 5000);
+  QCOMPARE(f.Server.Lines.first(), NetworkSource::Query());
+  QTest::qWait(50);  // the reply's way back
+  const NetworkSource::Result read = f.Tick();
+  QCOMPARE(read.outcome, outcome);
+  QCOMPARE(read.levels, levels);
+  // A level clears the count of unanswered queries; anything else does not.
+  QCOMPARE(f.Source.Unanswered(), levels.isEmpty() ? 2 : 0);
+}
+
+void TestNetworkSource::slowServerHasOneQueryInFlight() {
+  SourceFixture f;
+  f.Server.DelayMs = 150;  // several ticks
+  int n = 0;
+  f.Server.Reply = [&n](const QByteArray&) { return QByteArray::number(-54 + 6 * (n++ % 10)) + '\n'; };
+  QCOMPARE(f.Start(), Outcome::Started);
+  const QList<int> levels = f.TickUntilLevels(4);
+  QCOMPARE(levels.size(), 4);
+  // The levels of the replies in the order sent: S0, S1, S2, S3.
+  QCOMPARE(levels, (QList<int>{21, 30, 39, 48}));
+  QCOMPARE(f.Server.MostOutstanding, 1);
+  QVERIFY(f.Server.Lines.size() <= 5);
+  for (const QByteArray& line : f.Server.Lines) QCOMPARE(line, NetworkSource::Query());
+  QVERIFY(!f.Outcomes.contains(Outcome::Gone));
+}
+
+void TestNetworkSource::startsAndStops() {
+  SourceFixture f;
+  // A target that is not a network one does not start.
+  NetworkSource::Target cat;
+  QCOMPARE(f.Source.Start(cat).outcome, Outcome::OpenFailed);
+  QVERIFY(!f.Source.Active());
+
+  // While the receiver is missing: no start, no count, nothing sent.
+  f.Missing = true;
+  QCOMPARE(f.Start(), Outcome::ReceiverMissing);
+  QVERIFY(!f.Source.Active());
+  QCOMPARE(f.Server.Connections, 0);
+
+  f.Missing = false;
+  QCOMPARE(f.Start(), Outcome::Started);
+  QVERIFY(f.Source.Active());
+  QCOMPARE(f.TickUntilLevels(1), (QList<int>{101}));
+  f.Missing = true;
+  const qsizetype sent = f.Server.Lines.size();
+  const std::int32_t counted = f.Source.Unanswered();
+  for (int i = 0; i < 6; ++i) QCOMPARE(f.Tick().outcome, Outcome::ReceiverMissing);
+  QCOMPARE(f.Server.Lines.size(), sent);
+  QCOMPARE(f.Source.Unanswered(), counted);
+
+  f.Source.Stop();
+  QVERIFY(!f.Source.Active());
+  QTRY_VERIFY_WITH_TIMEOUT(f.Server.PeersAllGone(), 5000);
+}
+
+void TestNetworkSource::silenceIsReported_data() {
+  QTest::addColumn<QByteArray>("reply");  // null: never answered
+  QTest::addColumn<bool>("serverThere");
+  QTest::newRow("server that never answers") << QByteArray() << true;
+  QTest::newRow("error reports only") << QByteArray("RPRT -5\n") << true;
+  QTest::newRow("garbage only") << QByteArray("VFOA\n") << true;
+  QTest::newRow("no server") << QByteArray() << false;
+}
+
+void TestNetworkSource::silenceIsReported() {
+  QFETCH(QByteArray, reply);
+  QFETCH(bool, serverThere);
+  SourceFixture f(SourceKind::Rigctld, true);
+  f.Server.Reply = [reply](const QByteArray&) { return reply; };
+  if (!serverThere) f.Server.Vanish();
+  QCOMPARE(f.Start(), Outcome::Started);
+  // Past the limit of unanswered queries: reported once, then counted anew.
+  int ticks = 0;
+  while (ticks < 2 * (NetworkSource::kMaxUnanswered + 10) && f.Tick(1).outcome != Outcome::ReceiverSilent) ++ticks;
+  QCOMPARE(f.Outcomes.count(Outcome::ReceiverSilent), 1);
+  QVERIFY2(ticks >= 2 * NetworkSource::kMaxUnanswered - 2, qPrintable(QString::number(ticks)));
+  QCOMPARE(f.Source.Unanswered(), 0);
+  QVERIFY(f.Levels.isEmpty());
+  if (serverThere) QVERIFY(!f.Server.Lines.isEmpty());
+  // With the report off, the same line is only counted.
+  SourceFixture quiet(SourceKind::Rigctld, false);
+  quiet.Server.Reply = f.Server.Reply;
+  QCOMPARE(quiet.Start(), Outcome::Started);
+  for (int i = 0; i < 2 * NetworkSource::kMaxUnanswered + 20; ++i)
+    QVERIFY(quiet.Tick(0).outcome != Outcome::ReceiverSilent);
+}
+
+void TestNetworkSource::serverGoneAndBack() {
+  SourceFixture f;
+  QCOMPARE(f.Start(), Outcome::Started);
+  QCOMPARE(f.TickUntilLevels(2), (QList<int>{101, 101}));
+  const quint16 port = f.Server.Port();
+
+  f.Server.Vanish();
+  // Gone is said on the ticks while there is no server, a reconnection tried
+  // each second meanwhile; no level comes.
+  QElapsedTimer away;
+  away.start();
+  const qsizetype levelsBefore = f.Levels.size();
+  while (away.elapsed() < 2500) f.Tick();
+  QCOMPARE(f.Levels.size(), levelsBefore);
+  QVERIFY(f.Outcomes.contains(Outcome::Gone));
+  QCOMPARE(f.Server.Connections, 1);
+
+  QVERIFY(f.Server.Listen(port));
+  f.Server.Reply = [](const QByteArray&) { return QByteArray("20\n"); };
+  QElapsedTimer back;
+  back.start();
+  QCOMPARE(f.TickUntilLevels(1), (QList<int>{130}));
+  QVERIFY2(back.elapsed() < 3000, qPrintable(QString::number(back.elapsed())));
+  QCOMPARE(f.Server.Connections, 2);
+}
+
+void TestNetworkSource::serverThatStopsAnsweringIsAskedAfresh() {
+  SourceFixture f;
+  // The first connection answers once and then hangs; later ones answer.
+  int answered = 0;
+  f.Server.Reply = [&f, &answered](const QByteArray&) {
+    if (f.Server.Connections == 1 && answered++ > 0) return QByteArray();
+    return QByteArray("0\n");
+  };
+  QCOMPARE(f.Start(), Outcome::Started);
+  QCOMPARE(f.TickUntilLevels(1), (QList<int>{101}));
+  const qsizetype sentBefore = f.Server.Lines.size();
+  QElapsedTimer hung;
+  hung.start();
+  QCOMPARE(f.TickUntilLevels(1, NetworkSource::kReplyTimeoutMs + 5000), (QList<int>{101}));
+  QVERIFY2(hung.elapsed() >= NetworkSource::kReplyTimeoutMs - 100, qPrintable(QString::number(hung.elapsed())));
+  QCOMPARE(f.Server.Connections, 2);
+  // Nothing more was asked on the hung connection while its query was out.
+  QCOMPARE(f.Server.Lines.size(), sentBefore + 2);
+}
+
+// From the setting's text to a level, on ::1 (the host in brackets).
+void TestNetworkSource::settingValueOnIpv6Loopback() {
+  FakeServer server;
+  if (!server.Listen(0, QHostAddress(QHostAddress::LocalHostIPv6))) QSKIP("no IPv6 loopback here");
+  server.Reply = [](const QByteArray&) { return QByteArray("-60.0\n"); };
+  const sources::ParsedLevelSource parsed = sources::ParseLevelSource(QStringLiteral("gqrx:[::1]:%1").arg(server.Port()));
+  QVERIFY2(parsed.value, qPrintable(parsed.reason));
+  NetworkSource source{[] { return false; }};
+  NetworkSource::Target target;
+  target.where = *parsed.value;
+  QCOMPARE(source.Start(target).outcome, Outcome::Started);
+  QList<int> levels;
+  QDeadlineTimer deadline(5000);
+  while (levels.isEmpty() && !deadline.hasExpired()) {
+    QTest::qWait(kTickMs);
+    levels << source.Tick().levels;
+  }
+  QCOMPARE(levels, QList<int>{101});
+}
+
+QTEST_GUILESS_MAIN(TestNetworkSource)
+#include "tst_network_source.moc"
