@@ -49,7 +49,7 @@ void TFormSmeter::KelButtonSynchClick() {
       ShowError(QStringLiteral("Perseus is off. Please, start it!"));
       return;
     case civ::PollingLink::Outcome::OpenFailed:
-      ShowError(QStringLiteral("Impossible to open serial port: ") + values.FComPort + QStringLiteral("\n\r"));
+      ShowError(FLink->OpenFailedText(values.FComPort));
       ActivateReceiver();
       return;
     default:

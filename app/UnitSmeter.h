@@ -135,6 +135,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<civ::PortLease> LeasePort(const QString& name) override;
+  QString OpenFailedText(const QString& name) const override { return FLink->OpenFailedText(name); }
   void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) override;
   platform::TApplication& Application() override { return FApplication; }
 

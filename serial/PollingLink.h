@@ -59,6 +59,8 @@ class PollingLink {
 
   // The machine's ports, gathered once when the link was made.
   const QStringList& PortList() const { return FPort.PortList; }
+  // The open-failure box for the latest start or lease that failed to open name.
+  QString OpenFailedText(const QString& name) const { return FPort.OpenFailedText(name); }
 
   Result Start(const Target& target);
   Result Tick();

@@ -57,7 +57,7 @@ void TFormSetup::ButtonTestPerseusClick() {
   const std::unique_ptr<civ::PortLease> port = FormSmeter.LeasePort(name);
   if (!port) {
     // The dialog is modal and in front already: no lowering around the box.
-    application.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
+    application.ErrorBox(FormSmeter.OpenFailedText(name));
     return;
   }
   if (!port->SetCatLine()) {

@@ -41,6 +41,8 @@ class MeterAccess {
   // The meter's place relative to the receiver window's corner.
   virtual QPoint OffsetFromReceiver() const = 0;
   virtual std::unique_ptr<civ::PortLease> LeasePort(const QString& name) = 0;
+  // The open-failure box for a lease of name that did not open.
+  virtual QString OpenFailedText(const QString& name) const = 0;
   // The link check's read-mode query on the leased port, from the two address
   // texts; nothing is sent while the receiver is missing.
   virtual void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) = 0;
