@@ -106,6 +106,15 @@ std::optional<QByteArray> ReadRegularFile(const QString& path) {
   return bytes;
 }
 
+FileStamp StampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(Native(path).constData(), &st) != 0) return {};
+  constexpr long long kNs = 1000000000LL;
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+          static_cast<long long>(st.st_size), st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec};
+}
+
 bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes,
                           const StepCheck& check) {
   const StepCheck step = check ? check : [](SaveStep) { return true; };

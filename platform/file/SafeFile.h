@@ -21,6 +21,15 @@ namespace platform {
 inline constexpr qint64 kReadLimit = 1 << 20;
 std::optional<QByteArray> ReadRegularFile(const QString& path);
 
+// What tells one state of a file from another without reading it: its inode,
+// size and change times (all zero when there is no file).
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified = 0, changed = 0;  // the times in nanoseconds
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const QString& path);
+
 // The steps of a save, in their order.
 enum class SaveStep {
   WriteNew,     // the bytes into <file>.new beside the file, synced to disk
