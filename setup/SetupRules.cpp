@@ -59,4 +59,8 @@ ReplyVerdict JudgeModeReply(QByteArray& buffer) {
   }
 }
 
+bool FitsASettingsLine(const QString& value) {
+  return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(u'\0')) && !value.contains(u';');
+}
+
 }  // namespace setupdialog

@@ -38,6 +38,11 @@ struct ReplyVerdict {
 // buffer.
 ReplyVerdict JudgeModeReply(QByteArray& buffer);
 
+// Whether a typed value can be written as the value of a settings line: a
+// line break would split the line, a NUL end the file's text, and ";" end
+// the value, so that the file would read back as something else.
+bool FitsASettingsLine(const QString& value);
+
 // The waiting turns blink: yellow when the turn ends in 8, 9 or 0.
 bool IsYellowTurn(int turn);
 
