@@ -15,6 +15,7 @@
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/app/QuitSignals.h"
+#include "platform/app/RatioBound.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "setup/UnitSetup.h"
@@ -60,6 +61,7 @@ void CloseAtUnplannedExit() {
 int main(int argc, char* argv[]) {
   if (!PrepareDisplay()) return 1;
   QApplication qt(argc, argv);
+  platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.
   platform::QuitSignals quitSignals;
 
