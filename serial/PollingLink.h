@@ -57,8 +57,13 @@ class PollingLink {
   PollingLink(const PollingLink&) = delete;
   PollingLink& operator=(const PollingLink&) = delete;
 
-  // The machine's ports, gathered once when the link was made.
+  // The machine's ports, gathered when the link was made and again at each
+  // RefreshPortList (which the probe source does by opening ports: never
+  // while the link runs).
   const QStringList& PortList() const { return FPort.PortList; }
+  void RefreshPortList() {
+    if (!FActive) FPort.GatherPortList();
+  }
 
   Result Start(const Target& target);
   Result Tick();
