@@ -1,11 +1,13 @@
-"""What a screen reader finds of the meter over the accessibility bus: the
-window's name and description, a named, unfocusable push button with a press
-action for each button shown, the level as a value with its S-unit reading,
-and the setup dialog's address fields by their own names.
+"""The meter as a screen reader finds it over the accessibility bus.
 
-Usage: atspi_check.py LEVEL READING   (the level the stand-in sends, and the
-reading the face gives it). Every wait is bounded; the first failure ends the
-check with status 1 and a line saying what was found instead.
+  atspi_check.py tree LEVEL READING: the window's name and description, a
+    named, unfocusable push button with a press action for each button shown,
+    the level the stand-in sends as a value with its S-unit reading, and the
+    setup dialog's address fields by their own names.
+  atspi_check.py ports PORT: the setup dialog's port selector offers PORT.
+
+Every wait is bounded; the first failure ends the check with status 1 and a
+line saying what was found instead.
 """
 import sys
 import time
@@ -69,9 +71,6 @@ def press(node):
 
 
 def check_window(app):
-    if len(sys.argv) > 3:
-        for node in walk(app):
-            print(node.getRoleName(), repr(node.name), file=sys.stderr)
     window = wait_for("the meter window in the tree", lambda: find(app, "frame", "Nimbrel S-meter"))
     if "S-meter" not in window.description or "signal level" not in window.description:
         fail(f"window description {window.description!r}")
@@ -116,13 +115,32 @@ def check_setup(app):
     wait_for("the setup dialog to close", lambda: find(app, "dialog", "Setup") is None)
 
 
+def port_items(dialog):
+    selector = find(dialog, "combo box", only_showing=False)
+    if selector is None:
+        fail("no port selector in the setup dialog")
+    return [n.name for n in walk(selector) if n.getRoleName() == "list item"]
+
+
+def check_ports(app, port):
+    press(find(app, "push button", "Setup"))
+    dialog = wait_for("the setup dialog", lambda: find(app, "dialog", "Setup"))
+    items = port_items(dialog)
+    if port not in items:
+        fail(f"the port selector offers {items}, not {port}")
+    press(find(dialog, "push button", "Cancel"))
+    wait_for("the setup dialog to close", lambda: find(app, "dialog", "Setup") is None)
+
+
 def main():
-    level, reading = int(sys.argv[1]), sys.argv[2]
     app = wait_for("the meter on the accessibility bus", meter_app)
-    check_window(app)
-    check_buttons(app)
-    check_level(app, level, reading)
-    check_setup(app)
+    if sys.argv[1] == "tree":
+        check_window(app)
+        check_buttons(app)
+        check_level(app, int(sys.argv[2]), sys.argv[3])
+        check_setup(app)
+    elif sys.argv[1] == "ports":
+        check_ports(app, sys.argv[2])
     print("atspi_check: all found")
 
 
