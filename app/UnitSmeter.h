@@ -37,6 +37,7 @@ class TPaintBox : public QWidget {
  public:
   using QWidget::QWidget;
   std::function<void(QPainter&)> OnPaint;
+  int Level = 0;  // the level the needle shows, for assistive technology
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -105,6 +106,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The file changed on disk, not by a save of ours: read again as at start.
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
+  // The end at show for a file too short to hold the settings.
+  void EndIncomplete();
 
   // ---- The CI-V link (UnitSmeterLink.cpp) ----
   platform::WindowId FindReceiverWindow(const QString& title);
@@ -183,4 +186,5 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::unique_ptr<civ::PollingLink> FLink;  // the level source; its port list and the check
   bool FShownOnce = false;
   bool FClosed = false;
+  int FExitCode = 0;  // the program's exit status once Close ends it
 };

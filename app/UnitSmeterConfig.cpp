@@ -1,6 +1,8 @@
 // The meter window's handlers of the settings file: read at creation, parsed
 // at show, written back with a backup on every save. The file object keeps
 // the lines; the window says what went wrong.
+#include <cstdio>
+
 #include "app/SettingsWatch.h"
 #include "app/UnitSmeter.h"
 
@@ -48,6 +50,21 @@ void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
   ApplyBackground();
   ShowPortList();
   if (FState.Settings.FLockOn != lockBefore) SwitchLock(FState.Settings.FLockOn == settings::kLocked);
+}
+
+// A file too short for the settings ends the meter without a box, so one line
+// on stderr and the exit status say why. A missing file has had its box, and
+// a second instance ends anyway: neither gets the line.
+void TFormSmeter::EndIncomplete() {
+  if (FSettingsFile.OnDisk() && !FApplication.Terminated()) {
+    std::fprintf(stderr,
+                 "nimbrel: %s has %lld lines, fewer than the %lld a settings file needs; "
+                 "copy the template (man nimbrel, FILES)\n",
+                 qPrintable(FSettingsFile.Path()), static_cast<long long>(FSettingsFile.Lines().size()),
+                 static_cast<long long>(settings::SettingsFile::kMinLines));
+    FExitCode = 1;
+  }
+  Close();
 }
 
 void TFormSmeter::LoadConfig() { FSettingsFile.Load(FState.Settings); }

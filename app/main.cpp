@@ -2,13 +2,15 @@
 // the X11 desktop), creates the meter window, leaves the setup dialog to be
 // made at its first showing (so that no font is loaded at start), and runs the
 // event loop. SIGTERM, SIGHUP and SIGINT close the window as its
-// Close button does.
+// Close button does. --help and --version answer before any of it: no
+// display, no lock, no settings.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -57,9 +59,30 @@ void CloseAtUnplannedExit() {
   meter->Close();
 }
 
+// The meter's only options; anything else on the command line is ignored, as
+// the meter takes its settings from the file alone. True when one answered.
+bool AnswerOption(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("nimbrel %s\n", NIMBREL_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "Usage: nimbrel [--help | --version]\n"
+          "An analog S-meter for a receiver on its CI-V CAT port.\n"
+          "Its settings are the file ConfigSmeter.txt in the folder it runs in\n"
+          "(the template is share/nimbrel/ConfigSmeter.txt); see man nimbrel.\n");
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnswerOption(argc, argv)) return 0;
   if (!PrepareDisplay()) return 1;
   QApplication qt(argc, argv);
   platform::BoundDrawingRatio(argv);

@@ -8,6 +8,11 @@ using platform::PortHandle;
 
 TPortaSeriale::TPortaSeriale(platform::Comm& comm)
     : FComm(comm), IoBuffer(std::make_unique<std::uint8_t[]>(kIoBufferSize)) {
+  GatherPortList();
+}
+
+void TPortaSeriale::GatherPortList() {
+  PortList.clear();
   ListRegistryPorts();
   if (PortList.isEmpty()) ListConfiguredPorts();
   if (PortList.isEmpty()) ListOpenablePorts();

@@ -25,6 +25,9 @@ class TPortaSeriale {
   TPortaSeriale& operator=(const TPortaSeriale&) = delete;
 
   QStringList PortList;
+  // Gathers PortList afresh, as the constructor does: a bridge or a stand-in
+  // started since then is offered too.
+  void GatherPortList();
 
   // The mirror of the line settings, filled by ReadDCB and written by WriteDCB.
   std::uint32_t DCBlength = 0;

@@ -203,6 +203,11 @@ void TFormSetup::CreateCatPage() {
   EditToCatPer = MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditToCatPer"), QRect(128, 36, 49, 21), FButtonFace);
   EditFromCatPer =
       MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditFromCatPer"), QRect(184, 36, 49, 21), FButtonFace);
+  // Shown here, changed only in the file: say where.
+  EditToCatPer->setToolTip(QStringLiteral("The receiver's CI-V address, set in ConfigSmeter.txt (ToCat1)"));
+  EditToCatPer->setAccessibleName(QStringLiteral("Receiver's CI-V address (To Cat)"));
+  EditFromCatPer->setToolTip(QStringLiteral("The meter's own CI-V address, set in ConfigSmeter.txt (FromCat1)"));
+  EditFromCatPer->setAccessibleName(QStringLiteral("Meter's CI-V address (From Cat)"));
   ButtonTestPerseus =
       MakeButton(GroupBoxPerseus, QStringLiteral("ButtonTestPerseus"), QRect(248, 36, 49, 21), QStringLiteral("Check"));
 

@@ -149,17 +149,28 @@ void SetStayOnTop(QWidget* window, bool on) { SetWindowFlag(window, Qt::WindowSt
 
 namespace {
 
-// Takes the window's "give me no focus" hint off again once the window
-// manager has mapped it, so that a click still activates it afterwards.
-class FocusHintRelease : public QObject {
+constexpr char kFocusOnClick[] = "nimbrelFocusOnClick";
+
+// Keeps the window's "give me no focus" hint (WM_HINTS) on except between a
+// click on it and the moment the program loses the focus again. A window
+// manager then never gives it the focus by itself: not when it maps the
+// window, nor when the focused window (the receiver's) closes and it looks
+// for another one, yet a click still makes it the active window.
+class FocusOnClick : public QObject {
  public:
-  explicit FocusHintRelease(QWidget* window) : QObject(window), FWindow(window) {}
+  FocusOnClick(QWidget* window, QWindow* handle) : QObject(window), FWindow(window) {
+    handle->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      if (state != Qt::ApplicationActive) SetWindowFlag(FWindow, Qt::WindowDoesNotAcceptFocus, true);
+    });
+  }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        FWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
       SetWindowFlag(FWindow, Qt::WindowDoesNotAcceptFocus, false);
-      deleteLater();
+      FWindow->activateWindow();
     }
     return false;
   }
@@ -177,7 +188,11 @@ void ShowWithoutActivating(QWidget* window) {
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   SetWindowFlag(window, Qt::WindowDoesNotAcceptFocus, true);
   window->showNormal();
-  if (QWindow* handle = window->windowHandle()) handle->installEventFilter(new FocusHintRelease(window));
+  QWindow* handle = window->windowHandle();
+  if (handle && !window->property(kFocusOnClick).toBool()) {
+    window->setProperty(kFocusOnClick, true);
+    new FocusOnClick(window, handle);
+  }
 }
 
 bool IsStayOnTop(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }

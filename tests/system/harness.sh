@@ -258,3 +258,39 @@ start_meter() {
 wait_meter() {
   METER=$(wait_window FormSmeter "${1:-15}") || { cat "$WORK/meter.out" >&2; fail "the meter window did not appear"; }
 }
+
+# ---- Assistive technology ----
+
+# The bindings of the accessibility bus live in the system's Python, whichever
+# python3 comes first on the PATH.
+readonly ATSPI_PYTHON=/usr/bin/python3
+
+# A session bus of our own, and on it the accessibility bus (at-spi2), for
+# the programs started after this: Qt joins a bus that is there when it
+# starts, and starts none itself. The session bus starts no services, so that
+# everything on it is ours to stop.
+start_accessibility_bus() {
+  cat >"$WORK/session.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  spawn dbus-daemon --config-file="$WORK/session.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log"
+  wait_until 5 test -s "$WORK/bus.address" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+  spawn /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$WORK/launcher.log"
+  bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:org.a11y.Bus | grep -q 'boolean true'
+  }
+  wait_until 10 bus_up || fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
