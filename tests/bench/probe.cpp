@@ -3,7 +3,8 @@
 //   respond LINK SECONDS PIDFILE   a receiver on a pty whose slave end is linked
 //       at LINK: answers meter queries (and the few other CI-V queries a rig
 //       control program asks first); from the first query on, waits a second,
-//       then for SECONDS counts meter queries, the CPU time of the processes
+//       then for SECONDS counts meter queries (and apart, the frequency
+//       queries some programs send beside them), the CPU time of the processes
 //       named in PIDFILE (the program polling, then optionally the X server),
 //       and, when the polling program has a window on the X display, the time
 //       from each reply's write to the needle's pixels changing on the screen.
@@ -12,8 +13,9 @@
 //       the others, never restarted; with "restart", switched off and on
 //       around each tick's work as the meter's timer is, which shows what
 //       that rule alone costs.
-//   windows N                      N managed top-level windows, the first
-//       titled "Perseus", kept until killed; "ready" once all are managed
+//   windows N                      N managed top-level windows, the last
+//       titled "Perseus" (as when the receiver program is started after the
+//       rest of the desktop), kept until killed; "ready" once all are managed
 //       (openbox takes minutes to manage a thousand).
 //   cpu SECONDS PID...             CPU time of the processes over SECONDS.
 //   startup -- PROGRAM ARGS...     runs the program and gives the time from
@@ -193,11 +195,13 @@ class Responder {
         FFrame.push_back(byte);
         if (byte != 0xFD) continue;
         if (Answer()) ++meterQueries;
+        if (FFrame.size() >= 6 && (FFrame[4] == 0x25 || FFrame[4] == 0x03)) ++frequencyQueries;
         FFrame.clear();
       }
     return meterQueries;
   }
   std::function<void()> BeforeMeterReply;
+  long frequencyQueries = 0;  // 03, or 25 00: asked by flrig with every S-meter query
 
  private:
   bool Answer() {
@@ -266,6 +270,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
   std::optional<Clock::time_point> first;
   Clock::time_point start, end;
   std::vector<double> cpu0;
+  long frequencyAtStart = 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (measuring && now >= end) break;
@@ -274,6 +279,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
       start = now;
       end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
       for (pid_t p : pids) cpu0.push_back(CpuMs(p));
+      frequencyAtStart = responder.frequencyQueries;
     }
     pollfd p{responder.Fd(), POLLIN, 0};
     const timespec wait{0, written || !baseline.empty() ? 100'000 : 5'000'000};
@@ -305,7 +311,8 @@ int Respond(const char* link, double seconds, const char* pidFile) {
     }
   }
   const double wallS = Ms(Clock::now() - start) / 1000;
-  std::printf("rate=%.3f queries=%ld", static_cast<double>(queries) / wallS, queries);
+  std::printf("rate=%.3f queries=%ld frequency_queries=%ld", static_cast<double>(queries) / wallS, queries,
+              responder.frequencyQueries - frequencyAtStart);
   for (size_t i = 0; i < pids.size(); ++i)
     std::printf(" cpu%zu_ms_per_s=%.3f cpu%zu_ms_per_query=%.4f", i, (CpuMs(pids[i]) - cpu0[i]) / wallS, i,
                 queries ? (CpuMs(pids[i]) - cpu0[i]) / static_cast<double>(queries) : 0.0);
@@ -356,7 +363,7 @@ int Windows(int count) {
     xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.root, static_cast<int16_t>(20 + i % 40 * 10),
                       static_cast<int16_t>(20 + i % 30 * 10), 120, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::string title = i == 0 ? "Perseus" : "Window " + std::to_string(i);
+    const std::string title = i == count - 1 ? "Perseus" : "Window " + std::to_string(i);
     xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(title.size()), title.data());
     xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, static_cast<uint32_t>(title.size()),
