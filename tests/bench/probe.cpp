@@ -17,6 +17,8 @@
 //       titled "Perseus" (as when the receiver program is started after the
 //       rest of the desktop), kept until killed; "ready" once all are managed
 //       (openbox takes minutes to manage a thousand).
+//   wine N                         a window shaped as Wine's virtual desktop
+//       holding N mapped windows, the last (the topmost) titled "Perseus".
 //   cpu SECONDS PID...             CPU time of the processes over SECONDS.
 //   startup -- PROGRAM ARGS...     runs the program and gives the time from
 //       its exec to its first window viewable, and its peak resident memory a
@@ -382,6 +384,43 @@ int Windows(int count) {
   return 0;
 }
 
+// ---- wine: a Wine virtual desktop ----
+
+int Wine(int count) {
+  X x;
+  if (!x) return 1;
+  const xcb_window_t desktop = xcb_generate_id(x.c);
+  xcb_create_window(x.c, XCB_COPY_FROM_PARENT, desktop, x.root, 20, 20, 800, 600, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const std::string title = "Bench - Wine desktop";
+  xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, desktop, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<uint32_t>(title.size()), title.data());
+  static const char wmClass[] = "explorer.exe\0explorer.exe";
+  xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, desktop, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                      wmClass);
+  // The Windows programs' windows inside it, the receiver's made last: on top.
+  for (int i = 0; i < count; ++i) {
+    const xcb_window_t w = xcb_generate_id(x.c);
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, desktop, static_cast<int16_t>(i % 40 * 10),
+                      static_cast<int16_t>(i % 30 * 10), 120, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      0, nullptr);
+    const std::string name = i == count - 1 ? "Perseus" : "Window " + std::to_string(i);
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(name.size()), name.data());
+    xcb_map_window(x.c, w);
+  }
+  xcb_map_window(x.c, desktop);
+  xcb_flush(x.c);
+  const xcb_atom_t clientList = x.Atom("_NET_CLIENT_LIST");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+  while (x.Longs(x.root, clientList).empty() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::printf("ready\n");
+  std::fflush(stdout);
+  while (xcb_generic_event_t* event = xcb_wait_for_event(x.c)) std::free(event);
+  return 0;
+}
+
 // ---- cpu ----
 
 int Cpu(double seconds, const std::vector<pid_t>& pids) {
@@ -441,6 +480,7 @@ int main(int argc, char** argv) {
   if (mode == "poll" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "restart")))
     return Poll(argc, argv, argv[2], std::atoi(argv[3]), argc == 5);
   if (mode == "windows" && argc == 3) return Windows(std::atoi(argv[2]));
+  if (mode == "wine" && argc == 3) return Wine(std::atoi(argv[2]));
   if (mode == "cpu" && argc >= 4) {
     std::vector<pid_t> pids;
     for (int i = 3; i < argc; ++i) pids.push_back(std::atoi(argv[i]));
@@ -448,7 +488,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "startup" && argc >= 4 && std::string(argv[2]) == "--") return Startup(argv + 3);
   std::fprintf(stderr,
-               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL [restart] | windows N | cpu SECONDS PID... | "
+               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL [restart] | windows N | wine N | "
+               "cpu SECONDS PID... | "
                "startup -- PROGRAM ARGS...\n",
                argv[0]);
   return 2;
