@@ -109,13 +109,23 @@ void WindowList::Number() {
 void WindowList::Refresh() {
   while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(X.c)}) Take(event.get());
   if (rootDirty.empty() && clientDirty.empty()) return;
-  if (rootDirty.contains(X.atom[kActiveWindow])) {
-    const std::vector<std::uint32_t> list = X.RootList(kActiveWindow);
+  // One round trip for the root's lists announced changed.
+  using Asked = std::optional<xcb_get_property_cookie_t>;
+  const auto ask = [this](Atom name) {
+    return rootDirty.contains(X.atom[name]) ? Asked(X.AskProperty(X.root, name, XCB_ATOM_WINDOW)) : std::nullopt;
+  };
+  const auto take = [this](const Asked& cookie) {
+    const std::optional<Property> list = X.TakeProperty(*cookie);
+    return list ? list->Longs() : std::vector<std::uint32_t>{};
+  };
+  const Asked activeCookie = ask(kActiveWindow), clientsCookie = ask(kClientList), stackingCookie = ask(kClientListStacking);
+  if (activeCookie) {
+    const std::vector<std::uint32_t> list = take(activeCookie);
     active = list.empty() ? XCB_NONE : list.front();
   }
-  const bool listsChanged = rootDirty.contains(X.atom[kClientList]) || rootDirty.contains(X.atom[kClientListStacking]);
-  if (rootDirty.contains(X.atom[kClientList])) clients = X.RootList(kClientList);
-  if (rootDirty.contains(X.atom[kClientListStacking])) stacking = X.RootList(kClientListStacking);
+  const bool listsChanged = clientsCookie || stackingCookie;
+  if (clientsCookie) clients = take(clientsCookie);
+  if (stackingCookie) stacking = take(stackingCookie);
   rootDirty.clear();
   if (listsChanged) Enlist();
   ReadDirtyClients();
