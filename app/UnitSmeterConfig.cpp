@@ -43,7 +43,15 @@ void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
   if (FState.Settings.FLockOn != lockBefore) SwitchLock(FState.Settings.FLockOn == settings::kLocked);
 }
 
-void TFormSmeter::LoadConfig() { FSettingsFile.Load(FState.Settings); }
+void TFormSmeter::LoadConfig() {
+  FSettingsFile.Load(FState.Settings);
+  FDocking.SetReceiverTitle(ReceiverTitle());
+}
+
+void TFormSmeter::SetSettings(const settings::MeterSettings& values) {
+  FState.Settings = values;
+  FDocking.SetReceiverTitle(ReceiverTitle());
+}
 
 bool TFormSmeter::SaveConfig() {
   if (!FSettingsFile.Complete()) return false;

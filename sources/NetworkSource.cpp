@@ -39,11 +39,10 @@ NetworkSource::NetworkSource(std::function<bool()> receiverMissing) : FReceiverM
 
 NetworkSource::~NetworkSource() { FSocket.abort(); }
 
-NetworkSource::Result NetworkSource::Start(const Target& target) {
+NetworkSource::Result NetworkSource::Start() {
   if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
-  if (target.where.kind == SourceKind::Cat || target.where.host.isEmpty() || target.where.port == 0)
+  if (FTarget.where.kind == SourceKind::Cat || FTarget.where.host.isEmpty() || FTarget.where.port == 0)
     return {Outcome::OpenFailed, {}, QStringLiteral("no network source is set")};
-  FTarget = target;
   FActive = true;
   FUnanswered = 0;
   FPollPhase = 0;
