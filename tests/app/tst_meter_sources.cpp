@@ -4,13 +4,12 @@
 // the link running), a LevelSource that does not read (the open box names
 // it), and the ReceiverTitle setting as a whole title or a pattern for the
 // presence message and the docking.
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include "app/ReplyLamp.h"
 #include "needle/NeedleMath.h"
 #include "sources/DbLevel.h"
+#include "tests/support/LineServer.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::MeterFixture;
@@ -19,35 +18,7 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-// A line server on 127.0.0.1: every line it gets is answered with reply.
-class FakeServer : public QObject {
- public:
-  explicit FakeServer(QByteArray reply) : FReply(std::move(reply)) {
-    FServer.listen(QHostAddress::LocalHost);
-    connect(&FServer, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* peer = FServer.nextPendingConnection()) {
-        FPeers << peer;
-        connect(peer, &QTcpSocket::readyRead, peer, [this, peer] {
-          while (peer->canReadLine()) {
-            Lines << peer->readLine();
-            peer->write(FReply);
-          }
-        });
-      }
-    });
-  }
-  quint16 Port() const { return FServer.serverPort(); }
-  void Close() {
-    FServer.close();
-    for (QTcpSocket* peer : FPeers) peer->abort();
-  }
-  QList<QByteArray> Lines;
-
- private:
-  QTcpServer FServer;
-  QList<QTcpSocket*> FPeers;
-  QByteArray FReply;
-};
+using FakeServer = testing::LineServer;
 
 QByteArray WithLines(const QByteArray& extra) { return testing::TemplateSettings() + extra; }
 
