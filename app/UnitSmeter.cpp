@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <cstdio>
 
+#include "app/MeterAccessible.h"
 #include "app/ReplyLamp.h"
 #include "artwork/Prebuilt.h"
 #include "platform/app/SingleInstance.h"
@@ -44,7 +45,13 @@ TFormSmeter::~TFormSmeter() {
 }
 
 void TFormSmeter::CreateControls() {
+  meter::InstallMeterAccessible();
   setWindowTitle(QStringLiteral("FormSmeter"));
+  // The title is the window's name among the program's own; a screen reader
+  // says what the window is.
+  setAccessibleName(QStringLiteral("Nimbrel S-meter"));
+  setAccessibleDescription(
+      QStringLiteral("Analog S-meter showing the receiver's signal level, read over its CI-V CAT port"));
   setWindowIcon(artwork::AppIcon());
   setFixedSize(kWidth, kHeight);
   setAutoFillBackground(true);
@@ -83,6 +90,7 @@ void TFormSmeter::CreateControls() {
   KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link");
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
+  ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
@@ -139,7 +147,7 @@ void TFormSmeter::FormCreate() {
 }
 
 void TFormSmeter::FormShow() {
-  if (!FSettingsFile.Complete()) Close();  // the steps below still run
+  if (!FSettingsFile.Complete()) EndIncomplete();  // the steps below still run
   LoadConfig();
   DockToReceiver();
   ApplyBackground();
@@ -204,7 +212,7 @@ void TFormSmeter::Close() {
   FClosed = true;
   FormClose();
   hide();
-  FApplication.Terminate();
+  FApplication.Terminate(FExitCode);
 }
 
 void TFormSmeter::closeEvent(QCloseEvent* event) {
@@ -287,13 +295,17 @@ void TFormSmeter::KelButtonSetupClick() {
   platform::SetStayOnTop(this, false);
   // Made at its first showing: its widgets and pictures load the fonts,
   // which the meter starts without.
-  if (!FormSetup && FMakeSetupForm) {
-    FormSetup = FMakeSetupForm();
-    ShowPortList();
-  }
+  if (!FormSetup && FMakeSetupForm) FormSetup = FMakeSetupForm();
+  // Made afresh each time: a bridge or a stand-in started after the meter is
+  // offered without a restart.
+  FLink->RefreshPortList();
+  ShowPortList();
   if (FormSetup) FormSetup->ShowModal();
   platform::SetStayOnTop(this, true);
   FApplication.RestoreTopMosts();
+  // OK and Cancel alike, as after Synch and Lock: the receiver gets the
+  // keyboard back rather than the meter the dialog came from.
+  if (FState.Settings.FLockOn == settings::kLocked) ActivateReceiver();
 }
 
 void TFormSmeter::ShowError(const QString& text) {

@@ -38,6 +38,7 @@ class TPaintBox : public QWidget {
  public:
   using QWidget::QWidget;
   std::function<void(QPainter&)> OnPaint;
+  int Level = 0;  // the level the needle shows, for assistive technology
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -106,6 +107,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The file changed on disk, not by a save of ours: read again as at start.
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
+  // The end at show for a file too short to hold the settings.
+  void EndIncomplete();
 
   // ---- The link (UnitSmeterLink.cpp) ----
   platform::WindowId FindReceiverWindow(const QString& title);
@@ -139,6 +142,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
+  QString OpenFailedText(const QString& name) const override { return FLink->OpenFailedText(name); }
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
@@ -191,4 +195,5 @@ class TFormSmeter : public QWidget, public MeterAccess {
   serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
   bool FShownOnce = false;
   bool FClosed = false;
+  int FExitCode = 0;  // the program's exit status once Close ends it
 };

@@ -1,6 +1,8 @@
 // The meter window's handlers of the settings file: read at creation, parsed
 // at show, written back with a backup on every save. The file object keeps
 // the lines; the window says what went wrong.
+#include <cstdio>
+
 #include "app/SettingsWatch.h"
 #include "app/UnitSmeter.h"
 
@@ -21,26 +23,48 @@ void TFormSmeter::ReadConfigFile() {
 
 // Read as at start, with the same rules and messages; where the start would
 // end the program (no file, too few lines) the settings in memory stay, so
-// that the next save writes them back. The values apply as after OK in the
-// setup dialog: the face and the lock at once, the offsets at the next
-// docking, the intervals when their timer next starts, the port and the
-// addresses at the next Synch.
+// that the next save writes them back. Only the settings the edit changed
+// apply, so that what the meter changed since its last save (a lock pressed)
+// stays; a key the edit removed has its default again, as at start. They
+// apply as after OK in the setup dialog: the face and the lock at once, the
+// offsets at the next docking, the intervals when their timer next starts,
+// the port and the addresses at the next Synch. One box says the file is
+// missing, however often it goes, and it closes when the file is back.
 void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
+  const settings::MeterSettings before = FSettingsFile.OnDiskSettings();
   switch (FSettingsFile.TakeUp(content)) {
     case settings::SettingsFile::TakeUpResult::Unreadable:
-      ShowError(kNotFound);
+      if (!FApplication.ErrorBoxShowing(kNotFound)) ShowError(kNotFound);
       return;
     case settings::SettingsFile::TakeUpResult::TooShort:
+      FApplication.CloseErrorBox(kNotFound);
       return;
     case settings::SettingsFile::TakeUpResult::Taken:
+      FApplication.CloseErrorBox(kNotFound);
       break;
   }
   const std::int32_t lockBefore = FState.Settings.FLockOn;
-  FState.Settings = settings::MeterSettings{};  // a key the file lacks has its default, as at start
-  LoadConfig();
+  settings::MeterSettings after;
+  FSettingsFile.Load(after);
+  FState.Settings = settings::WithChanges(FState.Settings, before, after);
   ApplyBackground();
   ShowPortList();
   if (FState.Settings.FLockOn != lockBefore) SwitchLock(FState.Settings.FLockOn == settings::kLocked);
+}
+
+// A file too short for the settings ends the meter without a box, so one line
+// on stderr and the exit status say why. A missing file has had its box, and
+// a second instance ends anyway: neither gets the line.
+void TFormSmeter::EndIncomplete() {
+  if (FSettingsFile.OnDisk() && !FApplication.Terminated()) {
+    std::fprintf(stderr,
+                 "nimbrel: %s has %lld lines, fewer than the %lld a settings file needs; "
+                 "copy the template (man nimbrel, FILES)\n",
+                 qPrintable(FSettingsFile.Path()), static_cast<long long>(FSettingsFile.Lines().size()),
+                 static_cast<long long>(settings::SettingsFile::kMinLines));
+    FExitCode = 1;
+  }
+  Close();
 }
 
 void TFormSmeter::LoadConfig() {
@@ -55,6 +79,9 @@ void TFormSmeter::SetSettings(const settings::MeterSettings& values) {
 
 bool TFormSmeter::SaveConfig() {
   if (!FSettingsFile.Complete()) return false;
+  // An edit made a moment ago, before the watch has settled on it, is taken
+  // up first: the save must not write the meter's values over it.
+  if (const std::optional<QByteArray> edit = FSettingsFile.UnseenEdit()) ConfigFileChanged(edit);
   if (FSettingsFile.Save(FState.Settings)) return true;
   ShowError(QStringLiteral("File ConfigSmeter.txt not saved."));
   return false;

@@ -13,7 +13,7 @@
 namespace {
 
 // As for a port: the name on the first line, why (when known) on the second.
-QString OpenFailedText(const QString& name, const QString& reason) {
+QString SourceOpenFailedText(const QString& name, const QString& reason) {
   return QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r") + reason;
 }
 
@@ -81,7 +81,7 @@ void TFormSmeter::KelButtonSynchClick() {
   const settings::MeterSettings& values = FState.Settings;
   const QString unreadable = AimSource();
   if (!unreadable.isEmpty()) {
-    ShowError(OpenFailedText(values.FLevelSource.trimmed(), unreadable));
+    ShowError(SourceOpenFailedText(values.FLevelSource.trimmed(), unreadable));
     ActivateReceiver();
     return;
   }
@@ -91,7 +91,10 @@ void TFormSmeter::KelButtonSynchClick() {
       ShowError(ReceiverTitle() + QStringLiteral(" is off. Please, start it!"));
       return;
     case serial::LevelSource::Outcome::OpenFailed:
-      ShowError(OpenFailedText(SourceName(), started.reason));
+      // The port's box says why from the device; the network source's reason
+      // names the setting.
+      ShowError(FSource == FLink.get() ? FLink->OpenFailedText(values.FComPort)
+                                       : SourceOpenFailedText(SourceName(), started.reason));
       ActivateReceiver();
       return;
     default:

@@ -2,8 +2,9 @@
 // over the meter face.
 #include <QPainter>
 
-#include "needle/NeedleMath.h"
+#include "app/MeterAccessible.h"
 #include "app/UnitSmeter.h"
+#include "needle/NeedleMath.h"
 
 namespace {
 // A needle point names a pixel; a smoothed stroke is laid through the pixel's
@@ -18,6 +19,9 @@ void TPaintBox::paintEvent(QPaintEvent*) {
 }
 
 void TFormSmeter::SetNeedle(int level) {
+  const int levelBefore = PaintBoxSmeter->Level;
+  PaintBoxSmeter->Level = level;
+  meter::NeedleLevelChanged(PaintBoxSmeter, levelBefore);
   const double before = FState.FNeedleAngle;
   FState.FNeedleAngle = needle::AngleForLevel(level);
   // Repainted at once, but only the rectangle spanning where the needle was

@@ -2,17 +2,22 @@
 // the X11 desktop), creates the meter window, leaves the setup dialog to be
 // made at its first showing (so that no font is loaded at start), and runs the
 // event loop. SIGTERM, SIGHUP and SIGINT close the window as its
-// Close button does.
+// Close button does. --help and --version answer before any of it: no
+// display, no lock, no settings.
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/app/QuitSignals.h"
+#include "platform/app/RatioBound.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
@@ -39,11 +44,48 @@ bool PrepareDisplay() {
   return false;
 }
 
+// The meter while its close has not run; any end of the program the meter
+// did not ask for closes it first, as a signal does. Qt's X11 plugin ends
+// the program with exit() when the connection to the display breaks (the X
+// server crashed, or a logout ended it first): without this the settings
+// changed since the last save would be lost.
+TFormSmeter* gUnclosedMeter = nullptr;
+platform::TApplication* gApplication = nullptr;
+
+void CloseAtUnplannedExit() {
+  if (!gUnclosedMeter) return;
+  TFormSmeter* meter = std::exchange(gUnclosedMeter, nullptr);
+  gApplication->SetUnattended();
+  meter->Close();
+}
+
+// The meter's only options; anything else on the command line is ignored, as
+// the meter takes its settings from the file alone. True when one answered.
+bool AnswerOption(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("nimbrel %s\n", NIMBREL_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf(
+          "Usage: nimbrel [--help | --version]\n"
+          "An analog S-meter for a receiver on its CI-V CAT port.\n"
+          "Its settings are the file ConfigSmeter.txt in the folder it runs in\n"
+          "(the template is share/nimbrel/ConfigSmeter.txt); see man nimbrel.\n");
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (AnswerOption(argc, argv)) return 0;
   if (!PrepareDisplay()) return 1;
   QApplication qt(argc, argv);
+  platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.
   platform::QuitSignals quitSignals;
 
@@ -61,10 +103,18 @@ int main(int argc, char* argv[]) {
     formSetup = std::make_unique<TFormSetup>(formSmeter, application, &formSmeter);
     return formSetup.get();
   });
-  // The close of the Close button; once the end is requested (a second
-  // instance, or a close under way) there is nothing more to do.
+  // The close of the Close button, with nobody there to answer a box; once
+  // the end is requested (a second instance, or a close under way) there is
+  // nothing more to do.
   QObject::connect(&quitSignals, &platform::QuitSignals::Received, &formSmeter, [&] {
-    if (!application.Terminated()) formSmeter.Close();
+    if (application.Terminated()) return;
+    application.SetUnattended();
+    formSmeter.Close();
   });
-  return application.Run([&] { formSmeter.ShowMainForm(); });
+  gApplication = &application;
+  gUnclosedMeter = &formSmeter;
+  std::atexit(CloseAtUnplannedExit);
+  const int status = application.Run([&] { formSmeter.ShowMainForm(); });
+  gUnclosedMeter = nullptr;
+  return status;
 }

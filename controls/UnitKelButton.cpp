@@ -1,5 +1,8 @@
 #include "controls/UnitKelButton.h"
 
+#include "controls/KelButtonAccessible.h"
+
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,6 +11,7 @@ TKelButton::TKelButton(QWidget* parent) : QWidget(parent) {
   // The over face follows the hit test on every move, not only while pressed.
   setMouseTracking(true);
   WatchWindow();
+  kelbutton::InstallAccessible();
 }
 
 TKelButton::~TKelButton() = default;
@@ -84,6 +88,12 @@ void TKelButton::SetEnabled(bool on) {
   FEnabled = on;
   FState = on ? kNormal : kDisabled;
   Invalidate();
+  if (QAccessible::isActive()) {
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void TKelButton::SetCaption(const QString& text) {

@@ -45,8 +45,15 @@ class PollingLink : public serial::LevelSource {
   PollingLink(const PollingLink&) = delete;
   PollingLink& operator=(const PollingLink&) = delete;
 
-  // The machine's ports, gathered once when the link was made.
+  // The machine's ports, gathered when the link was made and again at each
+  // RefreshPortList (which the probe source does by opening ports: never
+  // while the link runs).
   const QStringList& PortList() const { return FPort.PortList; }
+  // The open-failure box for the latest start or lease that failed to open name.
+  QString OpenFailedText(const QString& name) const { return FPort.OpenFailedText(name); }
+  void RefreshPortList() {
+    if (!FActive) FPort.GatherPortList();
+  }
 
   // Where the next start goes.
   void Aim(const Target& target) { FTarget = target; }

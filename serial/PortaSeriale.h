@@ -25,6 +25,9 @@ class TPortaSeriale {
   TPortaSeriale& operator=(const TPortaSeriale&) = delete;
 
   QStringList PortList;
+  // Gathers PortList afresh, as the constructor does: a bridge or a stand-in
+  // started since then is offered too.
+  void GatherPortList();
 
   // The mirror of the line settings, filled by ReadDCB and written by WriteDCB.
   std::uint32_t DCBlength = 0;
@@ -39,6 +42,11 @@ class TPortaSeriale {
   std::uint16_t wReserved1 = 0;
 
   bool OpenPort(const QString& name, platform::PortHandle& handle);
+  // Why the latest OpenPort failed; no reason after one that succeeded.
+  platform::OpenError LastOpenError;
+  // The open-failure box for the port name: the sentence of the failure, and
+  // on its second line the device and why it did not open.
+  QString OpenFailedText(const QString& name) const;
   void ClosePort(platform::PortHandle handle);
   void PurgeTx(platform::PortHandle handle);
   void ReadDCB(platform::PortHandle handle);

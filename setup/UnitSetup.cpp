@@ -150,8 +150,7 @@ void TFormSetup::CreateControls() {
 
   connect(PageControlSetup, &QTabWidget::currentChanged, this, [this] { PageControlSetupChange(); });
   connect(ButtonOk, &QPushButton::clicked, this, [this] {
-    ButtonOkClick();
-    accept();
+    if (ButtonOkClick()) accept();
   });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ComboBoxPerseus, &QComboBox::activated, this, [this] { ComboBoxPerseusChange(); });
@@ -207,6 +206,11 @@ void TFormSetup::CreateCatPage() {
   EditToCatPer = MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditToCatPer"), QRect(128, 36, 49, 21), FButtonFace);
   EditFromCatPer =
       MakeReadOnlyEdit(GroupBoxPerseus, QStringLiteral("EditFromCatPer"), QRect(184, 36, 49, 21), FButtonFace);
+  // Shown here, changed only in the file: say where.
+  EditToCatPer->setToolTip(QStringLiteral("The receiver's CI-V address, set in ConfigSmeter.txt (ToCat1)"));
+  EditToCatPer->setAccessibleName(QStringLiteral("Receiver's CI-V address (To Cat)"));
+  EditFromCatPer->setToolTip(QStringLiteral("The meter's own CI-V address, set in ConfigSmeter.txt (FromCat1)"));
+  EditFromCatPer->setAccessibleName(QStringLiteral("Meter's CI-V address (From Cat)"));
   ButtonTestPerseus =
       MakeButton(GroupBoxPerseus, QStringLiteral("ButtonTestPerseus"), QRect(248, 36, 49, 21), QStringLiteral("Check"));
 
@@ -399,11 +403,20 @@ void TFormSetup::LabeledEditLockIntervalExit() {
   ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
 }
 
-void TFormSetup::ButtonOkClick() {
+bool TFormSetup::ButtonOkClick() {
   // Enter presses OK without the focus leaving an interval field; clamp here
   // too, so that a value out of range never reaches the running meter.
   const std::int32_t catInterval = ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
   const std::int32_t lockInterval = ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  const std::pair<QString, QString> typed[] = {{QStringLiteral("The CAT port"), ComboBoxPerseus->currentText()},
+                                               {QStringLiteral("The receiver address"), EditToCatPer->text()},
+                                               {QStringLiteral("The controller address"), EditFromCatPer->text()}};
+  for (const auto& [what, value] : typed)
+    if (!setupdialog::FitsASettingsLine(value)) {
+      FApplication.ErrorBox(
+          what + QStringLiteral(" cannot hold a line break, a NUL or \";\": the settings are not saved."));
+      return false;
+    }
 
   settings::MeterSettings values = FormSmeter.Settings();
   values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
@@ -419,6 +432,7 @@ void TFormSetup::ButtonOkClick() {
   FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
   FormSmeter.SaveConfig();
+  return true;
 }
 
 void TFormSetup::done(int result) {

@@ -1,8 +1,12 @@
 #include "platform/app/Application.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/app/BoxText.h"
 #include "platform/app/DialogWindow.h"
@@ -29,7 +33,8 @@ void TApplication::RegisterForm(QWidget* form) {
 
 int TApplication::Run(const std::function<void()>& show) {
   if (show) show();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  return code == 0 && FUnattendedError ? 1 : code;
 }
 
 void TApplication::Terminate(int exitCode) {
@@ -87,14 +92,40 @@ void TApplication::RestoreTopMosts() {
 
 void TApplication::ErrorBox(const QString& text) {
   const QString shown = BoxText(text);
+  if (FUnattended) {
+    FUnattendedError = true;
+    QString line = shown;
+    line.replace(QRegularExpression(QStringLiteral("[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]+")), QStringLiteral(" "));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName().toLower()), qPrintable(line));
+  }
   if (FRecorder) {
     FRecorder(shown);
     return;
   }
   // Once the end is requested a box closes by itself: nobody waits for it.
-  if (FTerminated) return;
+  if (FTerminated || FUnattended) return;
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : FMainForm.data();
-  MakeErrorBox(QStringLiteral("Error"), shown, parent)->exec();
+  const std::unique_ptr<QMessageBox> box = MakeErrorBox(QStringLiteral("Error"), shown, parent);
+  FShown.append({text, box.get()});
+  box->exec();
+  FShown.removeIf([&](const ShownBox& each) { return each.box == box.get() || !each.box; });
+}
+
+bool TApplication::ErrorBoxShowing(const QString& text) const {
+  return std::any_of(FShown.begin(), FShown.end(), [&](const ShownBox& each) { return each.box && each.text == text; });
+}
+
+void TApplication::CloseErrorBox(const QString& text) {
+  for (const ShownBox& each : FShown)
+    if (each.box && each.text == text)
+      if (auto* box = qobject_cast<QMessageBox*>(each.box.data())) box->done(QMessageBox::Ok);
+}
+
+void TApplication::SetUnattended() {
+  FUnattended = true;
+  // Boxes up now are answered as nobody can answer them, so that their loops end.
+  for (const ShownBox& each : FShown)
+    if (auto* box = qobject_cast<QMessageBox*>(each.box.data())) box->done(QMessageBox::Ok);
 }
 
 void TApplication::Sleep(int ms) {
@@ -118,17 +149,28 @@ void SetStayOnTop(QWidget* window, bool on) { SetWindowFlag(window, Qt::WindowSt
 
 namespace {
 
-// Takes the window's "give me no focus" hint off again once the window
-// manager has mapped it, so that a click still activates it afterwards.
-class FocusHintRelease : public QObject {
+constexpr char kFocusOnClick[] = "nimbrelFocusOnClick";
+
+// Keeps the window's "give me no focus" hint (WM_HINTS) on except between a
+// click on it and the moment the program loses the focus again. A window
+// manager then never gives it the focus by itself: not when it maps the
+// window, nor when the focused window (the receiver's) closes and it looks
+// for another one, yet a click still makes it the active window.
+class FocusOnClick : public QObject {
  public:
-  explicit FocusHintRelease(QWidget* window) : QObject(window), FWindow(window) {}
+  FocusOnClick(QWidget* window, QWindow* handle) : QObject(window), FWindow(window) {
+    handle->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+      if (state != Qt::ApplicationActive) SetWindowFlag(FWindow, Qt::WindowDoesNotAcceptFocus, true);
+    });
+  }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress &&
+        FWindow->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
       SetWindowFlag(FWindow, Qt::WindowDoesNotAcceptFocus, false);
-      deleteLater();
+      FWindow->activateWindow();
     }
     return false;
   }
@@ -146,7 +188,11 @@ void ShowWithoutActivating(QWidget* window) {
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   SetWindowFlag(window, Qt::WindowDoesNotAcceptFocus, true);
   window->showNormal();
-  if (QWindow* handle = window->windowHandle()) handle->installEventFilter(new FocusHintRelease(window));
+  QWindow* handle = window->windowHandle();
+  if (handle && !window->property(kFocusOnClick).toBool()) {
+    window->setProperty(kFocusOnClick, true);
+    new FocusOnClick(window, handle);
+  }
 }
 
 bool IsStayOnTop(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }

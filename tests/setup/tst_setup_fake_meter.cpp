@@ -40,6 +40,7 @@ class FakeMeter : public MeterAccess {
     Calls << "check " + port;
     return Link.Check(port, 0xE0, 0xE1);
   }
+  QString OpenFailedText(const QString& name) const override { return Link.OpenFailedText(name); }
 
   platform::SimComm Comm;
   civ::PollingLink Link{Comm, [] { return false; }};
@@ -109,7 +110,7 @@ void TestSetupFakeMeter::checkOnAPortThatWillNotOpen() {
   Fixture f;
   f.Dialog.ComboBoxPerseus->setCurrentText(QStringLiteral("ttyNone"));
   f.Dialog.ButtonTestPerseusClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\r")});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\rttyNone: no such device")});
   QVERIFY(f.Dialog.ButtonTestPerseus->isEnabled());
 }
 

@@ -43,6 +43,11 @@ harness_cleanup() {
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  # An X server ended the hard way (by a test, or above) leaves its socket and
+  # lock behind, and the display would count as taken for every later run.
+  if [[ -n ${HARNESS_DISPLAY:-} ]]; then
+    rm -f "/tmp/.X11-unix/X$HARNESS_DISPLAY" "/tmp/.X$HARNESS_DISPLAY-lock"
+  fi
   rm -rf "$WORK"
 }
 trap harness_cleanup EXIT
@@ -136,6 +141,7 @@ start_desktop() {
     wait_until 5 server_settled "$ready" "$xvfb"
     if server_ready "$ready" "$xvfb"; then
       export DISPLAY=:$n
+      HARNESS_DISPLAY=$n
       break
     fi
     kill "$xvfb" 2>/dev/null
@@ -261,4 +267,40 @@ start_meter() {
 # Waits for the meter's window; sets METER.
 wait_meter() {
   METER=$(wait_window FormSmeter "${1:-15}") || { cat "$WORK/meter.out" >&2; fail "the meter window did not appear"; }
+}
+
+# ---- Assistive technology ----
+
+# The bindings of the accessibility bus live in the system's Python, whichever
+# python3 comes first on the PATH.
+readonly ATSPI_PYTHON=/usr/bin/python3
+
+# A session bus of our own, and on it the accessibility bus (at-spi2), for
+# the programs started after this: Qt joins a bus that is there when it
+# starts, and starts none itself. The session bus starts no services, so that
+# everything on it is ours to stop.
+start_accessibility_bus() {
+  cat >"$WORK/session.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  spawn dbus-daemon --config-file="$WORK/session.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log"
+  wait_until 5 test -s "$WORK/bus.address" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+  spawn /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$WORK/launcher.log"
+  bus_up() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
+      string:org.a11y.Bus | grep -q 'boolean true'
+  }
+  wait_until 10 bus_up || fail "the accessibility bus did not start: $(cat "$WORK/launcher.log")"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
