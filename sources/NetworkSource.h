@@ -99,7 +99,9 @@ class NetworkSource : public serial::LevelSource {
   QElapsedTimer FSinceAttempt;
   QElapsedTimer FSinceQuery;
   QString FReason;  // why the connection was dropped here, when it was
-  bool FInFlight = false;
+  // Replies owed: at most one, or two for a moment when the first has come
+  // but is not read yet.
+  std::int32_t FOwed = 0;
   std::int32_t FPollPhase = 0;
   std::int32_t FUnanswered = 0;
   bool FActive = false;
