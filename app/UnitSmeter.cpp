@@ -39,6 +39,8 @@ TFormSmeter::~TFormSmeter() {
   // FormDestroy: the settings lines, then the link. The port handle is not
   // touched here.
   FSettingsFile.Clear();
+  FSource = nullptr;
+  FNetwork.reset();
   FLink.reset();
 }
 
@@ -124,6 +126,8 @@ void TFormSmeter::FormCreate() {
     FApplication.Terminate(1);
   }
   FLink = std::make_unique<civ::PollingLink>(FComm, [this] { return ReceiverMissing(); });
+  FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
+  FSource = FLink.get();
 
   AboutTexts& about = FState.About;
   about.FVersion = QStringLiteral("Version: 1.00.03");

@@ -26,6 +26,7 @@
 #include "platform/desktop/Desktop.h"
 #include "serial/PollingLink.h"
 #include "setup/MeterAccess.h"
+#include "sources/NetworkSource.h"
 #include "tracking/Docking.h"
 
 class TFormSetup;
@@ -109,8 +110,10 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The end at show for a file too short to hold the settings.
   void EndIncomplete();
 
-  // ---- The CI-V link (UnitSmeterLink.cpp) ----
+  // ---- The link (UnitSmeterLink.cpp) ----
   platform::WindowId FindReceiverWindow(const QString& title);
+  // The title of the receiver's window, from the ReceiverTitle setting.
+  QString ReceiverTitle() const;
   // The presence test: the check is on and no window has the receiver's title.
   bool ReceiverMissing();
   void Timer_CATTimer();
@@ -135,7 +138,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- What the setup dialog may use (MeterAccess) ----
   const AboutTexts& About() const override { return FState.About; }
   const settings::MeterSettings& Settings() const override { return FState.Settings; }
-  void SetSettings(const settings::MeterSettings& values) override { FState.Settings = values; }
+  void SetSettings(const settings::MeterSettings& values) override;
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
@@ -173,8 +176,12 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The command bar's buttons as CommandBar.h's rule has them now.
   void ShowCommandBar();
   // The level source the link's handlers drive, aimed by the settings.
-  serial::LevelSource& Source() const { return *FLink; }
-  void AimSource();
+  serial::LevelSource& Source() const { return *FSource; }
+  // Picks the source the LevelSource setting names and aims it; the reason
+  // when the setting does not read (then no source is aimed).
+  QString AimSource();
+  // The name the boxes give the source: the port, or the setting's text.
+  QString SourceName() const;
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -183,7 +190,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   docking::Docking FDocking;
-  std::unique_ptr<civ::PollingLink> FLink;  // the level source; its port list and the check
+  std::unique_ptr<civ::PollingLink> FLink;  // the CAT source; its port list and the check
+  std::unique_ptr<sources::NetworkSource> FNetwork;  // rigctld's or Gqrx's
+  serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
   bool FShownOnce = false;
   bool FClosed = false;
   int FExitCode = 0;  // the program's exit status once Close ends it

@@ -67,7 +67,15 @@ void TFormSmeter::EndIncomplete() {
   Close();
 }
 
-void TFormSmeter::LoadConfig() { FSettingsFile.Load(FState.Settings); }
+void TFormSmeter::LoadConfig() {
+  FSettingsFile.Load(FState.Settings);
+  FDocking.SetReceiverTitle(ReceiverTitle());
+}
+
+void TFormSmeter::SetSettings(const settings::MeterSettings& values) {
+  FState.Settings = values;
+  FDocking.SetReceiverTitle(ReceiverTitle());
+}
 
 bool TFormSmeter::SaveConfig() {
   if (!FSettingsFile.Complete()) return false;

@@ -2,10 +2,12 @@
 // one tick per poll interval, then a stop; each says what happened, and the
 // window acts on it (the needle, the timers, the boxes, the foreground are
 // never a source's business). The CI-V serial link (PollingLink) is the first
-// source; another (a network one) sits beside it behind the same calls.
+// source; the network one (sources/NetworkSource) sits beside it behind the
+// same calls.
 #pragma once
 
 #include <QList>
+#include <QString>
 
 namespace serial {
 
@@ -17,6 +19,9 @@ class LevelSource {
     OpenFailed,       // the source would not open
     Sent,             // a request went out (or was counted, on a dead line)
     Read,             // what had come back was taken in: levels, oldest first
+    Refused,          // replies came back, but none was a level (an error report)
+    Gone,             // the source's far end is away: the request was counted,
+                      // and the source tries again by itself
     ReceiverSilent,   // the requests went unanswered for too long
   };
   // The window's tick handler takes every outcome it has no case for as an
@@ -25,6 +30,7 @@ class LevelSource {
   struct Result {
     Outcome outcome;
     QList<int> levels;  // for Read: one per complete reply
+    QString reason;     // for OpenFailed and Gone, when the source can say why
   };
 
   virtual ~LevelSource() = default;

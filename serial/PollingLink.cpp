@@ -15,8 +15,8 @@ PollingLink::PollingLink(platform::Comm& comm, std::function<bool()> receiverMis
 PollingLink::~PollingLink() = default;
 
 PollingLink::Result PollingLink::Start() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
-  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return {Outcome::OpenFailed, {}};
+  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
+  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return {Outcome::OpenFailed, {}, {}};
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
@@ -24,22 +24,22 @@ PollingLink::Result PollingLink::Start() {
   FPort.PurgeTx(FPortHandle);
   FPollPhase = 0;
   SendMeterQuery();
-  return {Outcome::Started, {}};
+  return {Outcome::Started, {}, {}};
 }
 
 PollingLink::Result PollingLink::Tick() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
+  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
   if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
     FUnanswered = 0;
-    return {Outcome::ReceiverSilent, {}};
+    return {Outcome::ReceiverSilent, {}, {}};
   }
   if (FPollPhase == 0) {
     SendMeterQuery();
     FPollPhase = 1;
-    return {Outcome::Sent, {}};
+    return {Outcome::Sent, {}, {}};
   }
   FPollPhase = 0;
-  return {Outcome::Read, ReadReply()};
+  return {Outcome::Read, ReadReply(), {}};
 }
 
 void PollingLink::Stop() {

@@ -22,9 +22,9 @@ QString Text(std::int32_t number) { return QString::number(number); }
 std::int32_t Number(const QString& line) { return LineIntValue(line); }
 
 // In the order in which they are tested on reading and written on saving.
-const std::array<TSetting, 10>& Settings() {
+const std::array<TSetting, 13>& Settings() {
   using V = MeterSettings;
-  static const std::array<TSetting, 10> table{{
+  static const std::array<TSetting, 13> table{{
       {QStringLiteral("ComCat1"), [](V& v, const QString& l) { v.FComPort = LineValue(l); },
        [](const V& v) { return v.FComPort; }},
       {QStringLiteral("ToCat1"), [](V& v, const QString& l) { v.FToCat = LineValue(l); },
@@ -45,6 +45,12 @@ const std::array<TSetting, 10>& Settings() {
        [](const V& v) { return Text(v.FLockOn); }},
       {QStringLiteral("CheckPerseus"), [](V& v, const QString& l) { v.FCheckPerseus = Number(l) == 1; },
        [](const V& v) { return Text(v.FCheckPerseus ? 1 : 0); }},
+      {QStringLiteral("LevelSource"), [](V& v, const QString& l) { v.FLevelSource = LineValue(l); },
+       [](const V& v) { return v.FLevelSource; }},
+      {QStringLiteral("ReceiverTitle"), [](V& v, const QString& l) { v.FReceiverTitle = LineValue(l); },
+       [](const V& v) { return v.FReceiverTitle; }},
+      {QStringLiteral("GqrxS9Dbfs"), [](V& v, const QString& l) { v.FGqrxS9Dbfs = LineValue(l); },
+       [](const V& v) { return v.FGqrxS9Dbfs; }},
   }};
   return table;
 }

@@ -1,4 +1,4 @@
-// The ten settings the settings file holds and the setup dialog edits, as one
+// The settings the settings file holds and the setup dialog edits, as one
 // value with the program's defaults, and the rules that read them from the
 // file's lines and write them back into those lines.
 #pragma once
@@ -33,6 +33,12 @@ struct MeterSettings {
   std::int32_t FLockInterval = 100;
   std::int32_t FLockOn = kLockFree;
   bool FCheckPerseus = false;
+  // Where the level comes from, the window to dock to and Gqrx's S9, kept as
+  // written: the window reads them (sources/) when it uses them, so that a
+  // value that does not read is named in its box and saved back unchanged.
+  QString FLevelSource = QStringLiteral("CAT");
+  QString FReceiverTitle = QStringLiteral("Perseus");
+  QString FGqrxS9Dbfs = QStringLiteral("-60");
   friend bool operator==(const MeterSettings&, const MeterSettings&) = default;
 };
 

@@ -3,12 +3,15 @@
 // to answer, counting them in the status box. The check itself (the port, the
 // query, the reply rule) is serial/LinkCheck; here are its texts, colours and
 // pace. The port is free because the dialog only opens while the link is
-// stopped.
+// stopped. The check of a network source asks its server for one level over
+// the same turns.
 #include <QLabel>
 #include <QPushButton>
 
 #include "serial/LinkCheck.h"
 #include "setup/UnitSetup.h"
+#include "sources/LevelSourceValue.h"
+#include "sources/NetworkSource.h"
 
 namespace {
 
@@ -22,19 +25,25 @@ QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16
 
 }  // namespace
 
-// For the duration of a check: the Check button is disabled, so that a second
-// check cannot start inside the first, and a request to close the dialog
-// waits until the check has ended.
+// For the duration of a check: the Check buttons are disabled, so that a
+// second check cannot start inside the first, and a request to close the
+// dialog waits until the check has ended.
 class TCheckRun {
  public:
-  explicit TCheckRun(TFormSetup& form) : FForm(form), FHadFocus(form.ButtonTestPerseus->hasFocus()) {
+  explicit TCheckRun(TFormSetup& form)
+      : FForm(form),
+        FFocused(form.ButtonTestSource->hasFocus() ? form.ButtonTestSource
+                 : form.ButtonTestPerseus->hasFocus() ? form.ButtonTestPerseus
+                                                       : nullptr) {
     FForm.FCheckRunning = true;
     FForm.ButtonTestPerseus->setEnabled(false);
+    FForm.ButtonTestSource->setEnabled(false);
   }
   ~TCheckRun() {
     FForm.FCheckRunning = false;
     FForm.ButtonTestPerseus->setEnabled(true);
-    if (FHadFocus && FForm.isVisible()) FForm.ButtonTestPerseus->setFocus(Qt::OtherFocusReason);
+    FForm.ButtonTestSource->setEnabled(true);
+    if (FFocused && FForm.isVisible()) FFocused->setFocus(Qt::OtherFocusReason);
     if (FForm.FDeferredResult >= 0) {
       const int result = FForm.FDeferredResult;
       FForm.FDeferredResult = -1;
@@ -46,13 +55,31 @@ class TCheckRun {
 
  private:
   TFormSetup& FForm;
-  bool FHadFocus;
+  QPushButton* FFocused;  // the Check button that had the focus, if one had
 };
 
 void TFormSetup::ButtonTestPerseusClick() {
   if (FCheckRunning) return;
   const TCheckRun run(*this);
+  RunCatCheck();
+}
 
+void TFormSetup::ButtonTestSourceClick() {
+  if (FCheckRunning) return;
+  const TCheckRun run(*this);
+  // With no source chosen (the setting does not read) the check is of the
+  // setting, whose box names it.
+  QString source = ChosenSource();
+  if (source.isEmpty()) source = FormSmeter.Settings().FLevelSource;
+  const sources::ParsedLevelSource parsed = sources::ParseLevelSource(source);
+  if (parsed.value && parsed.value->kind == sources::SourceKind::Cat) {
+    RunCatCheck();  // on the CAT page's port
+    return;
+  }
+  RunNetworkCheck(source);
+}
+
+void TFormSetup::RunCatCheck() {
   const QString name = ComboBoxPerseus->currentText();
   const std::unique_ptr<civ::LinkCheck> check = FormSmeter.StartCheck(name);
   if (!check) {
@@ -85,4 +112,32 @@ void TFormSetup::ButtonTestPerseusClick() {
         break;
     }
   }
+}
+
+// The server gets the CAT check's turns: a query on one, what came back read
+// on the next. A level is "n - Ok"; replies that are no level end it as an
+// error, as does the last turn without one.
+void TFormSetup::RunNetworkCheck(const QString& source) {
+  const sources::ParsedLevelSource parsed = sources::ParseLevelSource(source);
+  if (!parsed.value) {
+    FApplication.ErrorBox(QStringLiteral("Impossible to open serial port: ") + source.trimmed() +
+                          QStringLiteral("\n\r") + parsed.reason);
+    return;
+  }
+  // The receiver's window is not asked for: the check is of the server.
+  sources::NetworkSource server([] { return false; });
+  server.Start({*parsed.value, sources::kDefaultGqrxS9Dbfs, false});
+  SetStatus(QStringLiteral("Send"), FButtonFace);
+  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+    FApplication.Sleep(kTurnMs);
+    SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
+    FApplication.ProcessMessages();
+    const sources::NetworkSource::Result result = server.Tick();
+    if (result.outcome == sources::NetworkSource::Outcome::Read && !result.levels.isEmpty()) {
+      SetStatus(QString::number(turn) + QStringLiteral(" - Ok"), kLime);
+      return;
+    }
+    if (result.outcome == sources::NetworkSource::Outcome::Refused) break;
+  }
+  SetStatus(QStringLiteral("Error"), kRed);
 }

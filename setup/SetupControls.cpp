@@ -103,7 +103,14 @@ void TRadioGroup::ArrangeButtons() {
 int TRadioGroup::ItemIndex() const { return FGroup->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int index) {
-  if (index >= 0 && index < FItems.size()) FItems.at(index)->setChecked(true);
+  if (index >= 0 && index < FItems.size()) {
+    FItems.at(index)->setChecked(true);
+    return;
+  }
+  // None chosen: an exclusive group lets no button go by itself.
+  FGroup->setExclusive(false);
+  for (QRadioButton* item : FItems) item->setChecked(false);
+  FGroup->setExclusive(true);
 }
 
 void TRadioGroup::SetFocus() {

@@ -42,7 +42,8 @@ class TRadioGroup : public TGroupBox {
   Q_OBJECT
  public:
   TRadioGroup(const QString& caption, const QStringList& items, int columns, QWidget* parent);
-  int ItemIndex() const;
+  int ItemIndex() const;  // -1 when none is chosen
+  // Outside the items' range: none chosen.
   void SetItemIndex(int index);
   // The chosen button takes the focus, as a radio group does.
   void SetFocus();

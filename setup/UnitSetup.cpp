@@ -1,4 +1,4 @@
-// The setup dialog: its three pages laid out at the pixel places the meter's
+// The setup dialog: its pages (the Source page in SourcePage.cpp) laid out at the pixel places the meter's
 // pictures and fonts were designed for, the loading of every field from the
 // meter window at each show, the numeric fields' filters and range clamps, and
 // OK, which writes everything back and saves. Escape never closes it; Enter
@@ -130,6 +130,8 @@ void TFormSetup::CreateControls() {
   PageControlSetup->addTab(TabInfo, QStringLiteral("Info"));
   PageControlSetup->addTab(TabCAT, QStringLiteral("CAT"));
   PageControlSetup->addTab(TabSystem, QStringLiteral("System"));
+  TabSource = new QWidget;
+  PageControlSetup->addTab(TabSource, QStringLiteral("Source"));
 
   ImageSponsor = MakeLabel(this, QStringLiteral("ImageSponsor"), QRect(0, 233, kClientWidth, 40));
   ImageSponsor->setPixmap(QPixmap::fromImage(artwork::SponsorStrip(devicePixelRatioF())));
@@ -142,6 +144,7 @@ void TFormSetup::CreateControls() {
   CreateInfoPage();
   CreateCatPage();
   CreateSystemPage();
+  CreateSourcePage();
   SetTabOrder();
   ChooseFont();
 
@@ -281,7 +284,15 @@ void TFormSetup::SetTabOrder() {
                                  LabeledEditCATInterval,
                                  LabeledEditLockInterval,
                                  RadioGroupCheckPerseus->Item(kItemOff),
-                                 RadioGroupCheckPerseus->Item(kItemOn)};
+                                 RadioGroupCheckPerseus->Item(kItemOn),
+                                 RadioGroupSource->Item(0),
+                                 RadioGroupSource->Item(1),
+                                 RadioGroupSource->Item(2),
+                                 EditSourceHost,
+                                 EditSourcePort,
+                                 ButtonTestSource,
+                                 EditReceiverTitle,
+                                 EditGqrxS9Dbfs};
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain.at(i - 1), chain.at(i));
   ButtonOk->setFocus(Qt::OtherFocusReason);
 }
@@ -324,6 +335,7 @@ void TFormSetup::FormShow() {
   EditFromCatPer->setText(values.FFromCat);
   const QPoint offset = FormSmeter.OffsetFromReceiver();
   LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2").arg(offset.y()).arg(offset.x()));
+  ShowSourcePage(values);
   SetStatus(QString(), FButtonFace);
 }
 
@@ -416,6 +428,7 @@ bool TFormSetup::ButtonOkClick() {
   values.FComPort = ComboBoxPerseus->currentText();
   values.FToCat = EditToCatPer->text();
   values.FFromCat = EditFromCatPer->text();
+  StoreSourcePage(values);
   FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
   FormSmeter.SaveConfig();
@@ -463,9 +476,12 @@ QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }
 
 QColor TFormSetup::StatusColour() const { return StaticTextTestPersus->palette().color(QPalette::Window); }
 
+// The CAT and Source pages show the one status of the last check.
 void TFormSetup::SetStatus(const QString& text, const QColor& colour) {
-  QPalette colours = StaticTextTestPersus->palette();
-  colours.setColor(QPalette::Window, colour);
-  StaticTextTestPersus->setPalette(colours);
-  StaticTextTestPersus->setText(text);
+  for (QLabel* status : {StaticTextTestPersus, StaticTextTestSource}) {
+    QPalette colours = status->palette();
+    colours.setColor(QPalette::Window, colour);
+    status->setPalette(colours);
+    status->setText(text);
+  }
 }

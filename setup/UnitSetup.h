@@ -1,7 +1,8 @@
 // TFormSetup: the modal settings dialog. It keeps no settings of its own: it
 // loads every field from the meter window at each show and writes them back,
 // followed by a save of the settings file, only on OK. The CAT page's Check
-// button runs the link check (LinkCheck.cpp) on the port the selector shows.
+// button runs the link check (LinkCheck.cpp) on the port the selector shows;
+// the Source page's (SourcePage.cpp) on the source it shows.
 // It reaches the meter only through MeterAccess.
 #pragma once
 
@@ -59,6 +60,8 @@ class TFormSetup : public QDialog {
   // nothing is stored and the dialog stays.
   bool ButtonOkClick();
   void ButtonTestPerseusClick();  // LinkCheck.cpp
+  void ButtonTestSourceClick();   // SourcePage.cpp
+  void RadioGroupSourceChange();
   bool CheckRunning() const { return FCheckRunning; }
 
   // The status box of the link check: its text and background.
@@ -108,6 +111,17 @@ class TFormSetup : public QDialog {
   TNumericEdit* LabeledEditLockInterval = nullptr;
   TRadioGroup* RadioGroupCheckPerseus = nullptr;
 
+  QWidget* TabSource = nullptr;
+  TRadioGroup* RadioGroupSource = nullptr;
+  TGroupBox* GroupBoxServer = nullptr;
+  QLineEdit* EditSourceHost = nullptr;
+  TNumericEdit* EditSourcePort = nullptr;
+  QPushButton* ButtonTestSource = nullptr;
+  QLabel* StaticTextTestSource = nullptr;
+  TGroupBox* GroupBoxReceiver = nullptr;
+  QLineEdit* EditReceiverTitle = nullptr;
+  QLineEdit* EditGqrxS9Dbfs = nullptr;
+
  public slots:
   // While a check runs, a request to close waits for its end, so that the
   // meter window cannot be used (and its port taken) under a running check.
@@ -126,6 +140,13 @@ class TFormSetup : public QDialog {
   void CreateInfoPage();
   void CreateCatPage();
   void CreateSystemPage();
+  void CreateSourcePage();  // SourcePage.cpp
+  void ShowSourcePage(const settings::MeterSettings& values);
+  void StoreSourcePage(settings::MeterSettings& values) const;
+  // The Source page's fields as a LevelSource text; empty when none is chosen.
+  QString ChosenSource() const;
+  void RunCatCheck();
+  void RunNetworkCheck(const QString& source);
   void SetTabOrder();
   void ChooseFont();
   void Place();

@@ -39,11 +39,10 @@ NetworkSource::NetworkSource(std::function<bool()> receiverMissing) : FReceiverM
 
 NetworkSource::~NetworkSource() { FSocket.abort(); }
 
-NetworkSource::Result NetworkSource::Start(const Target& target) {
+NetworkSource::Result NetworkSource::Start() {
   if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
-  if (target.where.kind == SourceKind::Cat || target.where.host.isEmpty() || target.where.port == 0)
+  if (FTarget.where.kind == SourceKind::Cat || FTarget.where.host.isEmpty() || FTarget.where.port == 0)
     return {Outcome::OpenFailed, {}, QStringLiteral("no network source is set")};
-  FTarget = target;
   FActive = true;
   FUnanswered = 0;
   FPollPhase = 0;
@@ -75,14 +74,14 @@ void NetworkSource::Stop() {
   FSocket.abort();
   FLine.clear();
   FDiscarding = false;
-  FInFlight = false;
+  FOwed = 0;
 }
 
 void NetworkSource::Connect() {
   FSocket.abort();  // resets an errored socket and drops what it held
   FLine.clear();
   FDiscarding = false;
-  FInFlight = false;
+  FOwed = 0;
   FReason.clear();
   FSinceAttempt.start();
   FSocket.connectToHost(FTarget.where.host, FTarget.where.port);
@@ -96,17 +95,21 @@ void NetworkSource::Count() {
 
 NetworkSource::Result NetworkSource::Send() {
   Count();
-  if (FInFlight) {
+  // A reply that came after the last read tick has answered the query in
+  // flight: the next goes out now, and the read tick takes both lines. Were
+  // it held back, a server slower than one tick would cost every other query.
+  const bool answered = FOwed == 1 && FSocket.canReadLine();
+  if (FOwed > 0 && !answered) {
     if (FSinceQuery.elapsed() >= kReplyTimeoutMs) {
       FSocket.abort();
-      FInFlight = false;
+      FOwed = 0;
       FReason = QStringLiteral("no reply within %1 ms").arg(kReplyTimeoutMs);
     }
     return {Outcome::Sent, {}, {}};  // one query in flight at a time
   }
   if (FSocket.state() != QAbstractSocket::ConnectedState) return {Outcome::Sent, {}, {}};
   FSocket.write(Query());
-  FInFlight = true;
+  ++FOwed;
   FSinceQuery.start();
   return {Outcome::Sent, {}, {}};
 }
@@ -125,8 +128,8 @@ NetworkSource::Result NetworkSource::Read() {
       }
       continue;
     }
-    // A whole line is the answer to the query in flight, a level or not.
-    FInFlight = false;
+    // A whole line is the answer to the oldest query, a level or not.
+    if (FOwed > 0) --FOwed;
     const bool tooLong = FDiscarding;
     FDiscarding = false;
     const std::optional<double> reading = tooLong ? std::nullopt : ParseReading(FLine);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+#include "serial/LevelSource.h"
 #include "sources/DbLevel.h"
 #include "sources/LevelSourceValue.h"
 
@@ -28,7 +29,7 @@ namespace sources {
 // ("RPRT -5"), an empty line or anything else that is not a plain decimal.
 std::optional<double> ParseReading(QByteArrayView line);
 
-class NetworkSource {
+class NetworkSource : public serial::LevelSource {
  public:
   // Query ticks in a row without a level back: the receiver is silent (as
   // on the CAT link).
@@ -53,36 +54,31 @@ class NetworkSource {
     bool reportSilence = false;
   };
 
-  enum class Outcome {
-    Started,          // the connection is under way
-    ReceiverMissing,  // nothing sent, nothing counted
-    OpenFailed,       // the target cannot be used; reason says why
-    Sent,             // a query went out, or was counted while one was in flight
-    Read,             // what had come back was read: levels, oldest first
-    Refused,          // replies came back, but none was a level (RPRT, garbage)
-    Gone,             // no connection (refused, closed or not found): the query
-                      // was counted; reason says why, and a new attempt is made
-                      // each kReconnectMs
-    ReceiverSilent,   // the count of unanswered queries passed its limit
-  };
-  struct Result {
-    Outcome outcome;
-    QList<int> levels;  // for Read: one per level reply
-    QString reason;     // for OpenFailed and Gone
-  };
+  // Refused: replies came back, but none was a level (RPRT, garbage). Gone:
+  // no connection (refused, closed or not found); the query was counted, the
+  // reason says why, and a new attempt is made each kReconnectMs. OpenFailed:
+  // the target cannot be used; the reason says why.
+  using Outcome = serial::LevelSource::Outcome;
+  using Result = serial::LevelSource::Result;
 
   // receiverMissing is asked before every start and tick: while it holds,
   // the source pauses without counting.
   explicit NetworkSource(std::function<bool()> receiverMissing);
-  ~NetworkSource();
+  ~NetworkSource() override;
   NetworkSource(const NetworkSource&) = delete;
   NetworkSource& operator=(const NetworkSource&) = delete;
 
-  Result Start(const Target& target);
-  Result Tick();
+  // Where the next start goes.
+  void Aim(const Target& target) { FTarget = target; }
+  Result Start() override;
+  Result Start(const Target& target) {
+    Aim(target);
+    return Start();
+  }
+  Result Tick() override;
   // Drops the connection; a stopped source holds no socket open.
-  void Stop();
-  bool Active() const { return FActive; }
+  void Stop() override;
+  bool Active() const override { return FActive; }
   std::int32_t Unanswered() const { return FUnanswered; }
 
   // The query line, the same for both servers.
@@ -103,7 +99,9 @@ class NetworkSource {
   QElapsedTimer FSinceAttempt;
   QElapsedTimer FSinceQuery;
   QString FReason;  // why the connection was dropped here, when it was
-  bool FInFlight = false;
+  // Replies owed: at most one, or two for a moment when the first has come
+  // but is not read yet.
+  std::int32_t FOwed = 0;
   std::int32_t FPollPhase = 0;
   std::int32_t FUnanswered = 0;
   bool FActive = false;

@@ -1,5 +1,7 @@
 #include "tracking/Docking.h"
 
+#include "sources/ReceiverTitle.h"
+
 namespace docking {
 
 namespace {
@@ -8,10 +10,25 @@ namespace {
 // included, as the receiver program's window lookup always had them.
 constexpr int kTitleLimit = 254;
 
+bool IsPattern(const QString& title) { return title.contains(u'*'); }
+
+// The first of windows, topmost first, whose title (as the buffer holds it)
+// the pattern matches; 0 when none.
+platform::WindowId FirstMatching(const std::vector<platform::WindowInfo>& windows, const QString& pattern) {
+  for (const platform::WindowInfo& window : windows)
+    if (sources::TitleMatches(pattern, window.title.left(kTitleLimit))) return window.id;
+  return 0;
+}
+
 }  // namespace
 
+platform::WindowId Docking::FindDockTarget() {
+  if (IsPattern(FTitle)) return FirstMatching(FDesktop.TopLevelWindows(), FTitle);
+  return FDesktop.FindWindow(FTitle);
+}
+
 Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled) {
-  const platform::WindowId receiver = FDesktop.FindWindow(kReceiverTitle);
+  const platform::WindowId receiver = FindDockTarget();
   const std::optional<QRect> rect = receiver ? FDesktop.WindowRect(receiver) : std::nullopt;
   if (!rect) {  // none, or gone between the lookup and the measuring
     FReceiverCorner = kHome;
@@ -27,6 +44,12 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
   // taken in nothing new, the answer stands.
   const std::uint64_t generation = FDesktop.Generation();
   if (FPresence && FPresence->title == title && FPresence->generation == generation) return FPresence->window;
+  if (IsPattern(title)) {
+    // A pattern has no index to ask: every window is looked at.
+    const platform::WindowId found = FirstMatching(FDesktop.TopLevelWindows(), title);
+    FPresence = Presence{title, generation, found};
+    return found;
+  }
   // A title the buffer cannot cut short is matched whole, which the index
   // answers; a longer one needs the walk.
   const std::vector<platform::WindowInfo> candidates =
@@ -43,7 +66,7 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
 
 void Docking::HandBack() {
   const platform::OwnerId foregroundOwner = FDesktop.WindowOwner(FDesktop.ForegroundWindow());
-  const platform::WindowId receiver = FDesktop.FindWindow(kReceiverTitle);
+  const platform::WindowId receiver = FindDockTarget();
   if (foregroundOwner != FDesktop.WindowOwner(receiver)) FDesktop.Activate(receiver);
 }
 

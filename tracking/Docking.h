@@ -28,6 +28,12 @@ class Docking {
  public:
   explicit Docking(platform::Desktop& desktop) : FDesktop(desktop) {}
 
+  // The receiver window's title for the placement and the hand-back (the
+  // ReceiverTitle setting): matched as the desktop's find matches it, or, when
+  // it holds '*', as a pattern over the topmost windows first.
+  void SetReceiverTitle(const QString& title) { FTitle = title; }
+  const QString& ReceiverTitle() const { return FTitle; }
+
   // Where the meter goes for the receiver's window as it is now, at the
   // offsets from its outer corner, raised by the slide when scrolled.
   Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled);
@@ -35,14 +41,17 @@ class Docking {
   // no receiver window then, (20, 20) before the first placement.
   Position ReceiverCorner() const { return FReceiverCorner; }
   // The presence test: the first top-level window, from the topmost down,
-  // whose title is exactly title (as a 254-character buffer holds it); 0 when
-  // none. Stricter than the lookup of the placement.
+  // whose title is exactly title (as a 254-character buffer holds it), or
+  // that a title holding '*' matches as a pattern; 0 when none. Stricter than
+  // the lookup of the placement.
   platform::WindowId FindReceiverWindow(const QString& title);
   // Makes the receiver's window the foreground, unless a window of its owner
   // has it already.
   void HandBack();
 
  private:
+  platform::WindowId FindDockTarget();
+
   struct Presence {
     QString title;
     std::uint64_t generation = 0;
@@ -50,6 +59,7 @@ class Docking {
   };
 
   platform::Desktop& FDesktop;
+  QString FTitle = kReceiverTitle;
   Position FReceiverCorner{20, 20};
   std::optional<Presence> FPresence;  // the presence test's last answer
 };

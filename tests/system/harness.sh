@@ -43,6 +43,11 @@ harness_cleanup() {
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
+  # An X server ended the hard way (by a test, or above) leaves its socket and
+  # lock behind, and the display would count as taken for every later run.
+  if [[ -n ${HARNESS_DISPLAY:-} ]]; then
+    rm -f "/tmp/.X11-unix/X$HARNESS_DISPLAY" "/tmp/.X$HARNESS_DISPLAY-lock"
+  fi
   rm -rf "$WORK"
 }
 trap harness_cleanup EXIT
@@ -136,6 +141,7 @@ start_desktop() {
     wait_until 5 server_settled "$ready" "$xvfb"
     if server_ready "$ready" "$xvfb"; then
       export DISPLAY=:$n
+      HARNESS_DISPLAY=$n
       break
     fi
     kill "$xvfb" 2>/dev/null

@@ -1,0 +1,164 @@
+// The meter window with a level source other than the CAT port: rigctld and
+// Gqrx servers on a loopback socket moving the needle through the window's
+// own poll ticks, a server that refuses or goes away (no box, the lamp dark,
+// the link running), a LevelSource that does not read (the open box names
+// it), and the ReceiverTitle setting as a whole title or a pattern for the
+// presence message and the docking.
+#include <QTest>
+
+#include "app/ReplyLamp.h"
+#include "needle/NeedleMath.h"
+#include "sources/DbLevel.h"
+#include "tests/support/LineServer.h"
+#include "tests/support/MeterFixture.h"
+
+using testing::MeterFixture;
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+using FakeServer = testing::LineServer;
+
+QByteArray WithLines(const QByteArray& extra) { return testing::TemplateSettings() + extra; }
+
+// Fires the poll timer until the needle stands at angle or the wait ends.
+bool TickUntil(TFormSmeter& m, double angle) {
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kWaitMs) {
+    m.Timer_CAT.Fire();
+    if (qFuzzyCompare(m.NeedleAngle(), angle)) return true;
+    QTest::qWait(10);
+  }
+  return false;
+}
+
+}  // namespace
+
+class TestMeterSources : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void serverMovesTheNeedle_data();
+  void serverMovesTheNeedle();
+  void refusalsAndAServerGoneShowNoBox();
+  void unreadableSourceShowsTheOpenBox_data();
+  void unreadableSourceShowsTheOpenBox();
+  void receiverTitleForPresenceAndDocking_data();
+  void receiverTitleForPresenceAndDocking();
+};
+
+void TestMeterSources::serverMovesTheNeedle_data() {
+  QTest::addColumn<QByteArray>("kind");
+  QTest::addColumn<QByteArray>("extra");
+  QTest::addColumn<QByteArray>("reply");
+  QTest::addColumn<int>("level");
+  QTest::newRow("rigctld at S9") << QByteArray("rigctld") << QByteArray() << QByteArray("0\n") << 101;
+  QTest::newRow("rigctld at S9+20") << QByteArray("rigctld") << QByteArray() << QByteArray("20\n") << 130;
+  QTest::newRow("gqrx at its default S9") << QByteArray("gqrx") << QByteArray() << QByteArray("-60.0\n") << 101;
+  QTest::newRow("gqrx with its S9 set") << QByteArray("gqrx") << QByteArray("GqrxS9Dbfs=-80;\r\n")
+                                        << QByteArray("-80\n") << 101;
+  QTest::newRow("gqrx with an S9 that does not read") << QByteArray("gqrx") << QByteArray("GqrxS9Dbfs=loud;\r\n")
+                                                      << QByteArray("-60\n") << 101;
+}
+
+void TestMeterSources::serverMovesTheNeedle() {
+  QFETCH(QByteArray, kind);
+  QFETCH(QByteArray, extra);
+  QFETCH(QByteArray, reply);
+  QFETCH(int, level);
+  FakeServer server(reply);
+  MeterFixture f(WithLines("LevelSource=" + kind + ":127.0.0.1:" + QByteArray::number(server.Port()) + ";\r\n" + extra));
+  TFormSmeter& m = *f.Meter;
+  m.FormShow();
+  m.KelButtonSynchClick();
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(m.LinkActive());
+  QVERIFY(TickUntil(m, needle::AngleForLevel(level)));
+  QVERIFY(m.ReplyLamp->Lit());
+  QVERIFY(!server.Lines.isEmpty());
+  QCOMPARE(server.Lines.first(), QByteArray("l STRENGTH\n"));
+  m.KelButtonSynchOnClick();
+  QVERIFY(!m.LinkActive());
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+}
+
+void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
+  FakeServer server("RPRT -11\n");
+  MeterFixture f(WithLines("LevelSource=rigctld:127.0.0.1:" + QByteArray::number(server.Port()) +
+                           ";\r\nCheckPerseus=0;\r\n"));
+  TFormSmeter& m = *f.Meter;
+  m.FormShow();
+  m.KelButtonSynchClick();
+  QTRY_VERIFY_WITH_TIMEOUT((m.Timer_CAT.Fire(), server.Lines.size() >= 2), kWaitMs);
+  server.Close();
+  for (int tick = 0; tick < 20; ++tick) {
+    m.Timer_CAT.Fire();
+    QTest::qWait(5);
+  }
+  QVERIFY(f.Errors.isEmpty());
+  QVERIFY(m.LinkActive());
+  QVERIFY(m.Timer_CAT.Enabled());
+  QVERIFY(!m.ReplyLamp->Lit());
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+}
+
+void TestMeterSources::unreadableSourceShowsTheOpenBox_data() {
+  QTest::addColumn<QByteArray>("value");
+  QTest::addColumn<QString>("box");
+  QTest::newRow("no port") << QByteArray("rigctld:localhost")
+                           << "Impossible to open serial port: rigctld:localhost\n\r"
+                              "LevelSource \"rigctld:localhost\": the port is missing";
+  QTest::newRow("unknown word") << QByteArray("flrig:127.0.0.1:12345")
+                                << "Impossible to open serial port: flrig:127.0.0.1:12345\n\r"
+                                   "LevelSource \"flrig:127.0.0.1:12345\": not CAT, rigctld:HOST:PORT or gqrx:HOST:PORT";
+}
+
+void TestMeterSources::unreadableSourceShowsTheOpenBox() {
+  QFETCH(QByteArray, value);
+  QFETCH(QString, box);
+  MeterFixture f(WithLines("LevelSource=" + value + ";\r\n"));
+  f.Meter->FormShow();
+  f.Meter->KelButtonSynchClick();
+  QCOMPARE(f.Errors, QStringList{box});
+  QVERIFY(!f.Meter->LinkActive());
+  QVERIFY(!f.Meter->Timer_CAT.Enabled());
+  // Saved back as it was written.
+  f.Meter->SaveConfig();
+  QVERIFY(f.ReadFile(testing::kConfigFile).contains("LevelSource=" + value + ";"));
+}
+
+void TestMeterSources::receiverTitleForPresenceAndDocking_data() {
+  QTest::addColumn<QByteArray>("setting");
+  QTest::addColumn<QString>("window");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<bool>("docks");
+  QTest::newRow("pattern, matching") << QByteArray("Gqrx*") << "Gqrx 2.17 - rtl=0" << QString() << true;
+  QTest::newRow("pattern, letter case aside") << QByteArray("gqrx*") << "GQRX 2.17" << QString() << true;
+  QTest::newRow("pattern, no match") << QByteArray("Gqrx*") << "SDR++" << "Gqrx* is off. Please, start it!" << false;
+  QTest::newRow("whole title") << QByteArray("SDRangel") << "SDRangel" << QString() << true;
+  QTest::newRow("whole title, not a prefix") << QByteArray("SDR") << "SDRangel" << "SDR is off. Please, start it!"
+                                             << false;
+  QTest::newRow("empty is Perseus") << QByteArray("") << "Perseus" << QString() << true;
+}
+
+void TestMeterSources::receiverTitleForPresenceAndDocking() {
+  QFETCH(QByteArray, setting);
+  QFETCH(QString, window);
+  QFETCH(QString, message);
+  QFETCH(bool, docks);
+  MeterFixture f(WithLines("ReceiverTitle=" + setting + ";\r\n").replace("CheckPerseus=0", "CheckPerseus=1"));
+  f.Comm.AddPort(QStringLiteral("COM11"));
+  f.Desktop.Add(window, QRect(100, 50, 800, 600));
+  f.Meter->FormShow();
+  const bool docked = f.Meter->Top() == 50 + settings::kDefaultOffsetTop &&
+                      f.Meter->Left() == 100 + settings::kDefaultOffsetLeft;
+  QCOMPARE(docked, docks);
+  f.Meter->KelButtonSynchClick();
+  QCOMPARE(f.Errors, message.isEmpty() ? QStringList{} : QStringList{message});
+  QCOMPARE(f.Meter->LinkActive(), message.isEmpty());
+}
+
+QTEST_MAIN(TestMeterSources)
+#include "tst_meter_sources.moc"
