@@ -6,7 +6,9 @@
 #include <QColor>
 #include <cstdint>
 
+#include "needle/Motion.h"
 #include "needle/NeedleMath.h"
+#include "needle/PeakHold.h"
 #include "settings/MeterSettings.h"
 #include "setup/MeterAccess.h"
 
@@ -18,4 +20,14 @@ struct MeterState {
   bool FScrolled = false;
   double FNeedleAngle = needle::RestAngle();
   QColor FNeedleColour = QColor(128, 128, 128);  // the outer stroke's
+  // The optional needle (Needle.cpp): the last level told, the motion towards
+  // it, the peak mark, and what the readout showed when last painted.
+  std::int32_t FLevel = 0;
+  needle::Motion FMotion{needle::ShownLevel(0), 0.0};
+  std::int64_t FLastStep = 0;  // when the motion was last brought up to date
+  needle::PeakHold FPeak;
+  bool FPeakShown = false;
+  double FPeakAngle = needle::RestAngle();
+  QString FReadoutShown;
+  QString FNeedleOptions;  // the options the needle was last shown with
 };

@@ -1,15 +1,38 @@
 // The needle: a level becomes an angle, and the angle is drawn as two strokes
-// over the meter face.
+// over the meter face. With the optional settings the needle travels to the
+// level as an instrument's does, a peak mark holds the highest recent level,
+// and the reading is printed on the face; all of it is repainted in the one
+// rectangle that changed, at the screen's refresh while anything moves and
+// not at all when nothing does.
 #include <QPainter>
+#include <QScreen>
+#include <cmath>
 
-#include "needle/NeedleMath.h"
+#include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
+#include "artwork/Readout.h"
+#include "needle/Motion.h"
+#include "needle/NeedleMath.h"
+#include "needle/Readout.h"
 
 namespace {
 // A needle point names a pixel; a smoothed stroke is laid through the pixel's
 // middle, so that the named pixels are the ones fully covered, the tip's
 // among them, at any device pixel ratio.
 constexpr qreal kPixelMiddle = 0.5;
+constexpr int kPeakFrom = 60;  // the peak mark: the outer part of the needle's path
+constexpr qreal kPeakWidth = 1.5;
+constexpr double kFallbackRefreshHz = 60.0;
+
+std::int64_t FrameMs(const QWidget* window) {
+  const QScreen* screen = window->screen();
+  const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : kFallbackRefreshHz;
+  return std::max<std::int64_t>(1, std::llround(1000.0 / hz));
+}
+
+needle::Ballistics Kind(const settings::MeterSettings& values) {
+  return static_cast<needle::Ballistics>(values.FBallistics);
+}
 }  // namespace
 
 void TPaintBox::paintEvent(QPaintEvent*) {
@@ -17,7 +40,21 @@ void TPaintBox::paintEvent(QPaintEvent*) {
   if (OnPaint) OnPaint(canvas);
 }
 
+bool TFormSmeter::PlainNeedle() const {
+  const settings::MeterSettings& values = FState.Settings;
+  return values.FBallistics == 0 && !values.FPeakHold && !values.FReadout;
+}
+
 void TFormSmeter::SetNeedle(int level) {
+  if (!PlainNeedle()) {
+    const std::int64_t now = FClock.elapsed();
+    MoveNeedle(now);  // up to now towards the level it had
+    FState.FLevel = level;
+    ShowNeedle(now);
+    return;
+  }
+  FState.FLevel = level;
+  FState.FMotion = {needle::ShownLevel(level), 0.0};
   const double before = FState.FNeedleAngle;
   FState.FNeedleAngle = needle::AngleForLevel(level);
   // Repainted at once, but only the rectangle spanning where the needle was
@@ -29,18 +66,103 @@ void TFormSmeter::SetNeedle(int level) {
   PaintBoxSmeter->repaint(needle::Bounds(before) | needle::Bounds(FState.FNeedleAngle));
 }
 
+void TFormSmeter::MoveNeedle(std::int64_t now) {
+  const double target = needle::ShownLevel(FState.FLevel);
+  FState.FMotion = needle::Advance(Kind(FState.Settings), FState.FMotion, target,
+                                   static_cast<double>(now - FState.FLastStep));
+  FState.FLastStep = now;
+}
+
+void TFormSmeter::ShowNeedle(std::int64_t now) {
+  const settings::MeterSettings& values = FState.Settings;
+  const double target = needle::ShownLevel(FState.FLevel);
+  // Close enough is the plain needle's own angle, so that a needle at rest
+  // stands exactly where the plain one would.
+  const bool resting = needle::AtRest(FState.FMotion, target);
+  if (resting) FState.FMotion = {target, 0.0};
+  const double angleBefore = FState.FNeedleAngle;
+  FState.FNeedleAngle =
+      resting ? needle::AngleForLevel(FState.FLevel) : needle::AngleForLevel(FState.FMotion.Level);
+
+  const bool peakBefore = FState.FPeakShown;
+  const double peakAngleBefore = FState.FPeakAngle;
+  FState.FPeak.Needle(FState.FMotion.Level, now);
+  FState.FPeakShown = values.FPeakHold && FState.FPeak.Above(now);
+  FState.FPeakAngle = needle::AngleForLevel(FState.FPeak.Level(now));
+
+  // Off: nothing; a reading the lamp no longer vouches for: "-".
+  const QString readoutBefore = FState.FReadoutShown;
+  FState.FReadoutShown = !values.FReadout   ? QString()
+                         : !ReplyLamp->Lit() ? QStringLiteral("-")
+                                             : needle::SUnitsText(FState.FLevel) + u'|' + needle::DbmText(FState.FLevel);
+
+  QRect dirty;
+  if (FState.FNeedleAngle != angleBefore) dirty |= needle::Bounds(angleBefore) | needle::Bounds(FState.FNeedleAngle);
+  if (peakBefore) dirty |= needle::Bounds(peakAngleBefore);
+  if (FState.FPeakShown) dirty |= needle::Bounds(FState.FPeakAngle);
+  if (FState.FReadoutShown != readoutBefore) dirty |= artwork::ReadoutRect();
+  if (!dirty.isEmpty()) PaintBoxSmeter->repaint(dirty);
+  ScheduleNeedle(now, resting);
+}
+
+// The next frame at the screen's refresh while the needle or the falling mark
+// moves; one wake-up at the end of the mark's hold; no timer otherwise.
+void TFormSmeter::ScheduleNeedle(std::int64_t now, bool resting) {
+  const std::int64_t frame = FrameMs(this);
+  std::int64_t wake = resting ? -1 : now + frame;
+  const std::int64_t peakChange = FState.FPeakShown ? FState.FPeak.NextChange(now) : -1;
+  if (peakChange >= 0) {
+    const std::int64_t at = std::max(peakChange, now + frame);
+    wake = wake < 0 ? at : std::min(wake, at);
+  }
+  if (wake < 0)
+    FNeedleFrames.stop();
+  else
+    FNeedleFrames.start(static_cast<int>(wake - now));
+}
+
+void TFormSmeter::NeedleOptionsChanged() {
+  const settings::MeterSettings& values = FState.Settings;
+  const QString options = QStringLiteral("%1 %2 %3 %4")
+                              .arg(values.FBallistics)
+                              .arg(values.FPeakHold)
+                              .arg(values.FReadout)
+                              .arg(values.FDarkFace);
+  if (options == FState.FNeedleOptions) return;
+  // At the first show the whole window is painted anyway.
+  const bool first = FState.FNeedleOptions.isEmpty();
+  FState.FNeedleOptions = options;
+  const std::int64_t now = FClock.elapsed();
+  MoveNeedle(now);
+  ShowNeedle(now);
+  if (!first) PaintBoxSmeter->update();
+}
+
+artwork::FaceColours TFormSmeter::ShownFaceColours() const {
+  if (FState.Settings.FDarkFace) return artwork::DarkFaceColours();
+  return artwork::FaceColoursOf(FState.Settings.FOrangeBackground);
+}
+
 void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
+  const settings::MeterSettings& values = FState.Settings;
+  if (values.FReadout) {
+    const bool stale = !FState.FReadoutShown.contains(u'|');
+    // A reading the receiver has stopped sending is no reading.
+    artwork::PaintReadout(canvas, stale ? QStringLiteral("S--") : needle::SUnitsText(FState.FLevel),
+                          stale ? QStringLiteral("--- dBm") : needle::DbmText(FState.FLevel), ShownFaceColours());
+  }
   // The paint box lies at the window's origin, so its coordinates are the
   // window's. The needle is clipped to the paint box: the few pixels the
   // strokes reach below row 161 at the upper stop would otherwise stay behind.
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing, true);
   canvas.translate(kPixelMiddle, kPixelMiddle);
-  const auto stroke = [&](const QColor& colour, int width, int from) {
+  const auto line = [&](double angle, const QColor& colour, qreal width, int from) {
     canvas.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    canvas.drawLine(needle::PointAt(FState.FNeedleAngle, from), needle::PointAt(FState.FNeedleAngle, needle::kTip));
+    canvas.drawLine(needle::PointAt(angle, from), needle::PointAt(angle, needle::kTip));
   };
-  stroke(FState.FNeedleColour, 3, needle::kOuterFrom);
-  stroke(QColor(32, 32, 32), 2, needle::kInnerFrom);
+  if (FState.FPeakShown) line(FState.FPeakAngle, ShownFaceColours().Red, kPeakWidth, kPeakFrom);
+  line(FState.FNeedleAngle, FState.FNeedleColour, 3, needle::kOuterFrom);
+  line(FState.FNeedleAngle, QColor(32, 32, 32), 2, needle::kInnerFrom);
   canvas.restore();
 }

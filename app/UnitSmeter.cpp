@@ -50,16 +50,8 @@ void TFormSmeter::CreateControls() {
   face.setColor(QPalette::Window, palette().color(QPalette::Button));
   setPalette(face);
 
-  const auto image = [this](bool amber, bool visible) {
-    auto* label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(artwork::ShownMeterFace(amber, devicePixelRatioF())));
-    label->setGeometry(0, 0, artwork::kFaceWidth, artwork::kFaceHeight);
-    label->setVisible(visible);
-    label->installEventFilter(this);
-    return label;
-  };
-  ImageSfondoAmbra = image(true, false);
-  ImageSfondoBianco = image(false, true);
+  ImageSfondoAmbra = MakeFaceLabel(artwork::ShownMeterFace(true, devicePixelRatioF()), false);
+  ImageSfondoBianco = MakeFaceLabel(artwork::ShownMeterFace(false, devicePixelRatioF()), true);
 
   PaintBoxSmeter = new TPaintBox(this);
   PaintBoxSmeter->setGeometry(0, 0, kWidth, kPaintBoxHeight);
@@ -81,9 +73,26 @@ void TFormSmeter::CreateControls() {
   KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link");
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
+  // The readout shows whether the lamp vouches for its reading.
+  ReplyLamp->OnLitChanged = [this] {
+    if (FState.Settings.FReadout) SetNeedle(FState.FLevel);
+  };
+  FNeedleFrames.setSingleShot(true);
+  FNeedleFrames.setTimerType(Qt::PreciseTimer);
+  connect(&FNeedleFrames, &QTimer::timeout, this, [this] { SetNeedle(FState.FLevel); });
+  FClock.start();
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
+}
+
+QLabel* TFormSmeter::MakeFaceLabel(const QImage& face, bool visible) {
+  auto* label = new QLabel(this);
+  label->setPixmap(QPixmap::fromImage(face));
+  label->setGeometry(0, 0, artwork::kFaceWidth, artwork::kFaceHeight);
+  label->setVisible(visible);
+  label->installEventFilter(this);
+  return label;
 }
 
 TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
@@ -206,12 +215,25 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
 
 void TFormSmeter::ApplyBackground() {
   const bool orange = FState.Settings.FOrangeBackground;
-  ImageSfondoAmbra->setVisible(orange);
-  ImageSfondoBianco->setVisible(!orange);
-  FState.FNeedleColour = orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  const bool dark = FState.Settings.FDarkFace;
+  if (dark && !ImageSfondoScuro) {
+    // Drawn when first asked for, above the other two and below the needle.
+    ImageSfondoScuro = MakeFaceLabel(artwork::DarkMeterFace(devicePixelRatioF()), false);
+    ImageSfondoScuro->stackUnder(PaintBoxSmeter);
+  }
+  // The dark face stands in for the one ColorBackground chooses, which keeps its meaning.
+  ImageSfondoAmbra->setVisible(!dark && orange);
+  ImageSfondoBianco->setVisible(!dark && !orange);
+  if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
+  FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  NeedleOptionsChanged();
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {
+  if (button == Qt::LeftButton && doubleClick && FState.Settings.FPeakHold) {
+    FState.FPeak.Reset(FClock.elapsed());
+    SetNeedle(FState.FLevel);
+  }
   if (button != Qt::LeftButton || doubleClick) return;
   FState.FDragX = x;
   FState.FDragY = y;
@@ -231,7 +253,8 @@ void TFormSmeter::ImageSfondoBiancoMouseUp() {
 }
 
 bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != ImageSfondoAmbra && watched != ImageSfondoBianco && watched != PaintBoxSmeter)
+  if (watched != ImageSfondoAmbra && watched != ImageSfondoBianco && watched != PaintBoxSmeter &&
+      (!ImageSfondoScuro || watched != ImageSfondoScuro))
     return QWidget::eventFilter(watched, event);
   const auto* mouse = dynamic_cast<QMouseEvent*>(event);
   if (!mouse) return QWidget::eventFilter(watched, event);

@@ -7,7 +7,9 @@
 // handlers are in Link.cpp and Docking.cpp.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -94,6 +96,10 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- The needle (Needle.cpp) ----
   void SetNeedle(int level);
   void PaintBoxSmeterPaint(QPainter& canvas);
+  // The needle's options changed: shown anew with them.
+  void NeedleOptionsChanged();
+  bool NeedleMoving() const { return FNeedleFrames.isActive(); }
+  double PeakAngle() const { return FState.FPeakShown ? FState.FPeakAngle : NeedleAngle(); }
   double NeedleAngle() const { return FState.FNeedleAngle; }
   QColor NeedleColour() const { return FState.FNeedleColour; }
 
@@ -141,6 +147,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
   QLabel* ImageSfondoBianco = nullptr;
+  QLabel* ImageSfondoScuro = nullptr;  // the dark face, made when first shown
   TPaintBox* PaintBoxSmeter = nullptr;
   TKelButton* KelButtonClose = nullptr;
   TKelButton* KelButtonBackGround = nullptr;
@@ -167,6 +174,12 @@ class TFormSmeter : public QWidget, public MeterAccess {
                          const char* toolTip);
   void ShowPortList();
   void WalkSlide(const docking::Slide& slide);
+  QLabel* MakeFaceLabel(const QImage& face, bool visible);
+  bool PlainNeedle() const;
+  void MoveNeedle(std::int64_t now);
+  void ShowNeedle(std::int64_t now);
+  void ScheduleNeedle(std::int64_t now, bool resting);
+  artwork::FaceColours ShownFaceColours() const;
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -178,4 +191,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::unique_ptr<civ::PollingLink> FLink;
   bool FShownOnce = false;
   bool FClosed = false;
+  QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
+  QElapsedTimer FClock;   // the needle's time
+
 };

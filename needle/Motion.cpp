@@ -41,6 +41,7 @@ Motion Coil(Motion from, double target, double ms) {
 }  // namespace
 
 Motion Advance(Ballistics kind, Motion from, double target, double ms) {
+  if (kind == Ballistics::Direct) return {target, 0.0};
   if (ms <= 0.0) return from;
   switch (kind) {
     case Ballistics::QuasiPeak:

@@ -1,4 +1,4 @@
-// The setup dialog: its three pages laid out at the pixel places the meter's
+// The setup dialog: its first three pages laid out at the pixel places the meter's
 // pictures and fonts were designed for, the loading of every field from the
 // meter window at each show, the numeric fields' filters and range clamps, and
 // OK, which writes everything back and saves. Escape never closes it; Enter
@@ -37,7 +37,7 @@ constexpr int kEditLabelGap = 3;
 constexpr int kFallbackCatInterval = 50;
 constexpr int kFallbackLockInterval = 100;
 
-enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2 };
+enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2, kPageMeter = 3 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
 enum CheckItem { kItemOff = 0, kItemOn = 1 };
 
@@ -145,6 +145,7 @@ void TFormSetup::CreateControls() {
   CreateInfoPage();
   CreateCatPage();
   CreateSystemPage();
+  CreateMeterPage();
   SetTabOrder();
   ChooseFont();
 
@@ -266,21 +267,22 @@ void TFormSetup::ChooseFont() {
 void TFormSetup::SetTabOrder() {
   // OK, Cancel, the pages; within a page the controls in their own order.
   // Hidden pages drop out of the chain by themselves.
-  const QList<QWidget*> chain = {ButtonOk,
-                                 ButtonCancel,
-                                 PageControlSetup,
-                                 ComboBoxPerseus,
-                                 ButtonTestPerseus,
-                                 RadioGroupBackGr->Item(kItemOrange),
-                                 RadioGroupBackGr->Item(kItemWhite),
-                                 LabeledEditTop,
-                                 LabeledEditLeft,
-                                 ButtonDefault,
-                                 ButtonPosition,
-                                 LabeledEditCATInterval,
-                                 LabeledEditLockInterval,
-                                 RadioGroupCheckPerseus->Item(kItemOff),
-                                 RadioGroupCheckPerseus->Item(kItemOn)};
+  QList<QWidget*> chain = {ButtonOk,
+                           ButtonCancel,
+                           PageControlSetup,
+                           ComboBoxPerseus,
+                           ButtonTestPerseus,
+                           RadioGroupBackGr->Item(kItemOrange),
+                           RadioGroupBackGr->Item(kItemWhite),
+                           LabeledEditTop,
+                           LabeledEditLeft,
+                           ButtonDefault,
+                           ButtonPosition,
+                           LabeledEditCATInterval,
+                           LabeledEditLockInterval,
+                           RadioGroupCheckPerseus->Item(kItemOff),
+                           RadioGroupCheckPerseus->Item(kItemOn)};
+  chain << MeterPageTabOrder();
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain.at(i - 1), chain.at(i));
   ButtonOk->setFocus(Qt::OtherFocusReason);
 }
@@ -321,6 +323,7 @@ void TFormSetup::FormShow() {
   ComboBoxPerseus->setCurrentIndex(ComboBoxPerseus->findText(values.FComPort, Qt::MatchFixedString));
   EditToCatPer->setText(values.FToCat);
   EditFromCatPer->setText(values.FFromCat);
+  LoadMeterPage(values);
   const QPoint offset = FormSmeter.OffsetFromReceiver();
   LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2").arg(offset.y()).arg(offset.x()));
   SetStatus(QString(), FButtonFace);
@@ -351,6 +354,9 @@ void TFormSetup::PageControlSetupChange() {
       break;
     case kPageSystem:
       RadioGroupBackGr->SetFocus();
+      break;
+    case kPageMeter:
+      ComboBoxBallistics->setFocus(Qt::OtherFocusReason);
       break;
     default:
       break;
@@ -403,6 +409,7 @@ void TFormSetup::ButtonOkClick() {
   values.FComPort = ComboBoxPerseus->currentText();
   values.FToCat = EditToCatPer->text();
   values.FFromCat = EditFromCatPer->text();
+  StoreMeterPage(values);
   FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
   FormSmeter.SaveConfig();

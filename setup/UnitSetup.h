@@ -21,6 +21,7 @@
 #include "setup/SetupRules.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -67,6 +68,7 @@ class TFormSetup : public QDialog {
   QWidget* TabInfo = nullptr;
   QWidget* TabCAT = nullptr;
   QWidget* TabSystem = nullptr;
+  QWidget* TabMeter = nullptr;
   QLabel* ImageSponsor = nullptr;
   QPushButton* ButtonOk = nullptr;
   QPushButton* ButtonCancel = nullptr;
@@ -104,6 +106,15 @@ class TFormSetup : public QDialog {
   TNumericEdit* LabeledEditLockInterval = nullptr;
   TRadioGroup* RadioGroupCheckPerseus = nullptr;
 
+  // The Meter page (MeterPage.cpp).
+  TGroupBox* GroupBoxNeedle = nullptr;
+  QComboBox* ComboBoxBallistics = nullptr;
+  QCheckBox* CheckBoxPeakHold = nullptr;
+  TGroupBox* GroupBoxFace = nullptr;
+  QCheckBox* CheckBoxReadout = nullptr;
+  QCheckBox* CheckBoxDarkFace = nullptr;
+  TNumericEdit* LabeledEditMeterSize = nullptr;
+
  public slots:
   // While a check runs, a request to close waits for its end, so that the
   // meter window cannot be used (and its port taken) under a running check.
@@ -122,6 +133,10 @@ class TFormSetup : public QDialog {
   void CreateInfoPage();
   void CreateCatPage();
   void CreateSystemPage();
+  void CreateMeterPage();
+  QList<QWidget*> MeterPageTabOrder() const;
+  void LoadMeterPage(const settings::MeterSettings& values);
+  void StoreMeterPage(settings::MeterSettings& values);
   void SetTabOrder();
   void ChooseFont();
   void Place();
