@@ -50,6 +50,7 @@ void TFormSmeter::SetNeedle(int level) {
     const std::int64_t now = FClock.elapsed();
     MoveNeedle(now);  // up to now towards the level it had
     FState.FLevel = level;
+    MoveNeedle(now);  // none of the new level's way yet, but the direct needle is there at once
     ShowNeedle(now);
     return;
   }
