@@ -18,6 +18,7 @@ struct MeterState {
   std::int32_t FDragX = -1;  // the drag anchor; -1: none
   std::int32_t FDragY = -1;
   bool FScrolled = false;
+  double FScale = 1.0;  // the size the window is laid out at: MeterSize / 100
   double FNeedleAngle = needle::RestAngle();
   QColor FNeedleColour = QColor(128, 128, 128);  // the outer stroke's
   // The optional needle (Needle.cpp): the last level told, the motion towards

@@ -64,7 +64,7 @@ void TFormSmeter::SetNeedle(int level) {
   // when the angle stays. One rectangle, not the union of the two: painting
   // under a clip of several rectangles costs more than the pixels saved.
   if (FState.FNeedleAngle == before) return;
-  PaintBoxSmeter->repaint(needle::Bounds(before) | needle::Bounds(FState.FNeedleAngle));
+  PaintBoxSmeter->repaint(ScaledRect(needle::Bounds(before) | needle::Bounds(FState.FNeedleAngle)));
 }
 
 void TFormSmeter::MoveNeedle(std::int64_t now) {
@@ -102,7 +102,7 @@ void TFormSmeter::ShowNeedle(std::int64_t now) {
   if (peakBefore) dirty |= needle::Bounds(peakAngleBefore);
   if (FState.FPeakShown) dirty |= needle::Bounds(FState.FPeakAngle);
   if (FState.FReadoutShown != readoutBefore) dirty |= artwork::ReadoutRect();
-  if (!dirty.isEmpty()) PaintBoxSmeter->repaint(dirty);
+  if (!dirty.isEmpty()) PaintBoxSmeter->repaint(ScaledRect(dirty));
   ScheduleNeedle(now, resting);
 }
 
@@ -146,6 +146,8 @@ artwork::FaceColours TFormSmeter::ShownFaceColours() const {
 
 void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
   const settings::MeterSettings& values = FState.Settings;
+  // Drawn in the meter's own pixels, at its size.
+  if (FState.FScale != 1.0) canvas.scale(FState.FScale, FState.FScale);
   if (values.FReadout) {
     const bool stale = !FState.FReadoutShown.contains(u'|');
     // A reading the receiver has stopped sending is no reading.

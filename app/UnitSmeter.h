@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/MeterState.h"
 #include "app/SettingsFile.h"
@@ -175,6 +176,19 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ShowPortList();
   void WalkSlide(const docking::Slide& slide);
   QLabel* MakeFaceLabel(const QImage& face, bool visible);
+  void SetFacePicture(QLabel* label, const QImage& face);
+  struct ButtonPlace {
+    TKelButton* Button;
+    artwork::Glyph Face;
+    int Left;
+  };
+  void PlaceButton(const ButtonPlace& place);
+  // The meter's size (UnitSmeter.cpp): the window laid out anew when MeterSize changed.
+  void ApplyMeterSize();
+  qreal PictureRatio() const;
+  QImage Sized(QImage picture) const;
+  QRect ScaledRect(const QRect& rect) const;
+  std::int32_t ScaledLength(std::int32_t length) const;
   bool PlainNeedle() const;
   void MoveNeedle(std::int64_t now);
   void ShowNeedle(std::int64_t now);
@@ -191,6 +205,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::unique_ptr<civ::PollingLink> FLink;
   bool FShownOnce = false;
   bool FClosed = false;
+  std::vector<ButtonPlace> FButtonPlaces;
   QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
   QElapsedTimer FClock;   // the needle's time
 

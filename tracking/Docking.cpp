@@ -10,7 +10,7 @@ constexpr int kTitleLimit = 254;
 
 }  // namespace
 
-Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled) {
+Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled, std::int32_t scrollOffset) {
   const platform::WindowId receiver = FDesktop.FindWindow(kReceiverTitle);
   const std::optional<QRect> rect = receiver ? FDesktop.WindowRect(receiver) : std::nullopt;
   if (!rect) {  // none, or gone between the lookup and the measuring
@@ -19,7 +19,7 @@ Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool s
   }
   FReceiverCorner = {rect->left(), rect->top()};
   if (FDesktop.IsMinimized(receiver)) return {Placement::Minimized, FReceiverCorner};
-  return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, kScrollOffset, scrolled)};
+  return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, scrollOffset, scrolled)};
 }
 
 platform::WindowId Docking::FindReceiverWindow(const QString& title) {

@@ -2,10 +2,12 @@
 // the moving needle's timer runs only while it moves, the peak mark holds
 // and a double click puts it back on the needle, the readout shows the
 // reading or that there is none, and the dark face stands in for the face
-// ColorBackground chooses without changing that setting.
+// ColorBackground chooses without changing that setting; at another size the
+// window, its pictures, its buttons, the docking offsets and the slide grow.
 #include <QtTest>
 
 #include "app/ReplyLamp.h"
+#include "artwork/Artwork.h"
 #include "artwork/Readout.h"
 #include "needle/Motion.h"
 #include "needle/NeedleMath.h"
@@ -40,6 +42,9 @@ class TestMeterOptions : public QObject {
   void peakMarkHoldsAndResets();
   void readoutShowsTheReadingOrNone();
   void darkFaceKeepsColorBackground();
+  void sizeGrowsEverything_data();
+  void sizeGrowsEverything();
+  void sizeGrowsTheDocking();
 };
 
 void TestMeterOptions::movingNeedleTimesOnlyItsTravel_data() {
@@ -113,6 +118,52 @@ void TestMeterOptions::darkFaceKeepsColorBackground() {
   f.Edit([](settings::MeterSettings& v) { v.FDarkFace = false; });
   f.Meter->ApplyBackground();
   QVERIFY(f.Meter->ImageSfondoAmbra->isVisible() && !f.Meter->ImageSfondoScuro->isVisible());
+}
+
+void TestMeterOptions::sizeGrowsEverything_data() {
+  QTest::addColumn<int>("percent");
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<QRect>("close");  // the Close button
+  QTest::newRow("100 %") << 100 << QSize(353, 196) << QRect(329, 175, 22, 20);
+  QTest::newRow("150 %") << 150 << QSize(530, 294) << QRect(493, 262, 33, 30);
+  QTest::newRow("200 %") << 200 << QSize(706, 392) << QRect(658, 350, 44, 40);
+}
+
+void TestMeterOptions::sizeGrowsEverything() {
+  QFETCH(int, percent);
+  QFETCH(QSize, window);
+  QFETCH(QRect, close);
+  OptionsFixture f(QByteArray("MeterSize=") + QByteArray::number(percent) + ";\r\n");
+  QCOMPARE(f.Meter->size(), window);
+  QCOMPARE(f.Meter->KelButtonClose->geometry(), close);
+  // A click hits the button over all of its face, the corners aside.
+  QVERIFY(f.Meter->KelButtonClose->PointInside(close.width() / 2, close.height() / 2));
+  QVERIFY(f.Meter->KelButtonClose->PointInside(close.width() - 4, close.height() / 2));
+  // The face drawn for the size, not enlarged: the scale's right half, where
+  // no needle and no button lies, pixel for pixel.
+  const double scale = percent / 100.0;
+  const QRect scaleArea = QRectF(180 * scale, 10 * scale, 140 * scale, 60 * scale).toAlignedRect();
+  const QImage shown = f.Meter->grab(scaleArea).toImage().convertToFormat(QImage::Format_RGB32);
+  QImage drawn = artwork::MeterFace(false, scale).copy(scaleArea).convertToFormat(QImage::Format_RGB32);
+  drawn.setDevicePixelRatio(1.0);
+  QCOMPARE(shown, drawn);
+  // The needle over the face at its size: its tip at rest on the scaled point.
+  const QPoint tip = needle::PointAt(needle::RestAngle(), needle::kTip) * scale;
+  QVERIFY(qGray(f.Meter->grab(QRect(tip, QSize(1, 1))).toImage().pixel(0, 0)) < 100);
+}
+
+void TestMeterOptions::sizeGrowsTheDocking() {
+  MeterFixture f(TemplateSettings().replace("LockOn=0;", "LockOn=1;") + "MeterSize=200;\r\n");
+  f.Desktop.Add(docking::kReceiverTitle, QRect(100, 50, 800, 600));
+  f.Meter->ShowMainForm();
+  f.Meter->DockToReceiver();  // the lock timer's tick
+  const QPoint docked(100 + 2 * settings::kDefaultOffsetLeft, 50 + 2 * settings::kDefaultOffsetTop);
+  QCOMPARE(f.Meter->pos(), docked);
+  QCOMPARE(f.Meter->OffsetFromReceiver(), QPoint(settings::kDefaultOffsetLeft, settings::kDefaultOffsetTop));
+  f.Meter->KelButtonScrollClick();
+  QCOMPARE(f.Meter->pos(), docked + QPoint(0, 2 * docking::kScrollOffset));
+  f.Meter->KelButtonScrollOnClick();
+  QCOMPARE(f.Meter->pos(), docked);
 }
 
 QTEST_MAIN(TestMeterOptions)
