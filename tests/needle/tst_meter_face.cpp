@@ -9,6 +9,7 @@
 #include <QtMath>
 
 #include "artwork/Artwork.h"
+#include "artwork/Readout.h"
 #include "artwork/Scale.h"
 
 namespace {
@@ -116,6 +117,7 @@ class TestMeterFace : public QObject {
   void redPrintContrast();
   void darkFacePrint_data();
   void darkFacePrint();
+  void readoutCoversNoPrint();
   void drawnAtTheRatio_data();
   void drawnAtTheRatio();
   void nameCentredOnBand();
@@ -303,6 +305,28 @@ void TestMeterFace::darkFacePrint() {
     }
   QVERIFY2(Contrast(ink, paper) >= contrast, qPrintable(Describe(ink) + QStringLiteral(" on ") + Describe(paper) +
                                                         QStringLiteral(": %1").arg(Contrast(ink, paper))));
+}
+
+// The readout's place on the face holds no mark, no legend and no plate:
+// every pixel there is the face's own colour, and the readout's print stays
+// inside it.
+void TestMeterFace::readoutCoversNoPrint() {
+  const QRect area = artwork::ReadoutRect();
+  for (bool amber : {false, true}) {
+    const QImage face = artwork::MeterFace(amber);
+    const QColor bottom = face.pixelColor(130, 140);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        QVERIFY2(Near(face.pixelColor(x, y), bottom, 24),
+                 qPrintable(QStringLiteral("(%1, %2): ").arg(x).arg(y) + Describe(face.pixelColor(x, y))));
+    QImage printed = face.copy();
+    QPainter p(&printed);
+    artwork::PaintReadout(p, QStringLiteral("S9+103"), QStringLiteral("-140 dBm"), artwork::FaceColoursOf(amber));
+    p.end();
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width(); ++x)
+        if (!area.contains(x, y)) QCOMPARE(printed.pixel(x, y), face.pixel(x, y));
+  }
 }
 
 void TestMeterFace::drawnAtTheRatio_data() {
