@@ -26,6 +26,7 @@ struct MeterState {
   std::int32_t FLevel = 0;
   needle::Motion FMotion{needle::ShownLevel(0), 0.0};
   std::int64_t FLastStep = 0;  // when the motion was last brought up to date
+  bool FFramesRunning = false;  // the next frame comes within a refresh
   needle::PeakHold FPeak;
   bool FPeakShown = false;
   double FPeakAngle = needle::RestAngle();

@@ -23,6 +23,9 @@ constexpr qreal kPixelMiddle = 0.5;
 constexpr int kPeakFrom = 60;  // the peak mark: the outer part of the needle's path
 constexpr qreal kPeakWidth = 1.5;
 constexpr double kFallbackRefreshHz = 60.0;
+// A frame that would move the needle's tip by less than this many pixels is
+// not painted: the smoothed needle would look the same.
+constexpr double kLeastTipMove = 0.25;
 
 std::int64_t FrameMs(const QWidget* window) {
   const QScreen* screen = window->screen();
@@ -51,7 +54,9 @@ void TFormSmeter::SetNeedle(int level) {
     MoveNeedle(now);  // up to now towards the level it had
     FState.FLevel = level;
     MoveNeedle(now);  // none of the new level's way yet, but the direct needle is there at once
-    ShowNeedle(now);
+    // While frames run, the next one (within a refresh) shows the new level
+    // with the rest: one paint a frame, however many replies come.
+    if (!FState.FFramesRunning || Kind(FState.Settings) == needle::Ballistics::Direct) ShowNeedle(now);
     return;
   }
   FState.FLevel = level;
@@ -82,8 +87,8 @@ void TFormSmeter::ShowNeedle(std::int64_t now) {
   const bool resting = needle::AtRest(FState.FMotion, target);
   if (resting) FState.FMotion = {target, 0.0};
   const double angleBefore = FState.FNeedleAngle;
-  FState.FNeedleAngle =
-      resting ? needle::AngleForLevel(FState.FLevel) : needle::AngleForLevel(FState.FMotion.Level);
+  const double angle = resting ? needle::AngleForLevel(FState.FLevel) : needle::AngleForLevel(FState.FMotion.Level);
+  if (resting || std::abs(angle - angleBefore) * needle::kTip >= kLeastTipMove) FState.FNeedleAngle = angle;
 
   const bool peakBefore = FState.FPeakShown;
   const double peakAngleBefore = FState.FPeakAngle;
@@ -116,10 +121,17 @@ void TFormSmeter::ScheduleNeedle(std::int64_t now, bool resting) {
     const std::int64_t at = std::max(peakChange, now + frame);
     wake = wake < 0 ? at : std::min(wake, at);
   }
+  FState.FFramesRunning = wake == now + frame;
   if (wake < 0)
     FNeedleFrames.stop();
   else
     FNeedleFrames.start(static_cast<int>(wake - now));
+}
+
+void TFormSmeter::NeedleFrame() {
+  const std::int64_t now = FClock.elapsed();
+  MoveNeedle(now);
+  ShowNeedle(now);
 }
 
 void TFormSmeter::NeedleOptionsChanged() {

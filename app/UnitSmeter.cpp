@@ -82,7 +82,7 @@ void TFormSmeter::CreateControls() {
   };
   FNeedleFrames.setSingleShot(true);
   FNeedleFrames.setTimerType(Qt::PreciseTimer);
-  connect(&FNeedleFrames, &QTimer::timeout, this, [this] { SetNeedle(FState.FLevel); });
+  connect(&FNeedleFrames, &QTimer::timeout, this, [this] { NeedleFrame(); });
   FClock.start();
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };

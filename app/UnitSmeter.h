@@ -193,6 +193,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void MoveNeedle(std::int64_t now);
   void ShowNeedle(std::int64_t now);
   void ScheduleNeedle(std::int64_t now, bool resting);
+  void NeedleFrame();
   artwork::FaceColours ShownFaceColours() const;
 
   platform::TApplication& FApplication;

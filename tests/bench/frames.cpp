@@ -1,0 +1,73 @@
+// The meter as the program puts it together (termios ports, the X11 desktop),
+// on the screen it is given, its link started right after the show, with the
+// needle's paint timed: for SECONDS after the first second it records when
+// each paint of the needle begins and how long it takes, and prints the
+// intervals between paints while the needle moves (the animation's frame
+// times) and the paints' own durations, p50 and p95.
+//   nimbrel-bench-frames SECONDS   (in a folder holding ConfigSmeter.txt)
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "app/UnitSmeter.h"
+#include "platform/app/Application.h"
+#include "platform/comm/PosixComm.h"
+#include "platform/desktop/X11Desktop.h"
+#include "setup/UnitSetup.h"
+
+namespace {
+
+double Percentile(std::vector<double> values, double share) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
+  return values[at];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+  QApplication qt(argc, argv);
+  platform::TApplication application;
+  application.Initialize();
+  platform::PosixComm comm;
+  platform::X11Desktop desktop;
+  TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
+  TFormSetup formSetup(formSmeter, &formSmeter);
+  formSmeter.SetSetupForm(&formSetup);
+
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<double> intervals, durations;
+  qint64 lastStart = -1;
+  bool lastMoving = false;
+  const auto paint = formSmeter.PaintBoxSmeter->OnPaint;
+  formSmeter.PaintBoxSmeter->OnPaint = [&](QPainter& canvas) {
+    const qint64 start = clock.nsecsElapsed();
+    paint(canvas);
+    const bool measuring = start > 1'000'000'000;
+    const bool moving = formSmeter.NeedleMoving();
+    if (measuring) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
+    // Only from one frame of a movement to the next: a needle that came to
+    // rest and set off again has no frame time between.
+    if (measuring && lastStart >= 0 && lastMoving) intervals.push_back(double(start - lastStart) / 1e6);
+    lastStart = start;
+    lastMoving = moving;
+  };
+  QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
+    std::printf("frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n", intervals.size(),
+                Percentile(intervals, 0.5), Percentile(intervals, 0.95), Percentile(durations, 0.5),
+                Percentile(durations, 0.95));
+    std::fflush(stdout);
+    formSmeter.Close();
+  });
+  return application.Run([&] {
+    formSmeter.ShowMainForm();
+    QTimer::singleShot(0, &formSmeter, [&] { formSmeter.KelButtonSynchClick(); });
+  });
+}
