@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <cstdint>
 
 #include "needle/Motion.h"
@@ -31,5 +32,7 @@ struct MeterState {
   bool FPeakShown = false;
   double FPeakAngle = needle::RestAngle();
   QString FReadoutShown;
+  QImage FReadoutPicture;  // the readout's print, kept while FReadoutPictureOf stays
+  QString FReadoutPictureOf;
   QString FNeedleOptions;  // the options the needle was last shown with
 };

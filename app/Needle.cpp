@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <cmath>
+#include <vector>
 
 #include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
@@ -31,6 +32,27 @@ std::int64_t FrameMs(const QWidget* window) {
   const QScreen* screen = window->screen();
   const double hz = screen && screen->refreshRate() > 1.0 ? screen->refreshRate() : kFallbackRefreshHz;
   return std::max<std::int64_t>(1, std::llround(1000.0 / hz));
+}
+
+// The rectangles to repaint, as few as pays: two that lie close together are
+// painted as the one spanning both (a paint under a clip of several costs
+// more than the pixels saved), two far apart (the needle at one end of the
+// scale, its peak mark at the other) each on its own.
+std::vector<QRect> Merged(const std::vector<QRect>& areas) {
+  const auto size = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+  std::vector<QRect> merged;
+  for (const QRect& area : areas) {
+    bool joined = false;
+    for (QRect& each : merged) {
+      const QRect both = each | area;
+      if (size(both) > 2 * (size(each) + size(area))) continue;
+      each = both;
+      joined = true;
+      break;
+    }
+    if (!joined) merged.push_back(area);
+  }
+  return merged;
 }
 
 needle::Ballistics Kind(const settings::MeterSettings& values) {
@@ -102,12 +124,15 @@ void TFormSmeter::ShowNeedle(std::int64_t now) {
                          : !ReplyLamp->Lit() ? QStringLiteral("-")
                                              : needle::SUnitsText(FState.FLevel) + u'|' + needle::DbmText(FState.FLevel);
 
-  QRect dirty;
-  if (FState.FNeedleAngle != angleBefore) dirty |= needle::Bounds(angleBefore) | needle::Bounds(FState.FNeedleAngle);
-  if (peakBefore) dirty |= needle::Bounds(peakAngleBefore);
-  if (FState.FPeakShown) dirty |= needle::Bounds(FState.FPeakAngle);
-  if (FState.FReadoutShown != readoutBefore) dirty |= artwork::ReadoutRect();
-  if (!dirty.isEmpty()) PaintBoxSmeter->repaint(ScaledRect(dirty));
+  std::vector<QRect> dirty;
+  if (FState.FNeedleAngle != angleBefore)
+    dirty.push_back(needle::Bounds(angleBefore) | needle::Bounds(FState.FNeedleAngle));
+  if (peakBefore != FState.FPeakShown || (peakBefore && FState.FPeakAngle != peakAngleBefore)) {
+    if (peakBefore) dirty.push_back(needle::Bounds(peakAngleBefore));
+    if (FState.FPeakShown) dirty.push_back(needle::Bounds(FState.FPeakAngle));
+  }
+  if (FState.FReadoutShown != readoutBefore) dirty.push_back(artwork::ReadoutRect());
+  for (const QRect& area : Merged(dirty)) PaintBoxSmeter->repaint(ScaledRect(area));
   ScheduleNeedle(now, resting);
 }
 
@@ -151,6 +176,24 @@ void TFormSmeter::NeedleOptionsChanged() {
   if (!first) PaintBoxSmeter->update();
 }
 
+// The readout's print for what ShowNeedle last decided it shows, drawn again
+// only when that, the face or the size changed.
+const QImage& TFormSmeter::ReadoutPicture() {
+  const bool stale = !FState.FReadoutShown.contains(u'|');
+  const QString key = QStringLiteral("%1 %2 %3 %4")
+                          .arg(stale ? QString() : FState.FReadoutShown, FState.FNeedleOptions)
+                          .arg(FState.Settings.FOrangeBackground)
+                          .arg(PictureRatio());
+  if (key == FState.FReadoutPictureOf) return FState.FReadoutPicture;
+  FState.FReadoutPictureOf = key;
+  // A reading the receiver has stopped sending is no reading.
+  const QStringList texts = FState.FReadoutShown.split(u'|');
+  FState.FReadoutPicture = artwork::ReadoutPicture(stale ? QStringLiteral("S--") : texts.first(),
+                                                   stale ? QStringLiteral("--- dBm") : texts.last(),
+                                                   ShownFaceColours(), PictureRatio());
+  return FState.FReadoutPicture;
+}
+
 artwork::FaceColours TFormSmeter::ShownFaceColours() const {
   if (FState.Settings.FDarkFace) return artwork::DarkFaceColours();
   return artwork::FaceColoursOf(FState.Settings.FOrangeBackground);
@@ -160,12 +203,7 @@ void TFormSmeter::PaintBoxSmeterPaint(QPainter& canvas) {
   const settings::MeterSettings& values = FState.Settings;
   // Drawn in the meter's own pixels, at its size.
   if (FState.FScale != 1.0) canvas.scale(FState.FScale, FState.FScale);
-  if (values.FReadout) {
-    const bool stale = !FState.FReadoutShown.contains(u'|');
-    // A reading the receiver has stopped sending is no reading.
-    artwork::PaintReadout(canvas, stale ? QStringLiteral("S--") : needle::SUnitsText(FState.FLevel),
-                          stale ? QStringLiteral("--- dBm") : needle::DbmText(FState.FLevel), ShownFaceColours());
-  }
+  if (values.FReadout) canvas.drawImage(artwork::ReadoutRect().topLeft(), ReadoutPicture());
   // The paint box lies at the window's origin, so its coordinates are the
   // window's. The needle is clipped to the paint box: the few pixels the
   // strokes reach below row 161 at the upper stop would otherwise stay behind.

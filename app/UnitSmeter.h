@@ -100,6 +100,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The needle's options changed: shown anew with them.
   void NeedleOptionsChanged();
   bool NeedleMoving() const { return FNeedleFrames.isActive(); }
+  // Whether the next frame comes within a refresh (the needle or its peak mark moves).
+  bool Animating() const { return FState.FFramesRunning; }
   double PeakAngle() const { return FState.FPeakShown ? FState.FPeakAngle : NeedleAngle(); }
   double NeedleAngle() const { return FState.FNeedleAngle; }
   QColor NeedleColour() const { return FState.FNeedleColour; }
@@ -195,6 +197,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ScheduleNeedle(std::int64_t now, bool resting);
   void NeedleFrame();
   artwork::FaceColours ShownFaceColours() const;
+  const QImage& ReadoutPicture();
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;

@@ -1,5 +1,7 @@
 #include "artwork/Readout.h"
 
+#include <QtMath>
+
 #include "artwork/FaceTrim.h"
 
 namespace artwork {
@@ -22,6 +24,17 @@ void PaintReadout(QPainter& p, const QString& units, const QString& dbm, const F
   DrawInkedText(p, units, unitsInk, kMiddle - kHalfGap, kTop, Qt::AlignRight);
   DrawInkedText(p, dbm, colours.Ink, kMiddle + kHalfGap, kTop, Qt::AlignLeft);
   p.restore();
+}
+
+QImage ReadoutPicture(const QString& units, const QString& dbm, const FaceColours& colours, qreal ratio) {
+  QImage picture(qCeil(kRect.width() * ratio), qCeil(kRect.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(ratio);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(-kRect.topLeft());
+  PaintReadout(p, units, dbm, colours);
+  return picture;
 }
 
 }  // namespace artwork

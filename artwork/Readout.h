@@ -3,6 +3,7 @@
 // it, in the face's own print.
 #pragma once
 
+#include <QImage>
 #include <QPainter>
 #include <QRect>
 #include <QString>
@@ -15,5 +16,9 @@ namespace artwork {
 QRect ReadoutRect();
 // Over S9 the S-units are in the face's red, as the scale's print is.
 void PaintReadout(QPainter& p, const QString& units, const QString& dbm, const FaceColours& colours);
+// The same print on a transparent picture of ReadoutRect's size at a ratio,
+// for the window to keep while the reading stays: laying out the text again
+// at every frame of a moving needle would cost more than the frame.
+QImage ReadoutPicture(const QString& units, const QString& dbm, const FaceColours& colours, qreal ratio);
 
 }  // namespace artwork

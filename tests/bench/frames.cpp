@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
     const qint64 start = clock.nsecsElapsed();
     paint(canvas);
     const bool measuring = start > 1'000'000'000;
-    const bool moving = formSmeter.NeedleMoving();
+    const bool moving = formSmeter.Animating();
     if (measuring) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
     // Only from one frame of a movement to the next: a needle that came to
     // rest and set off again has no frame time between.

@@ -40,6 +40,7 @@ class TestMeterOptions : public QObject {
   void movingNeedleTimesOnlyItsTravel_data();
   void movingNeedleTimesOnlyItsTravel();
   void peakMarkHoldsAndResets();
+  void partialRepaintsLeaveNothingBehind();
   void readoutShowsTheReadingOrNone();
   void darkFaceKeepsColorBackground();
   void sizeGrowsEverything_data();
@@ -82,6 +83,23 @@ void TestMeterOptions::peakMarkHoldsAndResets() {
   f.Meter->ImageSfondoBiancoMouseDown(Qt::LeftButton, true, 100, 100);
   QCOMPARE(f.Meter->PeakAngle(), f.Meter->NeedleAngle());
   QVERIFY(!f.Meter->NeedleMoving());
+}
+
+// Frames, replies, the falling mark and the readout each repaint only their
+// part; the window must then look as one whole repaint paints it.
+void TestMeterOptions::partialRepaintsLeaveNothingBehind() {
+  OptionsFixture f("Ballistics=1;\r\nPeakHold=1;\r\nReadout=1;\r\n");
+  f.Meter->ReplyLamp->ReplyArrived();
+  for (int level : {230, 120, 200, 60}) {
+    f.Meter->SetNeedle(level);
+    QTest::qWait(120);
+    f.Meter->ReplyLamp->ReplyArrived();
+  }
+  QTest::qWait(1600);  // the mark's hold, and part of its fall
+  // The offscreen screen's grab is what the repaints left; grab() paints anew.
+  const QImage parts =
+      f.Meter->screen()->grabWindow(f.Meter->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+  QCOMPARE(parts, f.Meter->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 void TestMeterOptions::readoutShowsTheReadingOrNone() {
