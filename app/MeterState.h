@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <cstdint>
 
@@ -32,7 +33,7 @@ struct MeterState {
   bool FPeakShown = false;
   double FPeakAngle = needle::RestAngle();
   QString FReadoutShown;
-  QImage FReadoutPicture;  // the readout's print, kept while FReadoutPictureOf stays
-  QString FReadoutPictureOf;
+  QHash<QString, QImage> FReadoutPictures;  // the readout's prints drawn, by text
+  QString FReadoutPicturesOf;                // for this face and ratio
   QString FNeedleOptions;  // the options the needle was last shown with
 };

@@ -176,22 +176,29 @@ void TFormSmeter::NeedleOptionsChanged() {
   if (!first) PaintBoxSmeter->update();
 }
 
-// The readout's print for what ShowNeedle last decided it shows, drawn again
-// only when that, the face or the size changed.
+// The readout's print for what ShowNeedle last decided it shows. A fading
+// signal goes through the same few dozen readings again and again: each is
+// drawn once for the face and the size, and kept.
 const QImage& TFormSmeter::ReadoutPicture() {
-  const bool stale = !FState.FReadoutShown.contains(u'|');
-  const QString key = QStringLiteral("%1 %2 %3 %4")
-                          .arg(stale ? QString() : FState.FReadoutShown, FState.FNeedleOptions)
-                          .arg(FState.Settings.FOrangeBackground)
-                          .arg(PictureRatio());
-  if (key == FState.FReadoutPictureOf) return FState.FReadoutPicture;
-  FState.FReadoutPictureOf = key;
+  constexpr qsizetype kKeptPictures = 256;
+  const QString look = QStringLiteral("%1 %2 %3")
+                           .arg(FState.Settings.FDarkFace)
+                           .arg(FState.Settings.FOrangeBackground)
+                           .arg(PictureRatio());
+  if (look != FState.FReadoutPicturesOf || FState.FReadoutPictures.size() >= kKeptPictures) {
+    FState.FReadoutPictures.clear();
+    FState.FReadoutPicturesOf = look;
+  }
   // A reading the receiver has stopped sending is no reading.
-  const QStringList texts = FState.FReadoutShown.split(u'|');
-  FState.FReadoutPicture = artwork::ReadoutPicture(stale ? QStringLiteral("S--") : texts.first(),
-                                                   stale ? QStringLiteral("--- dBm") : texts.last(),
-                                                   ShownFaceColours(), PictureRatio());
-  return FState.FReadoutPicture;
+  const bool stale = !FState.FReadoutShown.contains(u'|');
+  const QString shown = stale ? QStringLiteral("S--|--- dBm") : FState.FReadoutShown;
+  auto kept = FState.FReadoutPictures.find(shown);
+  if (kept == FState.FReadoutPictures.end()) {
+    const QStringList texts = shown.split(u'|');
+    kept = FState.FReadoutPictures.insert(
+        shown, artwork::ReadoutPicture(texts.first(), texts.last(), ShownFaceColours(), PictureRatio()));
+  }
+  return *kept;
 }
 
 artwork::FaceColours TFormSmeter::ShownFaceColours() const {

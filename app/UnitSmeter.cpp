@@ -80,6 +80,8 @@ void TFormSmeter::CreateControls() {
   ReplyLamp->OnLitChanged = [this] {
     if (FState.Settings.FReadout) SetNeedle(FState.FLevel);
   };
+  FNeedleFrames.setParent(this);  // found by name, as the benchmark times its ticks
+  FNeedleFrames.setObjectName(QStringLiteral("NeedleFrames"));
   FNeedleFrames.setSingleShot(true);
   FNeedleFrames.setTimerType(Qt::PreciseTimer);
   connect(&FNeedleFrames, &QTimer::timeout, this, [this] { NeedleFrame(); });

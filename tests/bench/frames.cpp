@@ -1,9 +1,11 @@
 // The meter as the program puts it together (termios ports, the X11 desktop),
 // on the screen it is given, its link started right after the show, with the
-// needle's paint timed: for SECONDS after the first second it records when
-// each paint of the needle begins and how long it takes, and prints the
-// intervals between paints while the needle moves (the animation's frame
-// times) and the paints' own durations, p50 and p95.
+// needle's frames timed: for SECONDS after the first second it records each
+// tick of the animation's frame timer and each paint of the needle, and
+// prints the intervals from one tick to the next while the needle moves (the
+// animation's frame times; a frame that would move the tip by less than a
+// quarter pixel is not painted, so paints may lie further apart) and the
+// paints' own durations, p50 and p95.
 //   nimbrel-bench-frames SECONDS   (in a folder holding ConfigSmeter.txt)
 #include <QApplication>
 #include <QDir>
@@ -44,21 +46,23 @@ int main(int argc, char* argv[]) {
   QElapsedTimer clock;
   clock.start();
   std::vector<double> intervals, durations;
-  qint64 lastStart = -1;
-  bool lastMoving = false;
+  const auto measuring = [&] { return clock.elapsed() > 1000; };
   const auto paint = formSmeter.PaintBoxSmeter->OnPaint;
   formSmeter.PaintBoxSmeter->OnPaint = [&](QPainter& canvas) {
     const qint64 start = clock.nsecsElapsed();
     paint(canvas);
-    const bool measuring = start > 1'000'000'000;
-    const bool moving = formSmeter.Animating();
-    if (measuring) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
-    // Only from one frame of a movement to the next: a needle that came to
-    // rest and set off again has no frame time between.
-    if (measuring && lastStart >= 0 && lastMoving) intervals.push_back(double(start - lastStart) / 1e6);
-    lastStart = start;
-    lastMoving = moving;
+    if (measuring()) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
   };
+  auto* frames = formSmeter.findChild<QTimer*>(QStringLiteral("NeedleFrames"));
+  if (!frames) return 1;
+  qint64 lastTick = -1;
+  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] {
+    // Connected after the meter's own handler, so the frame has run: whether
+    // another follows within a refresh is known.
+    const qint64 tick = clock.nsecsElapsed();
+    if (measuring() && lastTick >= 0) intervals.push_back(double(tick - lastTick) / 1e6);
+    lastTick = formSmeter.Animating() ? tick : -1;
+  });
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
     std::printf("frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n", intervals.size(),
                 Percentile(intervals, 0.5), Percentile(intervals, 0.95), Percentile(durations, 0.5),
