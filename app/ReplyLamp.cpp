@@ -9,13 +9,18 @@ TReplyLamp::TReplyLamp(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   FHold.setSingleShot(true);
   FHold.setInterval(kHoldMs);
-  connect(&FHold, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  connect(&FHold, &QTimer::timeout, this, [this] {
+    update();
+    if (OnLitChanged) OnLitChanged();
+  });
 }
 
 void TReplyLamp::ReplyArrived() {
   const bool wasLit = Lit();
   FHold.start();
-  if (!wasLit) update();  // repainted only when it changes
+  if (wasLit) return;
+  update();  // repainted only when it changes
+  if (OnLitChanged) OnLitChanged();
 }
 
 void TReplyLamp::paintEvent(QPaintEvent*) {

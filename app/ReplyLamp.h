@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QTimer>
+#include <functional>
 #include <QWidget>
 
 class TReplyLamp : public QWidget {
@@ -19,6 +20,8 @@ class TReplyLamp : public QWidget {
   explicit TReplyLamp(QWidget* parent);
   void ReplyArrived();
   bool Lit() const { return FHold.isActive(); }
+  // Told when the lamp lights up or goes dark.
+  std::function<void()> OnLitChanged;
 
  protected:
   void paintEvent(QPaintEvent* event) override;

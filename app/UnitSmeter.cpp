@@ -8,6 +8,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 
 #include "app/MeterAccessible.h"
@@ -59,19 +62,11 @@ void TFormSmeter::CreateControls() {
   face.setColor(QPalette::Window, palette().color(QPalette::Button));
   setPalette(face);
 
-  const auto image = [this](bool amber, bool visible) {
-    auto* label = new QLabel(this);
-    label->setPixmap(QPixmap::fromImage(artwork::ShownMeterFace(amber, devicePixelRatioF())));
-    label->setGeometry(0, 0, artwork::kFaceWidth, artwork::kFaceHeight);
-    label->setVisible(visible);
-    label->installEventFilter(this);
-    return label;
-  };
-  ImageSfondoAmbra = image(true, false);
-  ImageSfondoBianco = image(false, true);
+  ImageSfondoAmbra = MakeFaceLabel(artwork::ShownMeterFace(true, PictureRatio()), false);
+  ImageSfondoBianco = MakeFaceLabel(artwork::ShownMeterFace(false, PictureRatio()), true);
 
   PaintBoxSmeter = new TPaintBox(this);
-  PaintBoxSmeter->setGeometry(0, 0, kWidth, kPaintBoxHeight);
+  PaintBoxSmeter->setGeometry(ScaledRect(QRect(0, 0, kWidth, kPaintBoxHeight)));
   PaintBoxSmeter->installEventFilter(this);
   PaintBoxSmeter->OnPaint = [this](QPainter& canvas) { PaintBoxSmeterPaint(canvas); };
 
@@ -91,9 +86,32 @@ void TFormSmeter::CreateControls() {
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
   ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
+  // The readout shows whether the lamp vouches for its reading.
+  ReplyLamp->OnLitChanged = [this] {
+    if (FState.Settings.FReadout) SetNeedle(FState.FLevel);
+  };
+  FNeedleFrames.setParent(this);  // found by name, as the benchmark times its ticks
+  FNeedleFrames.setObjectName(QStringLiteral("NeedleFrames"));
+  FNeedleFrames.setSingleShot(true);
+  FNeedleFrames.setTimerType(Qt::PreciseTimer);
+  connect(&FNeedleFrames, &QTimer::timeout, this, [this] { NeedleFrame(); });
+  FClock.start();
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
+}
+
+QLabel* TFormSmeter::MakeFaceLabel(const QImage& face, bool visible) {
+  auto* label = new QLabel(this);
+  SetFacePicture(label, face);
+  label->setVisible(visible);
+  label->installEventFilter(this);
+  return label;
+}
+
+void TFormSmeter::SetFacePicture(QLabel* label, const QImage& face) {
+  label->setPixmap(QPixmap::fromImage(Sized(face)));
+  label->setGeometry(ScaledRect(QRect(0, 0, artwork::kFaceWidth, artwork::kFaceHeight)));
 }
 
 TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
@@ -101,18 +119,68 @@ TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible
   auto* button = new TKelButton(this);
   button->setToolTip(QString::fromLatin1(toolTip));
   button->SetTransparentColor(QColor(255, 255, 255));
-  const qreal ratio = devicePixelRatioF();
-  button->SetBitmapUp(artwork::ShownButtonFace(glyph, artwork::FaceKind::Up, ratio));
-  button->SetBitmapDown(artwork::ShownButtonFace(glyph, artwork::FaceKind::Down, ratio));
-  if (artwork::HasDisabledFace(glyph))
-    button->SetBitmapDisabled(artwork::ShownButtonFace(glyph, artwork::FaceKind::Disabled, ratio));
   QFont fontUp(QStringLiteral("Tahoma"));
   fontUp.setPixelSize(11);
   button->SetFontUp(fontUp);
-  button->setGeometry(left, kButtonTop, artwork::kButtonWidth, artwork::kButtonHeight);
+  PlaceButton({button, glyph, left});
+  FButtonPlaces.push_back({button, glyph, left});
   button->SetVisible(visible);
   button->OnClick = [this, click] { (this->*click)(); };
   return button;
+}
+
+// Its faces fix its size, and with it the area a click hits.
+void TFormSmeter::PlaceButton(const ButtonPlace& place) {
+  TKelButton* button = place.Button;
+  const qreal ratio = PictureRatio();
+  button->SetBitmapUp(Sized(artwork::ShownButtonFace(place.Face, artwork::FaceKind::Up, ratio)));
+  button->SetBitmapDown(Sized(artwork::ShownButtonFace(place.Face, artwork::FaceKind::Down, ratio)));
+  if (artwork::HasDisabledFace(place.Face))
+    button->SetBitmapDisabled(Sized(artwork::ShownButtonFace(place.Face, artwork::FaceKind::Disabled, ratio)));
+  button->setGeometry(ScaledRect(QRect(place.Left, kButtonTop, artwork::kButtonWidth, artwork::kButtonHeight)));
+}
+
+// ---- The meter's size ----
+// One factor, MeterSize / 100, on top of the desktop's own scale: every
+// picture is drawn at the product of the two (the prebuilt ones serve the
+// ratios they were built for), and every place and length of the window's
+// layout, the docking offsets and the slide are multiplied by it.
+
+qreal TFormSmeter::PictureRatio() const { return devicePixelRatioF() * FState.FScale; }
+
+QImage TFormSmeter::Sized(QImage picture) const {
+  // Drawn at the product, shown at the desktop's ratio: a picture of the meter's size.
+  picture.setDevicePixelRatio(devicePixelRatioF());
+  return picture;
+}
+
+QRect TFormSmeter::ScaledRect(const QRect& rect) const {
+  const double s = FState.FScale;
+  if (s == 1.0) return rect;
+  return QRectF(rect.x() * s, rect.y() * s, rect.width() * s, rect.height() * s).toAlignedRect();
+}
+
+std::int32_t TFormSmeter::ScaledLength(std::int32_t length) const {
+  if (FState.FScale == 1.0) return length;
+  // An offset from the file may be any 32-bit number; the product stays in range.
+  const double scaled = std::round(length * FState.FScale);
+  return static_cast<std::int32_t>(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
+}
+
+void TFormSmeter::ApplyMeterSize() {
+  const double scale = FState.Settings.FMeterSize / 100.0;
+  if (scale == FState.FScale) return;
+  FState.FScale = scale;
+  setFixedSize(ScaledRect(QRect(0, 0, kWidth, kHeight)).size());
+  SetFacePicture(ImageSfondoAmbra, artwork::ShownMeterFace(true, PictureRatio()));
+  SetFacePicture(ImageSfondoBianco, artwork::ShownMeterFace(false, PictureRatio()));
+  if (ImageSfondoScuro) SetFacePicture(ImageSfondoScuro, artwork::DarkMeterFace(PictureRatio()));
+  PaintBoxSmeter->setGeometry(ScaledRect(QRect(0, 0, kWidth, kPaintBoxHeight)));
+  for (const ButtonPlace& place : FButtonPlaces) PlaceButton(place);
+  const QRect lamp = ScaledRect(QRect(kReplyLampLeft, kReplyLampTop, TReplyLamp::kSize, TReplyLamp::kSize));
+  ReplyLamp->setFixedSize(lamp.size());
+  ReplyLamp->move(lamp.topLeft());
+  update();
 }
 
 void TFormSmeter::FormCreate() {
@@ -149,6 +217,7 @@ void TFormSmeter::FormCreate() {
 void TFormSmeter::FormShow() {
   if (!FSettingsFile.Complete()) EndIncomplete();  // the steps below still run
   LoadConfig();
+  ApplyMeterSize();  // before the docking, whose offsets grow with it
   DockToReceiver();
   ApplyBackground();
   ShowPortList();
@@ -222,13 +291,27 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
 }
 
 void TFormSmeter::ApplyBackground() {
+  ApplyMeterSize();
   const bool orange = FState.Settings.FOrangeBackground;
-  ImageSfondoAmbra->setVisible(orange);
-  ImageSfondoBianco->setVisible(!orange);
-  FState.FNeedleColour = orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  const bool dark = FState.Settings.FDarkFace;
+  if (dark && !ImageSfondoScuro) {
+    // Drawn when first asked for, above the other two and below the needle.
+    ImageSfondoScuro = MakeFaceLabel(artwork::DarkMeterFace(PictureRatio()), false);
+    ImageSfondoScuro->stackUnder(PaintBoxSmeter);
+  }
+  // The dark face stands in for the one ColorBackground chooses, which keeps its meaning.
+  ImageSfondoAmbra->setVisible(!dark && orange);
+  ImageSfondoBianco->setVisible(!dark && !orange);
+  if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
+  FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  NeedleOptionsChanged();
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {
+  if (button == Qt::LeftButton && doubleClick && FState.Settings.FPeakHold) {
+    FState.FPeak.Reset(FClock.elapsed());
+    SetNeedle(FState.FLevel);
+  }
   if (button != Qt::LeftButton || doubleClick) return;
   FState.FDragX = x;
   FState.FDragY = y;
@@ -248,7 +331,8 @@ void TFormSmeter::ImageSfondoBiancoMouseUp() {
 }
 
 bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != ImageSfondoAmbra && watched != ImageSfondoBianco && watched != PaintBoxSmeter)
+  if (watched != ImageSfondoAmbra && watched != ImageSfondoBianco && watched != PaintBoxSmeter &&
+      (!ImageSfondoScuro || watched != ImageSfondoScuro))
     return QWidget::eventFilter(watched, event);
   const auto* mouse = dynamic_cast<QMouseEvent*>(event);
   if (!mouse) return QWidget::eventFilter(watched, event);
@@ -326,6 +410,8 @@ void TFormSmeter::SetLeft(int left) {
 }
 
 QPoint TFormSmeter::OffsetFromReceiver() const {
+  // In the offsets' own unit, the meter at 100 %.
   const docking::Position corner = FDocking.ReceiverCorner();
-  return {Left() - corner.left, Top() - corner.top};
+  const double s = FState.FScale;
+  return {int(std::lround((Left() - corner.left) / s)), int(std::lround((Top() - corner.top) / s))};
 }

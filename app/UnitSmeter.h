@@ -7,13 +7,16 @@
 // file (Config), the link and the docking.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QTimer>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/CommandBar.h"
 #include "app/MeterState.h"
@@ -97,6 +100,12 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- The needle (UnitSmeterNeedle.cpp) ----
   void SetNeedle(int level);
   void PaintBoxSmeterPaint(QPainter& canvas);
+  // The needle's options changed: shown anew with them.
+  void NeedleOptionsChanged();
+  bool NeedleMoving() const { return FNeedleFrames.isActive(); }
+  // Whether the next frame comes within a refresh (the needle or its peak mark moves).
+  bool Animating() const { return FState.FFramesRunning; }
+  double PeakAngle() const { return FState.FPeakShown ? FState.FPeakAngle : NeedleAngle(); }
   double NeedleAngle() const { return FState.FNeedleAngle; }
   QColor NeedleColour() const { return FState.FNeedleColour; }
 
@@ -147,6 +156,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
   QLabel* ImageSfondoBianco = nullptr;
+  QLabel* ImageSfondoScuro = nullptr;  // the dark face, made when first shown
   TPaintBox* PaintBoxSmeter = nullptr;
   TKelButton* KelButtonClose = nullptr;
   TKelButton* KelButtonBackGround = nullptr;
@@ -182,6 +192,27 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QString AimSource();
   // The name the boxes give the source: the port, or the setting's text.
   QString SourceName() const;
+  QLabel* MakeFaceLabel(const QImage& face, bool visible);
+  void SetFacePicture(QLabel* label, const QImage& face);
+  struct ButtonPlace {
+    TKelButton* Button;
+    artwork::Glyph Face;
+    int Left;
+  };
+  void PlaceButton(const ButtonPlace& place);
+  // The meter's size (UnitSmeter.cpp): the window laid out anew when MeterSize changed.
+  void ApplyMeterSize();
+  qreal PictureRatio() const;
+  QImage Sized(QImage picture) const;
+  QRect ScaledRect(const QRect& rect) const;
+  std::int32_t ScaledLength(std::int32_t length) const;
+  bool PlainNeedle() const;
+  void MoveNeedle(std::int64_t now);
+  void ShowNeedle(std::int64_t now);
+  void ScheduleNeedle(std::int64_t now, bool resting);
+  void NeedleFrame();
+  artwork::FaceColours ShownFaceColours() const;
+  const QImage& ReadoutPicture();
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -196,4 +227,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   bool FShownOnce = false;
   bool FClosed = false;
   int FExitCode = 0;  // the program's exit status once Close ends it
+  std::vector<ButtonPlace> FButtonPlaces;
+  QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
+  QElapsedTimer FClock;   // the needle's time
+
 };

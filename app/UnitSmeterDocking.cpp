@@ -21,7 +21,9 @@ void TFormSmeter::WalkSlide(const docking::Slide& slide) {
 
 void TFormSmeter::DockToReceiver() {
   const settings::MeterSettings& values = FState.Settings;
-  const docking::Placement place = FDocking.Place(values.FOffsetTop, values.FOffsetLeft, FState.FScrolled);
+  // The offsets and the slide are the meter's own lengths, so they grow with its size.
+  const docking::Placement place = FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft),
+                                                  FState.FScrolled, ScaledLength(docking::kScrollOffset));
   switch (place.kind) {
     case docking::Placement::Minimized:
       FApplication.Minimize();
@@ -73,7 +75,7 @@ void TFormSmeter::KelButtonScrollClick() {
   const bool lockWasRunning = Timer_Lock.Enabled();
   Timer_Lock.SetEnabled(false);
   FApplication.ProcessMessages();
-  WalkSlide(docking::SlideBy(docking::kScrollOffset));
+  WalkSlide(docking::SlideBy(ScaledLength(docking::kScrollOffset)));
   FState.FScrolled = true;
   ShowCommandBar();
   FApplication.ProcessMessages();
@@ -84,7 +86,7 @@ void TFormSmeter::KelButtonScrollClick() {
 void TFormSmeter::KelButtonScrollOnClick() {
   const bool lockWasRunning = Timer_Lock.Enabled();
   Timer_Lock.SetEnabled(false);
-  WalkSlide(docking::SlideBackFrom(docking::kScrollOffset));
+  WalkSlide(docking::SlideBackFrom(ScaledLength(docking::kScrollOffset)));
   FState.FScrolled = false;
   ShowCommandBar();
   FApplication.ProcessMessages();

@@ -6,6 +6,7 @@
 // image then has ratio times as many pixels and carries the ratio.
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 
@@ -18,6 +19,21 @@ constexpr int kButtonHeight = 20;
 
 // 353 x 196, opaque: the amber or the off-white face.
 QImage MeterFace(bool amber, qreal ratio = 1.0);
+// The same face in dim grey with light print, for the night.
+QImage DarkMeterFace(qreal ratio = 1.0);
+
+// A face's colours: its shading from top to bottom, the print over S9, the
+// other print, the colour the S-unit digits shade towards, the type plates'.
+struct FaceColours {
+  QColor Top;
+  QColor Bottom;
+  QColor Red;
+  QColor Ink;
+  QColor LastDigit;
+  QColor PlateInk;
+};
+FaceColours FaceColoursOf(bool amber);
+FaceColours DarkFaceColours();
 
 enum class Glyph { Close, Minimize, Lock, LockOn, Scroll, ScrollOn, Setup, Synch, SynchOn };
 enum class FaceKind { Up, Down, Disabled };

@@ -16,7 +16,6 @@ constexpr double kWindowHeight = 196;
 const QPointF kHubCentre(178, 162);  // on the face's bottom edge
 constexpr double kHubRadius = 20;
 
-const QColor kPlateInk(66, 58, 46);
 constexpr int kPlatePixels = 7;
 constexpr double kPlateFirstRow = 142;
 constexpr double kPlateLineStep = 9;
@@ -91,17 +90,17 @@ void PaintScrewHead(QPainter& p, QPointF centre, double radius, double slotDegre
   p.restore();
 }
 
-void PaintTypePlates(QPainter& p) {
+void PaintTypePlates(QPainter& p, const QColor& ink) {
   PaintScrewHead(p, kLeftScrew, kScrewRadius, 35);
   PaintScrewHead(p, kRightScrew, kScrewRadius, -20);
   p.save();
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans Condensed"), kPlatePixels, true));
   const double left = kLeftScrew.x() + kScrewRadius + 5;
   const double right = kRightScrew.x() - kScrewRadius - 5;
-  DrawInkedText(p, QStringLiteral("TYPE NB-1"), kPlateInk, left, kPlateFirstRow, Qt::AlignLeft);
-  DrawInkedText(p, QStringLiteral("CLASS 2.5"), kPlateInk, left, kPlateFirstRow + kPlateLineStep, Qt::AlignLeft);
-  DrawInkedText(p, QStringLiteral("SIGNAL LEVEL"), kPlateInk, right, kPlateFirstRow, Qt::AlignRight);
-  DrawInkedText(p, QStringLiteral("200 \u00B5A  DC"), kPlateInk, right, kPlateFirstRow + kPlateLineStep,
+  DrawInkedText(p, QStringLiteral("TYPE NB-1"), ink, left, kPlateFirstRow, Qt::AlignLeft);
+  DrawInkedText(p, QStringLiteral("CLASS 2.5"), ink, left, kPlateFirstRow + kPlateLineStep, Qt::AlignLeft);
+  DrawInkedText(p, QStringLiteral("SIGNAL LEVEL"), ink, right, kPlateFirstRow, Qt::AlignRight);
+  DrawInkedText(p, QStringLiteral("200 \u00B5A  DC"), ink, right, kPlateFirstRow + kPlateLineStep,
                 Qt::AlignRight);
   p.restore();
 }

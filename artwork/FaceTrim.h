@@ -21,7 +21,7 @@ void DrawInkedText(QPainter& p, const QString& text, const QColor& colour, doubl
 
 void PaintCase(QPainter& p, const QPainterPath& face);
 void PaintHub(QPainter& p);
-void PaintTypePlates(QPainter& p);
+void PaintTypePlates(QPainter& p, const QColor& ink);
 void PaintNameBar(QPainter& p);
 void PaintScrewHead(QPainter& p, QPointF centre, double radius, double slotDegrees);
 

@@ -1,5 +1,6 @@
-// The two meter faces. They share one layout and differ only in the colour of
-// the face itself: the scale over the upper part, the legend, the hub the
+// The meter faces. They share one layout and differ only in their colours:
+// the amber and the off-white face in the colour of the face itself, the
+// dark face for the night also in its print. The layout: the scale over the upper part, the legend, the hub the
 // needle turns on, the type-plate print in the lower corners, and under the
 // face the dark bar that carries the buttons and the program's name.
 #include <QLinearGradient>
@@ -25,6 +26,7 @@ const QColor kInk(14, 14, 14);
 const QColor kRedInk(182, 22, 20);
 const QColor kRedInkOnAmber(128, 15, 14);
 const QColor kLastDigit(112, 40, 28);  // the S-unit digits shade towards it
+const QColor kPlateInk(66, 58, 46);
 
 const QRectF kFace(32, 13, 289, 149);  // pixels 32..320 by 13..161
 constexpr double kFaceCorner = 9.0;
@@ -44,16 +46,14 @@ constexpr int kArcSegments = 240;
 // so that the needle covers each tick along its middle.
 constexpr double kPixelMiddle = 0.5;
 
-struct FaceColours {
-  QColor Top;
-  QColor Bottom;
-  QColor Red;  // the print over S9
-};
+}  // namespace
 
-FaceColours ColoursOf(bool amber) {
-  if (amber) return {QColor(221, 149, 42), QColor(190, 128, 36), kRedInkOnAmber};
-  return {QColor(221, 214, 196), QColor(190, 185, 171), kRedInk};
+FaceColours FaceColoursOf(bool amber) {
+  if (amber) return {QColor(221, 149, 42), QColor(190, 128, 36), kRedInkOnAmber, kInk, kLastDigit, kPlateInk};
+  return {QColor(221, 214, 196), QColor(190, 185, 171), kRedInk, kInk, kLastDigit, kPlateInk};
 }
+
+namespace {
 
 QPainterPath FacePath() {
   QPainterPath path;
@@ -113,21 +113,22 @@ double AngleAboutArcCentre(QPointF point) {
   return std::atan2(d.y(), d.x());
 }
 
-void PaintArc(QPainter& p, const QColor& red) {
+void PaintArc(QPainter& p, const FaceColours& colours) {
   const double left = AngleAboutArcCentre(kArcLeftEnd);
   const double right = AngleAboutArcCentre(kArcRightEnd);
   // Upper half of the circle: the angle of a point with the given column.
   const double redFrom = -std::acos((kArcRedFromX - ArcCentre().x()) / ArcRadius());
-  p.strokePath(ArcPath(left, redFrom, ArcRadius()), QPen(kInk, kBlackArcWidth, Qt::SolidLine, Qt::FlatCap));
+  p.strokePath(ArcPath(left, redFrom, ArcRadius()), QPen(colours.Ink, kBlackArcWidth, Qt::SolidLine, Qt::FlatCap));
   p.strokePath(ArcPath(redFrom, right, ArcRadius() + kRedArcOutwards),
-               QPen(red, kRedArcWidth, Qt::SolidLine, Qt::FlatCap));
+               QPen(colours.Red, kRedArcWidth, Qt::SolidLine, Qt::FlatCap));
 }
 
-QColor DigitColour(int index, int count) {
+QColor DigitColour(int index, int count, const FaceColours& colours) {
   const double t = count > 1 ? double(index) / (count - 1) : 0.0;
   const auto mix = [t](int from, int to) { return int(std::lround(from + (to - from) * t)); };
-  return {mix(kInk.red(), kLastDigit.red()), mix(kInk.green(), kLastDigit.green()),
-          mix(kInk.blue(), kLastDigit.blue())};
+  const QColor& from = colours.Ink;
+  const QColor& to = colours.LastDigit;
+  return {mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue())};
 }
 
 // A label stands beyond its tick, on the tick's line, its box just clear of it.
@@ -141,7 +142,8 @@ void PaintLabel(QPainter& p, const ScaleMark& mark, const QColor& colour) {
   p.drawText(centre - box.center(), text);
 }
 
-void PaintMarks(QPainter& p, const QColor& red) {
+void PaintMarks(QPainter& p, const FaceColours& colours) {
+  const QColor& red = colours.Red;
   int blackCount = 0;
   for (const ScaleMark& mark : kScaleMarks) blackCount += mark.Red ? 0 : 1;
 
@@ -149,20 +151,40 @@ void PaintMarks(QPainter& p, const QColor& red) {
   int blackIndex = 0;
   for (const ScaleMark& mark : kScaleMarks) {
     const double base = ArcDistance(mark.Degrees);
-    const QColor colour = mark.Red ? red : kInk;
+    const QColor colour = mark.Red ? red : colours.Ink;
     p.setPen(QPen(colour, mark.Red ? kRedTickWidth : kBlackTickWidth, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(FromPivot(mark.Degrees, base - kTickOverlap), FromPivot(mark.Degrees, base + mark.TickLength));
     if (mark.Label[0] != '\0')
-      PaintLabel(p, mark, mark.Red ? red : DigitColour(blackIndex, blackCount));
+      PaintLabel(p, mark, mark.Red ? red : DigitColour(blackIndex, blackCount, colours));
     if (!mark.Red) ++blackIndex;
   }
 }
 
-void PaintLegend(QPainter& p, const QColor& red) {
+void PaintLegend(QPainter& p, const FaceColours& colours) {
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 21, true));
-  DrawInkedText(p, QStringLiteral("S-units"), kInk, 178, 80);
+  DrawInkedText(p, QStringLiteral("S-units"), colours.Ink, 178, 80);
   p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), 14, true));
-  DrawInkedText(p, QStringLiteral("dB over S9"), red, 178, 100);
+  DrawInkedText(p, QStringLiteral("dB over S9"), colours.Red, 178, 100);
+}
+
+QImage DrawnFace(const FaceColours& colours, qreal ratio) {
+  QImage face = Canvas(QSize(kFaceWidth, kFaceHeight), ratio);
+  face.fill(kSurround);
+  QPainter p(&face);
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  PaintCase(p, FacePath());
+  PaintFace(p, colours);
+  p.save();
+  p.translate(kPixelMiddle, kPixelMiddle);
+  PaintArc(p, colours);
+  PaintMarks(p, colours);
+  p.restore();
+  PaintLegend(p, colours);
+  PaintTypePlates(p, colours.PlateInk);
+  PaintHub(p);
+  PaintNameBar(p);
+  return face;
 }
 
 }  // namespace
@@ -175,25 +197,16 @@ QImage Canvas(QSize logical, qreal ratio) {
   return canvas;
 }
 
-QImage MeterFace(bool amber, qreal ratio) {
-  QImage face = Canvas(QSize(kFaceWidth, kFaceHeight), ratio);
-  face.fill(kSurround);
-  QPainter p(&face);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.setRenderHint(QPainter::TextAntialiasing, true);
-  const FaceColours colours = ColoursOf(amber);
-  PaintCase(p, FacePath());
-  PaintFace(p, colours);
-  p.save();
-  p.translate(kPixelMiddle, kPixelMiddle);
-  PaintArc(p, colours.Red);
-  PaintMarks(p, colours.Red);
-  p.restore();
-  PaintLegend(p, colours.Red);
-  PaintTypePlates(p);
-  PaintHub(p);
-  PaintNameBar(p);
-  return face;
+QImage MeterFace(bool amber, qreal ratio) { return DrawnFace(FaceColoursOf(amber), ratio); }
+
+// Dim grey under light print: bright enough that the face reads as a face in
+// a dark room, dark enough not to glare. The red keeps 3:1 against the face's
+// lightest part.
+FaceColours DarkFaceColours() {
+  return {QColor(66, 66, 68), QColor(48, 48, 50), QColor(255, 104, 92), QColor(226, 222, 210),
+          QColor(240, 176, 156), QColor(178, 174, 164)};
 }
+
+QImage DarkMeterFace(qreal ratio) { return DrawnFace(DarkFaceColours(), ratio); }
 
 }  // namespace artwork

@@ -22,9 +22,9 @@ QString Text(std::int32_t number) { return QString::number(number); }
 std::int32_t Number(const QString& line) { return LineIntValue(line); }
 
 // In the order in which they are tested on reading and written on saving.
-const std::array<TSetting, 13>& Settings() {
+const std::array<TSetting, 18>& Settings() {
   using V = MeterSettings;
-  static const std::array<TSetting, 13> table{{
+  static const std::array<TSetting, 18> table{{
       {QStringLiteral("ComCat1"), [](V& v, const QString& l) { v.FComPort = LineValue(l); },
        [](const V& v) { return v.FComPort; }},
       {QStringLiteral("ToCat1"), [](V& v, const QString& l) { v.FToCat = LineValue(l); },
@@ -51,6 +51,16 @@ const std::array<TSetting, 13>& Settings() {
        [](const V& v) { return v.FReceiverTitle; }},
       {QStringLiteral("GqrxS9Dbfs"), [](V& v, const QString& l) { v.FGqrxS9Dbfs = LineValue(l); },
        [](const V& v) { return v.FGqrxS9Dbfs; }},
+      {QStringLiteral("Readout"), [](V& v, const QString& l) { v.FReadout = Number(l) == 1; },
+       [](const V& v) { return Text(v.FReadout ? 1 : 0); }},
+      {QStringLiteral("Ballistics"), [](V& v, const QString& l) { v.FBallistics = Number(l); },
+       [](const V& v) { return Text(v.FBallistics); }},
+      {QStringLiteral("PeakHold"), [](V& v, const QString& l) { v.FPeakHold = Number(l) == 1; },
+       [](const V& v) { return Text(v.FPeakHold ? 1 : 0); }},
+      {QStringLiteral("MeterSize"), [](V& v, const QString& l) { v.FMeterSize = Number(l); },
+       [](const V& v) { return Text(v.FMeterSize); }},
+      {QStringLiteral("DarkFace"), [](V& v, const QString& l) { v.FDarkFace = Number(l) == 1; },
+       [](const V& v) { return Text(v.FDarkFace ? 1 : 0); }},
   }};
   return table;
 }
@@ -93,6 +103,9 @@ void LoadSettings(const QStringList& lines, MeterSettings& values) {
   }
   values.FCatInterval = Limited(values.FCatInterval, kCatIntervalRange);
   values.FLockInterval = Limited(values.FLockInterval, kLockIntervalRange);
+  values.FMeterSize = Limited(values.FMeterSize, kMeterSizeRange);
+  // An unknown kind of needle is the plain one, not the nearest kind.
+  if (values.FBallistics != Limited(values.FBallistics, kBallisticsRange)) values.FBallistics = 0;
   values.FToCat = CheckedAddress(values.FToCat);
   values.FFromCat = CheckedAddress(values.FFromCat);
   // The window knows only free and locked; any other hand-edited number would

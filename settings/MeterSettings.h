@@ -1,6 +1,8 @@
 // The settings the settings file holds and the setup dialog edits, as one
 // value with the program's defaults, and the rules that read them from the
-// file's lines and write them back into those lines.
+// file's lines and write them back into those lines. The meter's own
+// additions (readout, ballistics, peak hold, size, dark face) are read only
+// when the file holds them: a file without them gives today's meter.
 #pragma once
 
 #include <QString>
@@ -18,6 +20,9 @@ struct Range {
 };
 inline constexpr Range kCatIntervalRange{5, 500};
 inline constexpr Range kLockIntervalRange{25, 500};
+
+inline constexpr Range kBallisticsRange{0, 2};  // direct, quasi-peak, moving coil
+inline constexpr Range kMeterSizeRange{100, 300};  // percent
 
 inline constexpr std::int32_t kLockFree = 0;
 inline constexpr std::int32_t kLocked = 1;
@@ -39,12 +44,18 @@ struct MeterSettings {
   QString FLevelSource = QStringLiteral("CAT");
   QString FReceiverTitle = QStringLiteral("Perseus");
   QString FGqrxS9Dbfs = QStringLiteral("-60");
+  bool FReadout = false;
+  std::int32_t FBallistics = 0;
+  bool FPeakHold = false;
+  std::int32_t FMeterSize = 100;
+  bool FDarkFace = false;
   friend bool operator==(const MeterSettings&, const MeterSettings&) = default;
 };
 
 // Reads every setting line over values: a key the lines lack keeps its value.
-// The intervals are brought into their ranges, an address that is no number
-// of 0..255 becomes $EE, and a lock other than locked reads as free.
+// The intervals and the size are brought into their ranges, an address that
+// is no number of 0..255 becomes $EE, a lock other than locked reads as free
+// and a ballistics number it does not know as the direct needle.
 void LoadSettings(const QStringList& lines, MeterSettings& values);
 // An edit of the file applied to the values in use: each setting that reads
 // differently after the edit than before it takes its new value, and every

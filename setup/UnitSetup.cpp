@@ -1,4 +1,5 @@
-// The setup dialog: its pages (the Source page in SourcePage.cpp) laid out at the pixel places the meter's
+// The setup dialog: its pages (the Source page in SourcePage.cpp, the Meter
+// page in MeterPage.cpp) laid out at the pixel places the meter's
 // pictures and fonts were designed for, the loading of every field from the
 // meter window at each show, the numeric fields' filters and range clamps, and
 // OK, which writes everything back and saves. Escape never closes it; Enter
@@ -34,7 +35,7 @@ constexpr int kVersionShownChars = 13;
 constexpr int kEditLabelHeight = 13;
 constexpr int kEditLabelGap = 3;
 
-enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2 };
+enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2, kPageSource = 3, kPageMeter = 4 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
 enum CheckItem { kItemOff = 0, kItemOn = 1 };
 
@@ -145,6 +146,7 @@ void TFormSetup::CreateControls() {
   CreateCatPage();
   CreateSystemPage();
   CreateSourcePage();
+  CreateMeterPage();
   SetTabOrder();
   ChooseFont();
 
@@ -270,29 +272,30 @@ void TFormSetup::ChooseFont() {
 void TFormSetup::SetTabOrder() {
   // OK, Cancel, the pages; within a page the controls in their own order.
   // Hidden pages drop out of the chain by themselves.
-  const QList<QWidget*> chain = {ButtonOk,
-                                 ButtonCancel,
-                                 PageControlSetup,
-                                 ComboBoxPerseus,
-                                 ButtonTestPerseus,
-                                 RadioGroupBackGr->Item(kItemOrange),
-                                 RadioGroupBackGr->Item(kItemWhite),
-                                 LabeledEditTop,
-                                 LabeledEditLeft,
-                                 ButtonDefault,
-                                 ButtonPosition,
-                                 LabeledEditCATInterval,
-                                 LabeledEditLockInterval,
-                                 RadioGroupCheckPerseus->Item(kItemOff),
-                                 RadioGroupCheckPerseus->Item(kItemOn),
-                                 RadioGroupSource->Item(0),
-                                 RadioGroupSource->Item(1),
-                                 RadioGroupSource->Item(2),
-                                 EditSourceHost,
-                                 EditSourcePort,
-                                 ButtonTestSource,
-                                 EditReceiverTitle,
-                                 EditGqrxS9Dbfs};
+  QList<QWidget*> chain = {ButtonOk,
+                           ButtonCancel,
+                           PageControlSetup,
+                           ComboBoxPerseus,
+                           ButtonTestPerseus,
+                           RadioGroupBackGr->Item(kItemOrange),
+                           RadioGroupBackGr->Item(kItemWhite),
+                           LabeledEditTop,
+                           LabeledEditLeft,
+                           ButtonDefault,
+                           ButtonPosition,
+                           LabeledEditCATInterval,
+                           LabeledEditLockInterval,
+                           RadioGroupCheckPerseus->Item(kItemOff),
+                           RadioGroupCheckPerseus->Item(kItemOn),
+                           RadioGroupSource->Item(0),
+                           RadioGroupSource->Item(1),
+                           RadioGroupSource->Item(2),
+                           EditSourceHost,
+                           EditSourcePort,
+                           ButtonTestSource,
+                           EditReceiverTitle,
+                           EditGqrxS9Dbfs};
+  chain << MeterPageTabOrder();
   for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain.at(i - 1), chain.at(i));
   ButtonOk->setFocus(Qt::OtherFocusReason);
 }
@@ -333,6 +336,7 @@ void TFormSetup::FormShow() {
   ComboBoxPerseus->setCurrentIndex(ComboBoxPerseus->findText(values.FComPort, Qt::MatchFixedString));
   EditToCatPer->setText(values.FToCat);
   EditFromCatPer->setText(values.FFromCat);
+  LoadMeterPage(values);
   const QPoint offset = FormSmeter.OffsetFromReceiver();
   LabeledEditPosition->setText(QStringLiteral("T=%1  L=%2").arg(offset.y()).arg(offset.x()));
   ShowSourcePage(values);
@@ -364,6 +368,9 @@ void TFormSetup::PageControlSetupChange() {
       break;
     case kPageSystem:
       RadioGroupBackGr->SetFocus();
+      break;
+    case kPageMeter:
+      ComboBoxBallistics->setFocus(Qt::OtherFocusReason);
       break;
     default:
       break;
@@ -429,6 +436,7 @@ bool TFormSetup::ButtonOkClick() {
   values.FToCat = EditToCatPer->text();
   values.FFromCat = EditFromCatPer->text();
   StoreSourcePage(values);
+  StoreMeterPage(values);
   FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
   FormSmeter.SaveConfig();

@@ -23,6 +23,7 @@
 #include "setup/SetupRules.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -74,6 +75,7 @@ class TFormSetup : public QDialog {
   QWidget* TabInfo = nullptr;
   QWidget* TabCAT = nullptr;
   QWidget* TabSystem = nullptr;
+  QWidget* TabMeter = nullptr;
   QLabel* ImageSponsor = nullptr;
   QPushButton* ButtonOk = nullptr;
   QPushButton* ButtonCancel = nullptr;
@@ -121,6 +123,14 @@ class TFormSetup : public QDialog {
   TGroupBox* GroupBoxReceiver = nullptr;
   QLineEdit* EditReceiverTitle = nullptr;
   QLineEdit* EditGqrxS9Dbfs = nullptr;
+  // The Meter page (MeterPage.cpp).
+  TGroupBox* GroupBoxNeedle = nullptr;
+  QComboBox* ComboBoxBallistics = nullptr;
+  QCheckBox* CheckBoxPeakHold = nullptr;
+  TGroupBox* GroupBoxFace = nullptr;
+  QCheckBox* CheckBoxReadout = nullptr;
+  QCheckBox* CheckBoxDarkFace = nullptr;
+  TNumericEdit* LabeledEditMeterSize = nullptr;
 
  public slots:
   // While a check runs, a request to close waits for its end, so that the
@@ -147,6 +157,10 @@ class TFormSetup : public QDialog {
   QString ChosenSource() const;
   void RunCatCheck();
   void RunNetworkCheck(const QString& source);
+  void CreateMeterPage();
+  QList<QWidget*> MeterPageTabOrder() const;
+  void LoadMeterPage(const settings::MeterSettings& values);
+  void StoreMeterPage(settings::MeterSettings& values);
   void SetTabOrder();
   void ChooseFont();
   void Place();

@@ -27,7 +27,7 @@ platform::WindowId Docking::FindDockTarget() {
   return FDesktop.FindWindow(FTitle);
 }
 
-Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled) {
+Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled, std::int32_t scrollOffset) {
   const platform::WindowId receiver = FindDockTarget();
   const std::optional<QRect> rect = receiver ? FDesktop.WindowRect(receiver) : std::nullopt;
   if (!rect) {  // none, or gone between the lookup and the measuring
@@ -36,7 +36,7 @@ Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool s
   }
   FReceiverCorner = {rect->left(), rect->top()};
   if (FDesktop.IsMinimized(receiver)) return {Placement::Minimized, FReceiverCorner};
-  return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, kScrollOffset, scrolled)};
+  return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, scrollOffset, scrolled)};
 }
 
 platform::WindowId Docking::FindReceiverWindow(const QString& title) {

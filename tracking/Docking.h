@@ -36,7 +36,8 @@ class Docking {
 
   // Where the meter goes for the receiver's window as it is now, at the
   // offsets from its outer corner, raised by the slide when scrolled.
-  Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled);
+  Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled,
+                  std::int32_t scrollOffset = kScrollOffset);
   // The receiver window's corner at the last placement: home when there was
   // no receiver window then, (20, 20) before the first placement.
   Position ReceiverCorner() const { return FReceiverCorner; }

@@ -9,6 +9,7 @@
 #include <QtMath>
 
 #include "artwork/Artwork.h"
+#include "artwork/Readout.h"
 #include "artwork/Scale.h"
 
 namespace {
@@ -114,6 +115,9 @@ class TestMeterFace : public QObject {
   void legendRows();
   void redPrintContrast_data();
   void redPrintContrast();
+  void darkFacePrint_data();
+  void darkFacePrint();
+  void readoutCoversNoPrint();
   void drawnAtTheRatio_data();
   void drawnAtTheRatio();
   void nameCentredOnBand();
@@ -272,6 +276,59 @@ void TestMeterFace::redPrintContrast() {
   QVERIFY(ink.hslSaturationF() > 0.7);
 }
 
+void TestMeterFace::darkFacePrint_data() {
+  QTest::addColumn<QRect>("area");
+  QTest::addColumn<bool>("red");
+  QTest::addColumn<double>("contrast");  // at least, against the face's lightest part
+  QTest::newRow("dB over S9") << QRect(120, 98, 116, 15) << true << 3.0;
+  QTest::newRow("+20 to +60") << QRect(190, 25, 130, 45) << true << 3.0;
+  QTest::newRow("S-units") << QRect(130, 78, 100, 22) << false << 7.0;
+  QTest::newRow("S-unit digits") << QRect(40, 25, 140, 50) << false << 4.5;
+}
+
+// Light print on a dim grey face: the print's full ink, the lightest pixel of
+// its kind, against the face's lightest colour, where the face is drawn.
+void TestMeterFace::darkFacePrint() {
+  QFETCH(QRect, area);
+  QFETCH(bool, red);
+  QFETCH(double, contrast);
+  const QImage face = artwork::DarkMeterFace();
+  const QColor paper = face.pixelColor(178, 25);
+  QVERIFY2(Near(paper, artwork::DarkFaceColours().Top, 12), qPrintable(Describe(paper)));
+  QVERIFY2(Luminance(paper) < 0.1 && paper.hslSaturationF() < 0.1, qPrintable(Describe(paper)));
+  QColor ink = paper;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = face.pixelColor(x, y);
+      const bool reddish = c.red() > c.green() + 60;
+      if (reddish == red && Luminance(c) > Luminance(ink)) ink = c;
+    }
+  QVERIFY2(Contrast(ink, paper) >= contrast, qPrintable(Describe(ink) + QStringLiteral(" on ") + Describe(paper) +
+                                                        QStringLiteral(": %1").arg(Contrast(ink, paper))));
+}
+
+// The readout's place on the face holds no mark, no legend and no plate:
+// every pixel there is the face's own colour, and the readout's print stays
+// inside it.
+void TestMeterFace::readoutCoversNoPrint() {
+  const QRect area = artwork::ReadoutRect();
+  for (bool amber : {false, true}) {
+    const QImage face = artwork::MeterFace(amber);
+    const QColor bottom = face.pixelColor(130, 140);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        QVERIFY2(Near(face.pixelColor(x, y), bottom, 24),
+                 qPrintable(QStringLiteral("(%1, %2): ").arg(x).arg(y) + Describe(face.pixelColor(x, y))));
+    QImage printed = face.copy();
+    QPainter p(&printed);
+    artwork::PaintReadout(p, QStringLiteral("S9+103"), QStringLiteral("-140 dBm"), artwork::FaceColoursOf(amber));
+    p.end();
+    for (int y = 0; y < face.height(); ++y)
+      for (int x = 0; x < face.width(); ++x)
+        if (!area.contains(x, y)) QCOMPARE(printed.pixel(x, y), face.pixel(x, y));
+  }
+}
+
 void TestMeterFace::drawnAtTheRatio_data() {
   QTest::addColumn<QString>("picture");
   QTest::addColumn<QSize>("logical");
@@ -279,6 +336,7 @@ void TestMeterFace::drawnAtTheRatio_data() {
   for (double ratio : {1.5, 2.0}) {
     QTest::addRow("white face at %g", ratio) << "white" << QSize(353, 196) << ratio;
     QTest::addRow("amber face at %g", ratio) << "amber" << QSize(353, 196) << ratio;
+    QTest::addRow("dark face at %g", ratio) << "dark" << QSize(353, 196) << ratio;
     QTest::addRow("button at %g", ratio) << "button" << QSize(22, 20) << ratio;
     QTest::addRow("info picture at %g", ratio) << "info" << QSize(177, 98) << ratio;
     QTest::addRow("strip at %g", ratio) << "strip" << QSize(412, 40) << ratio;
@@ -292,6 +350,7 @@ void TestMeterFace::drawnAtTheRatio() {
   const auto draw = [&](double r) {
     if (picture == QLatin1String("white")) return artwork::MeterFace(false, r);
     if (picture == QLatin1String("amber")) return artwork::MeterFace(true, r);
+    if (picture == QLatin1String("dark")) return artwork::DarkMeterFace(r);
     if (picture == QLatin1String("button")) return artwork::ButtonFace(artwork::Glyph::Synch, artwork::FaceKind::Up, r);
     if (picture == QLatin1String("info")) return artwork::InfoPicture(r);
     return artwork::SponsorStrip(r);

@@ -24,12 +24,18 @@ namespace {
 const QString kTxt = QStringLiteral("ConfigSmeter.txt");
 const QString kBak = QStringLiteral("ConfigSmeter.bak");
 
-// The template with the line of one key replaced.
+// The template with the line of one key replaced, or added at its end for a
+// key the template lacks (the meter's optional settings).
 QByteArray TemplateWith(const QByteArray& key, const QByteArray& line) {
   QList<QByteArray> lines = TemplateSettings().split('\n');
-  for (QByteArray& each : lines)
-    if (each.startsWith(key + '=')) each = line + '\r';
-  return lines.join('\n');
+  bool replaced = false;
+  for (QByteArray& each : lines) {
+    if (!each.startsWith(key + '=')) continue;
+    each = line + '\r';
+    replaced = true;
+  }
+  const QByteArray text = lines.join('\n');
+  return replaced ? text : text + line + "\r\n";
 }
 
 QString FieldText(const MeterSettings& m, const QString& field) {
@@ -43,6 +49,11 @@ QString FieldText(const MeterSettings& m, const QString& field) {
   if (field == "TimerLock") return QString::number(m.FLockInterval);
   if (field == "LockOn") return QString::number(m.FLockOn);
   if (field == "CheckPerseus") return m.FCheckPerseus ? "on" : "off";
+  if (field == "Readout") return m.FReadout ? "on" : "off";
+  if (field == "Ballistics") return QString::number(m.FBallistics);
+  if (field == "PeakHold") return m.FPeakHold ? "on" : "off";
+  if (field == "MeterSize") return QString::number(m.FMeterSize);
+  if (field == "DarkFace") return m.FDarkFace ? "on" : "off";
   return "unknown field " + field;
 }
 
@@ -106,6 +117,7 @@ class TestConfigFile : public QObject {
   void WholeFile_data();
   void WholeFile();
   void TooShortIsNeverWritten();
+  void ShippedTemplateIsTheDefaults();
   void BackupHoldsThePreviousFile();
   void BackupNameTakenByADirectory();
   void SymbolicLinkKeepsItsTarget();
@@ -182,6 +194,17 @@ void TestConfigFile::SingleLine_data() {
   row("port is any text", "ComCat1", "ComCat1=/dev/pts/3;", "/dev/pts/3", "ComCat1=/dev/pts/3;");
   row("key in other case is no setting", "ComCat1", "comcat1=COM3;", "COM11", "comcat1=COM3;");
   row("number without semicolon completed", "OffsetTop", "OffsetTop=365", "0", "OffsetTop=0;");
+  row("readout 1 is on", "Readout", "Readout=1;", "on", "Readout=1;");
+  row("readout 2 is off", "Readout", "Readout=2;", "off", "Readout=0;");
+  row("quasi-peak needle", "Ballistics", "Ballistics=1;", "1", "Ballistics=1;");
+  row("moving-coil needle", "Ballistics", "Ballistics=$2;", "2", "Ballistics=2;");
+  row("unknown needle is the plain one", "Ballistics", "Ballistics=3;", "0", "Ballistics=0;");
+  row("negative needle is the plain one", "Ballistics", "Ballistics=-1;", "0", "Ballistics=0;");
+  row("peak hold on", "PeakHold", "PeakHold=1;", "on", "PeakHold=1;");
+  row("size raised to 100 %", "MeterSize", "MeterSize=50;", "100", "MeterSize=100;");
+  row("size lowered to 300 %", "MeterSize", "MeterSize=1000;", "300", "MeterSize=300;");
+  row("size 150 %", "MeterSize", "MeterSize=150;", "150", "MeterSize=150;");
+  row("dark face on", "DarkFace", "DarkFace=1;", "on", "DarkFace=1;");
 }
 
 void TestConfigFile::SingleLine() {
@@ -242,6 +265,20 @@ void TestConfigFile::WholeFile() {
   QCOMPARE(f.ReadFile(kTxt), saved);
   QCOMPARE(f.ReadFile(kBak), original);
   QCOMPARE(f.FolderEntries(), (QStringList{kBak, kTxt}));
+}
+
+// The installed template, with its comment lines, reads as the program's
+// defaults and a save leaves it byte for byte.
+void TestConfigFile::ShippedTemplateIsTheDefaults() {
+  QFile shipped(qEnvironmentVariable("NIMBREL_SOURCE_DIR") + QStringLiteral("/packaging/ConfigSmeter.txt"));
+  QVERIFY(shipped.open(QIODevice::ReadOnly));
+  const QByteArray original = shipped.readAll();
+  FileFixture f(original);
+  QVERIFY(f.ReadAndLoad());
+  QVERIFY(f.File.Complete());
+  QVERIFY(f.Values == MeterSettings{});
+  QVERIFY(f.File.Save(f.Values));
+  QCOMPARE(f.ReadFile(kTxt), original);
 }
 
 void TestConfigFile::TooShortIsNeverWritten() {

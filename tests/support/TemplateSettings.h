@@ -1,4 +1,5 @@
-// The settings template as shipped: the defaults and two free-text lines.
+// The settings template as first shipped: the defaults and two free-text
+// lines, without the meter's optional settings, as older files are.
 #pragma once
 
 #include <QByteArray>

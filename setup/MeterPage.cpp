@@ -1,0 +1,84 @@
+// The setup dialog's Meter page: the meter's optional settings, how the
+// needle moves, the peak mark, the readout, the dark face and the size. Its
+// fields are loaded at each show and written back on OK with the others.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "settings/Settings.h"
+#include "setup/UnitSetup.h"
+
+namespace {
+
+QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
+  auto* box = new QCheckBox(caption, parent);
+  box->setObjectName(name);
+  box->setGeometry(place);
+  return box;
+}
+
+QLabel* MakePageCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setBuddy(buddy);
+  return label;
+}
+
+}  // namespace
+
+void TFormSetup::CreateMeterPage() {
+  TabMeter = new QWidget;
+  PageControlSetup->addTab(TabMeter, QStringLiteral("Meter"));
+
+  GroupBoxNeedle = new TGroupBox(QStringLiteral("Needle"), TabMeter);
+  GroupBoxNeedle->setObjectName(QStringLiteral("GroupBoxNeedle"));
+  GroupBoxNeedle->setGeometry(0, 0, 404, 73);
+  ComboBoxBallistics = new QComboBox(GroupBoxNeedle);
+  ComboBoxBallistics->setObjectName(QStringLiteral("ComboBoxBallistics"));
+  ComboBoxBallistics->setGeometry(8, 36, 177, 21);
+  // In the order of the Ballistics numbers.
+  ComboBoxBallistics->addItems({QStringLiteral("Straight to each reading"), QStringLiteral("S-meter (quasi-peak)"),
+                                QStringLiteral("Moving coil")});
+  MakePageCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
+                  ComboBoxBallistics);
+  CheckBoxPeakHold = MakeCheckBox(GroupBoxNeedle, QStringLiteral("CheckBoxPeakHold"), QRect(200, 38, 196, 17),
+                                  QStringLiteral("Peak hold (double click resets)"));
+
+  GroupBoxFace = new TGroupBox(QStringLiteral("Face"), TabMeter);
+  GroupBoxFace->setObjectName(QStringLiteral("GroupBoxFace"));
+  GroupBoxFace->setGeometry(0, 80, 404, 73);
+  CheckBoxReadout = MakeCheckBox(GroupBoxFace, QStringLiteral("CheckBoxReadout"), QRect(8, 24, 185, 17),
+                                 QStringLiteral("Readout in S-units and dBm"));
+  CheckBoxDarkFace = MakeCheckBox(GroupBoxFace, QStringLiteral("CheckBoxDarkFace"), QRect(8, 46, 185, 17),
+                                  QStringLiteral("Dark face"));
+  LabeledEditMeterSize = new TNumericEdit(GroupBoxFace);
+  LabeledEditMeterSize->setObjectName(QStringLiteral("LabeledEditMeterSize"));
+  LabeledEditMeterSize->setGeometry(200, 40, 89, 21);
+  MakePageCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
+                  QStringLiteral("Size in % (100 to 300)"), LabeledEditMeterSize);
+  LabeledEditMeterSize->OnExit = [this] { ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange); };
+}
+
+QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
+  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize};
+}
+
+void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
+  ComboBoxBallistics->setCurrentIndex(values.FBallistics);
+  CheckBoxPeakHold->setChecked(values.FPeakHold);
+  CheckBoxReadout->setChecked(values.FReadout);
+  CheckBoxDarkFace->setChecked(values.FDarkFace);
+  LabeledEditMeterSize->setText(QString::number(values.FMeterSize));
+}
+
+void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
+  ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange);
+  values.FBallistics = ComboBoxBallistics->currentIndex();
+  values.FPeakHold = CheckBoxPeakHold->isChecked();
+  values.FReadout = CheckBoxReadout->isChecked();
+  values.FDarkFace = CheckBoxDarkFace->isChecked();
+  values.FMeterSize = settings::ParseNumber(LabeledEditMeterSize->text()).value_or(values.FMeterSize);
+}

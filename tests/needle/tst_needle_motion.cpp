@@ -1,0 +1,162 @@
+// The needle's motion as functions of time, the peak mark's hold and fall on
+// a clock the test turns, and the reading a level stands for on this face.
+#include <QTest>
+#include <cmath>
+
+#include "needle/Motion.h"
+#include "needle/PeakHold.h"
+#include "needle/Readout.h"
+
+using needle::Ballistics;
+using needle::Motion;
+
+Q_DECLARE_METATYPE(needle::Ballistics)
+
+namespace {
+
+// Where a step from `from` to `to` has brought the needle after ms, asked in
+// frames of frameMs as the window does.
+double After(Ballistics kind, double from, double to, double ms, double frameMs = 1000.0 / 60.0) {
+  Motion motion{from, 0.0};
+  double done = 0.0;
+  while (done < ms) {
+    const double step = std::min(frameMs, ms - done);
+    motion = needle::Advance(kind, motion, to, step);
+    done += step;
+  }
+  return motion.Level;
+}
+
+// The share of the step left to go.
+double Left(Ballistics kind, double from, double to, double ms) { return (After(kind, from, to, ms) - to) / (from - to); }
+
+}  // namespace
+
+class TestNeedleMotion : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void stepResponse_data();
+  void stepResponse();
+  void independentOfFrameRate();
+  void coilOvershootStaysSmall();
+  void peakHoldsThenFalls();
+  void peakResetAndRise();
+  void readout_data();
+  void readout();
+};
+
+void TestNeedleMotion::stepResponse_data() {
+  QTest::addColumn<Ballistics>("kind");
+  QTest::addColumn<double>("from");
+  QTest::addColumn<double>("to");
+  QTest::addColumn<double>("ms");
+  QTest::addColumn<double>("minLeft");  // share of the step still to go, at least
+  QTest::addColumn<double>("maxLeft");  // and at most
+
+  QTest::newRow("direct up: there at once") << Ballistics::Direct << 30.0 << 150.0 << 1.0 << 0.0 << 0.0;
+  QTest::newRow("direct down: there at once") << Ballistics::Direct << 150.0 << 30.0 << 1.0 << 0.0 << 0.0;
+  QTest::newRow("quasi-peak up: halfway in 2 ms") << Ballistics::QuasiPeak << 30.0 << 150.0 << 2.0 << 0.3 << 0.4;
+  QTest::newRow("quasi-peak up: there in 10 ms") << Ballistics::QuasiPeak << 30.0 << 150.0 << 10.0 << 0.0 << 0.01;
+  QTest::newRow("quasi-peak down: 1/e after 500 ms") << Ballistics::QuasiPeak << 150.0 << 30.0 << 500.0 << 0.36 << 0.38;
+  QTest::newRow("quasi-peak down: most left after 100 ms") << Ballistics::QuasiPeak << 150.0 << 30.0 << 100.0 << 0.8 << 0.83;
+  QTest::newRow("quasi-peak down: on its way at 300 ms") << Ballistics::QuasiPeak << 150.0 << 30.0 << 300.0 << 0.5 << 0.6;
+  QTest::newRow("quasi-peak down: there in 3 s") << Ballistics::QuasiPeak << 150.0 << 30.0 << 3000.0 << 0.0 << 0.003;
+  QTest::newRow("coil up: under way at 100 ms") << Ballistics::MovingCoil << 30.0 << 150.0 << 100.0 << 0.3 << 0.7;
+  QTest::newRow("coil up: near at 300 ms") << Ballistics::MovingCoil << 30.0 << 150.0 << 300.0 << -0.015 << 0.03;
+  QTest::newRow("coil down: near at 300 ms") << Ballistics::MovingCoil << 150.0 << 30.0 << 300.0 << -0.015 << 0.03;
+  QTest::newRow("coil: settled at 1 s") << Ballistics::MovingCoil << 150.0 << 30.0 << 1000.0 << -0.002 << 0.002;
+}
+
+void TestNeedleMotion::stepResponse() {
+  QFETCH(Ballistics, kind);
+  QFETCH(double, from);
+  QFETCH(double, to);
+  QFETCH(double, ms);
+  QFETCH(double, minLeft);
+  QFETCH(double, maxLeft);
+  const double left = Left(kind, from, to, ms);
+  QVERIFY2(left >= minLeft && left <= maxLeft, qPrintable(QString::number(left)));
+}
+
+void TestNeedleMotion::independentOfFrameRate() {
+  // A slow frame must not change where the needle is, only how often it is shown.
+  for (Ballistics kind : {Ballistics::QuasiPeak, Ballistics::MovingCoil}) {
+    const double fine = After(kind, 160.0, 40.0, 400.0, 1.0);
+    const double coarse = After(kind, 160.0, 40.0, 400.0, 50.0);
+    QVERIFY(std::abs(fine - coarse) < 1e-6);
+  }
+}
+
+void TestNeedleMotion::coilOvershootStaysSmall() {
+  Motion motion{30.0, 0.0};
+  double highest = 0.0;
+  for (int ms = 0; ms < 2000; ++ms) {
+    motion = needle::Advance(Ballistics::MovingCoil, motion, 130.0, 1.0);
+    highest = std::max(highest, motion.Level);
+  }
+  QVERIFY(highest > 130.0);                   // slightly damped: it does go over
+  QVERIFY(highest - 130.0 < 0.015 * 100.0);   // by less than 1.5 % of the step
+  QVERIFY(needle::AtRest(motion, 130.0));
+}
+
+void TestNeedleMotion::peakHoldsThenFalls() {
+  needle::PeakHold peak;
+  peak.Needle(160.0, 0);
+  peak.Needle(40.0, 10);
+  QCOMPARE(peak.Level(10), 160.0);
+  QCOMPARE(peak.Level(1000), 160.0);   // held for a second from the peak
+  QCOMPARE(peak.NextChange(500), 1000);
+  QCOMPARE(peak.Level(1500), 145.0);   // then 30 levels (20 dB) a second
+  QCOMPARE(peak.NextChange(1500), 1500);
+  QCOMPARE(peak.Level(6000), 40.0);    // until it meets the needle
+  QVERIFY(!peak.Above(6000));
+  QCOMPARE(peak.NextChange(6000), -1);
+  // A needle rising into the falling mark lifts it and holds it anew.
+  peak.Needle(140.0, 1800);
+  peak.Needle(40.0, 1900);
+  QCOMPARE(peak.Level(2700), 140.0);
+  QCOMPARE(peak.Level(3300), 125.0);
+}
+
+void TestNeedleMotion::peakResetAndRise() {
+  needle::PeakHold peak;
+  peak.Needle(200.0, 0);
+  peak.Needle(50.0, 100);
+  peak.Reset(200);
+  QCOMPARE(peak.Level(200), 50.0);
+  QVERIFY(!peak.Above(300));
+  // A needle below a falling mark does not lift it.
+  peak.Needle(120.0, 300);
+  peak.Needle(60.0, 400);
+  peak.Needle(100.0, 1700);
+  QCOMPARE(peak.Level(1700), 108.0);
+}
+
+void TestNeedleMotion::readout_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<QString>("units");
+  QTest::addColumn<QString>("dbm");
+  QTest::newRow("no signal") << 0 << "S0" << "-140 dBm";
+  QTest::newRow("S0 mark") << 21 << "S0" << "-126 dBm";
+  QTest::newRow("S1 reached") << 31 << "S1" << "-120 dBm";
+  QTest::newRow("just under S8") << 91 << "S7" << "-80 dBm";
+  QTest::newRow("S8") << 92 << "S8" << "-79 dBm";
+  QTest::newRow("under S9") << 100 << "S8" << "-74 dBm";
+  QTest::newRow("S9") << 101 << "S9" << "-73 dBm";
+  QTest::newRow("S9+12") << 119 << "S9+12" << "-61 dBm";
+  QTest::newRow("+20 mark") << 130 << "S9+19" << "-54 dBm";
+  QTest::newRow("+60 mark") << 192 << "S9+61" << "-12 dBm";
+  QTest::newRow("top of the byte") << 255 << "S9+103" << "30 dBm";
+}
+
+void TestNeedleMotion::readout() {
+  QFETCH(int, level);
+  QFETCH(QString, units);
+  QFETCH(QString, dbm);
+  QCOMPARE(needle::SUnitsText(level), units);
+  QCOMPARE(needle::DbmText(level), dbm);
+}
+
+QTEST_APPLESS_MAIN(TestNeedleMotion)
+#include "tst_needle_motion.moc"
