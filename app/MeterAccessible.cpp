@@ -3,14 +3,14 @@
 #include <QAccessibleWidget>
 
 #include "app/UnitSmeter.h"
-#include "needle/SReading.h"
+#include "needle/Readout.h"
 
 namespace meter {
 
 namespace {
 
 QString Reading(int level) {
-  return QStringLiteral("%1 (level %2 of %3)").arg(needle::SReading(level)).arg(level).arg(needle::kMaxLevel);
+  return QStringLiteral("%1 (level %2 of %3)").arg(needle::SUnitsText(level)).arg(level).arg(needle::kMaxLevel);
 }
 
 class NeedleAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -29,7 +29,7 @@ class NeedleAccessible : public QAccessibleWidget, public QAccessibleValueInterf
       case QAccessible::Description:
         return Reading(Level());
       case QAccessible::Value:
-        return needle::SReading(Level());
+        return needle::SUnitsText(Level());
       default:
         return QAccessibleWidget::text(kind);
     }
@@ -67,7 +67,7 @@ void NeedleLevelChanged(TPaintBox* box, int before) {
   if (!QAccessible::isActive() || box->Level == before) return;
   QAccessibleValueChangeEvent value(box, box->Level);
   QAccessible::updateAccessibility(&value);
-  if (needle::SReading(box->Level) == needle::SReading(before)) return;
+  if (needle::SUnitsText(box->Level) == needle::SUnitsText(before)) return;
   QAccessibleEvent description(box, QAccessible::DescriptionChanged);
   QAccessible::updateAccessibility(&description);
 }

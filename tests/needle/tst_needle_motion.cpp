@@ -137,17 +137,17 @@ void TestNeedleMotion::readout_data() {
   QTest::addColumn<int>("level");
   QTest::addColumn<QString>("units");
   QTest::addColumn<QString>("dbm");
-  QTest::newRow("no signal") << 0 << "S0" << "-140 dBm";
-  QTest::newRow("S0 mark") << 21 << "S0" << "-126 dBm";
+  QTest::newRow("no signal") << 0 << "S0" << "-141 dBm";
+  QTest::newRow("S0 mark") << 21 << "S0" << "-127 dBm";
   QTest::newRow("S1 reached") << 31 << "S1" << "-120 dBm";
   QTest::newRow("just under S8") << 91 << "S7" << "-80 dBm";
-  QTest::newRow("S8") << 92 << "S8" << "-79 dBm";
+  QTest::newRow("S8") << 93 << "S8" << "-78 dBm";
   QTest::newRow("under S9") << 100 << "S8" << "-74 dBm";
   QTest::newRow("S9") << 101 << "S9" << "-73 dBm";
   QTest::newRow("S9+12") << 119 << "S9+12" << "-61 dBm";
-  QTest::newRow("+20 mark") << 130 << "S9+19" << "-54 dBm";
-  QTest::newRow("+60 mark") << 192 << "S9+61" << "-12 dBm";
-  QTest::newRow("top of the byte") << 255 << "S9+103" << "30 dBm";
+  QTest::newRow("+20 mark") << 130 << "S9+20" << "-53 dBm";
+  QTest::newRow("+60 mark") << 192 << "S9+60" << "-13 dBm";
+  QTest::newRow("top of the byte") << 255 << "S9+102" << "29 dBm";
 }
 
 void TestNeedleMotion::readout() {

@@ -2,7 +2,7 @@
 // at the ends of the level range.
 #include <QTest>
 
-#include "needle/SReading.h"
+#include "needle/Readout.h"
 
 class TestSReading : public QObject {
   Q_OBJECT
@@ -36,7 +36,7 @@ void TestSReading::reading_data() {
 void TestSReading::reading() {
   QFETCH(int, level);
   QFETCH(QString, expected);
-  QCOMPARE(needle::SReading(level), expected);
+  QCOMPARE(needle::SUnitsText(level), expected);
 }
 
 QTEST_APPLESS_MAIN(TestSReading)
