@@ -8,7 +8,7 @@
 
 #include "needle/NeedleMath.h"
 #include "settings/MeterSettings.h"
-#include "setup/MeterAccess.h"
+#include "setup/AboutTexts.h"
 
 struct MeterState {
   settings::MeterSettings Settings;  // what the file holds and the dialog edits

@@ -142,22 +142,27 @@ void TFormSmeter::FormShow() {
   ShowPortList();
 
   const bool locked = FState.Settings.FLockOn == settings::kLocked;
-  KelButtonSynch->SetVisible(true);
-  KelButtonSynchOn->SetVisible(false);
-  KelButtonLock->SetVisible(!locked);
-  KelButtonLockOn->SetVisible(locked);
   if (locked) {
     Timer_Lock.SetInterval(FState.Settings.FLockInterval);
     Timer_Lock.SetEnabled(true);
   } else {
     Timer_Lock.SetEnabled(false);
   }
-  KelButtonBackGround->SetEnabled(!locked);
   FState.FScrolled = false;
-  KelButtonScroll->SetVisible(true);
-  KelButtonScroll->SetEnabled(locked);
-  KelButtonScrollOn->SetVisible(false);
-  KelButtonScrollOn->SetEnabled(locked);
+  ShowCommandBar();
+}
+
+void TFormSmeter::ShowCommandBar() {
+  const TCommandBar bar =
+      CommandBarFor(Source().Active(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
+  const std::pair<TKelButton*, TButtonState> buttons[] = {
+      {KelButtonSynch, bar.synch},         {KelButtonSynchOn, bar.synchOn}, {KelButtonSetup, bar.setup},
+      {KelButtonBackGround, bar.background}, {KelButtonLock, bar.lock},       {KelButtonLockOn, bar.lockOn},
+      {KelButtonScroll, bar.scroll},       {KelButtonScrollOn, bar.scrollOn}};
+  for (const auto& [button, state] : buttons) {
+    button->SetVisible(state.visible);
+    button->SetEnabled(state.enabled);
+  }
 }
 
 // The setup dialog's port selector: the machine's ports, then the configured
@@ -186,7 +191,7 @@ void TFormSmeter::ShowMainForm() {
 
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
-  if (FLink->Active()) FLink->Stop();
+  if (Source().Active()) Source().Stop();
   SaveConfig();
 }
 

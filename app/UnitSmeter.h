@@ -1,10 +1,10 @@
 // TFormSmeter: the meter window, a thin shell. Its handlers delegate to the
-// objects it owns, one per concern: the polling link (serial/), the docking
-// (tracking/) and the settings file (SettingsFile.h); it keeps its own state
-// record (MeterState.h) privately and lets the setup dialog reach it only
-// through MeterAccess. This folder holds the window, the needle's paint and
-// the settings handlers (ConfigFile.cpp); the link's and the docking's
-// handlers are in Link.cpp and Docking.cpp.
+// objects it owns, one per concern: the level source (the polling link of
+// serial/), the docking (tracking/) and the settings file (settings/);
+// it keeps its own state record (MeterState.h) privately and lets the setup
+// dialog reach it only through MeterAccess. The window's handlers are split
+// by concern over UnitSmeter*.cpp: the window here, the needle, the settings
+// file (Config), the link and the docking.
 #pragma once
 
 #include <QLabel>
@@ -15,8 +15,9 @@
 #include <optional>
 #include <utility>
 
+#include "app/CommandBar.h"
 #include "app/MeterState.h"
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
@@ -91,13 +92,13 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void SetTop(int top);
   void SetLeft(int left);
 
-  // ---- The needle (Needle.cpp) ----
+  // ---- The needle (UnitSmeterNeedle.cpp) ----
   void SetNeedle(int level);
   void PaintBoxSmeterPaint(QPainter& canvas);
   double NeedleAngle() const { return FState.FNeedleAngle; }
   QColor NeedleColour() const { return FState.FNeedleColour; }
 
-  // ---- The settings file (ConfigFile.cpp) ----
+  // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
   void LoadConfig();
   bool SaveConfig() override;
@@ -105,17 +106,17 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
 
-  // ---- The CI-V link (Link.cpp) ----
+  // ---- The CI-V link (UnitSmeterLink.cpp) ----
   platform::WindowId FindReceiverWindow(const QString& title);
   // The presence test: the check is on and no window has the receiver's title.
   bool ReceiverMissing();
   void Timer_CATTimer();
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
-  bool LinkActive() const { return FLink->Active(); }
+  bool LinkActive() const { return Source().Active(); }
   const QStringList& PortList() const { return FLink->PortList(); }
 
-  // ---- Docking (Docking.cpp) ----
+  // ---- Docking (UnitSmeterDocking.cpp) ----
   void DockToReceiver();
   void ActivateReceiver();
   void Timer_LockTimer();
@@ -134,9 +135,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void SetSettings(const settings::MeterSettings& values) override { FState.Settings = values; }
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
-  std::unique_ptr<civ::PortLease> LeasePort(const QString& name) override;
-  void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) override;
-  platform::TApplication& Application() override { return FApplication; }
+  std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
@@ -167,6 +166,11 @@ class TFormSmeter : public QWidget, public MeterAccess {
                          const char* toolTip);
   void ShowPortList();
   void WalkSlide(const docking::Slide& slide);
+  // The command bar's buttons as CommandBar.h's rule has them now.
+  void ShowCommandBar();
+  // The level source the link's handlers drive, aimed by the settings.
+  serial::LevelSource& Source() const { return *FLink; }
+  void AimSource();
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -175,7 +179,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   docking::Docking FDocking;
-  std::unique_ptr<civ::PollingLink> FLink;
+  std::unique_ptr<civ::PollingLink> FLink;  // the level source; its port list and the check
   bool FShownOnce = false;
   bool FClosed = false;
 };

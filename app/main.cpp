@@ -15,6 +15,7 @@
 #include "platform/app/QuitSignals.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
+#include "serial/ProductLinks.h"
 #include "setup/UnitSetup.h"
 
 namespace {
@@ -51,12 +52,13 @@ int main(int argc, char* argv[]) {
   application.SetMainFormOnTaskBar(true);
   application.SetTitle(QStringLiteral("Nimbrel"));
 
-  platform::PosixComm comm;
+  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                           civ::ProductLinks());
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;
   formSmeter.SetSetupFormMaker([&] {
-    formSetup = std::make_unique<TFormSetup>(formSmeter, &formSmeter);
+    formSetup = std::make_unique<TFormSetup>(formSmeter, application, &formSmeter);
     return formSetup.get();
   });
   // The close of the Close button; once the end is requested (a second

@@ -28,8 +28,8 @@ bool IsMeterReply(const QByteArray& frame) {
 }
 
 int DecodeMeterLevel(const QByteArray& frame) {
-  // A frame shorter than the level positions (the echo ends at position 7
-  // with FD, which is above 0x99 too) carries no level.
+  // A frame shorter than the level positions (the echo of the query has its
+  // FD at kPosFirstLevel, which is above 0x99 too) carries no level.
   if (frame.size() <= kPosFirstLevel) return -1;
   const std::uint8_t p7 = At(frame, kPosFirstLevel);
   if (p7 > 0x99) return -1;

@@ -15,7 +15,8 @@ constexpr std::uint8_t kCmdReadMode = 0x04;
 constexpr std::uint8_t kNak = 0xFA;
 constexpr std::uint8_t kAck = 0xFB;
 
-// Positions counted from 0 in the assembled frame.
+// Positions in a frame, counted from 0 at its first FE; the comments here
+// and in the readers name positions only by these constants.
 constexpr int kPosTo = 2;
 constexpr int kPosFrom = 3;
 constexpr int kPosCommand = 4;
@@ -31,7 +32,8 @@ QByteArray ModeQuery(std::uint8_t to, std::uint8_t from);
 // Two-digit BCD as the receiver sends it; nibbles are not checked.
 inline int Bcd(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }
 
-// True when frame starts FE FE, ends FD and carries 15 02 at positions 5, 6.
+// True when frame starts FE FE, ends FD and carries 15 02 at kPosCommand and
+// kPosSubCommand.
 bool IsMeterReply(const QByteArray& frame);
 // The level of a meter reply: -1 when the first level byte is above 0x99.
 int DecodeMeterLevel(const QByteArray& frame);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "serial/CivFrame.h"
+#include "serial/LinkCheck.h"
 
 namespace civ {
 
@@ -13,10 +14,9 @@ PollingLink::PollingLink(platform::Comm& comm, std::function<bool()> receiverMis
 // The port handle is not touched here: the window closes it on its close.
 PollingLink::~PollingLink() = default;
 
-PollingLink::Result PollingLink::Start(const Target& target) {
+PollingLink::Result PollingLink::Start() {
   if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
-  if (!FPort.OpenPort(target.port, FPortHandle)) return {Outcome::OpenFailed, {}};
-  FTarget = target;
+  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return {Outcome::OpenFailed, {}};
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
@@ -78,6 +78,12 @@ std::unique_ptr<PortLease> PollingLink::Lease(const QString& name) {
   if (FActive) return nullptr;  // the running link's port is not to be lent
   if (!FPort.OpenPort(name, FPortHandle)) return nullptr;
   return std::unique_ptr<PortLease>(new PortLease(*this));
+}
+
+std::unique_ptr<LinkCheck> PollingLink::Check(const QString& name, std::uint8_t to, std::uint8_t from) {
+  std::unique_ptr<PortLease> port = Lease(name);
+  if (!port) return nullptr;
+  return std::make_unique<LinkCheck>(std::move(port), to, from, !FReceiverMissing());
 }
 
 PortLease::~PortLease() { FLink.Release(); }

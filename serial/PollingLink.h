@@ -1,9 +1,8 @@
-// The CI-V polling link: it owns the CAT port's handle, the reply assembler,
-// the poll phase and the count of unanswered queries. A start opens and sets
-// up the port and sends the first query; each tick then either sends the next
-// read-meter query or drains what came back, alternately. Start and tick say
-// what happened; the caller (the meter window) acts on it: the needle, the
-// timers, the boxes and the foreground are none of the link's business.
+// The CI-V polling link, the meter's first level source: it owns the CAT
+// port's handle, the reply assembler, the poll phase and the count of
+// unanswered queries. A start opens and sets up the port and sends the first
+// query; each tick then either sends the next read-meter query or drains what
+// came back, alternately. Stopped, it lends its port to the link check.
 #pragma once
 
 #include <QList>
@@ -14,14 +13,16 @@
 #include <memory>
 
 #include "platform/comm/Comm.h"
+#include "serial/LevelSource.h"
 #include "serial/PortaSeriale.h"
 #include "serial/ReplyAssembler.h"
 
 namespace civ {
 
+class LinkCheck;
 class PortLease;
 
-class PollingLink {
+class PollingLink : public serial::LevelSource {
  public:
   // More queries than this in a row without a byte back: the receiver is silent.
   static constexpr std::int32_t kMaxUnanswered = 600;
@@ -37,19 +38,6 @@ class PollingLink {
     bool reportSilence = false;
   };
 
-  enum class Outcome {
-    Started,          // the port is open and the first query is out
-    ReceiverMissing,  // nothing sent, nothing counted
-    OpenFailed,       // the port would not open
-    Sent,             // a query went out (or was counted, on a dead line)
-    Read,             // what had come back was drained: levels, oldest first
-    ReceiverSilent,   // the count of unanswered queries passed its limit
-  };
-  struct Result {
-    Outcome outcome;
-    QList<int> levels;  // for Read: one per complete meter reply
-  };
-
   // receiverMissing is asked before every start and tick: while it holds, the
   // link pauses without counting.
   PollingLink(platform::Comm& comm, std::function<bool()> receiverMissing);
@@ -60,17 +48,27 @@ class PollingLink {
   // The machine's ports, gathered once when the link was made.
   const QStringList& PortList() const { return FPort.PortList; }
 
-  Result Start(const Target& target);
-  Result Tick();
+  // Where the next start goes.
+  void Aim(const Target& target) { FTarget = target; }
+  Result Start() override;
+  Result Start(const Target& target) {
+    Aim(target);
+    return Start();
+  }
+  Result Tick() override;
   // Purges and closes the port; a stopped link holds no port.
-  void Stop();
-  bool Active() const { return FActive; }
+  void Stop() override;
+  bool Active() const override { return FActive; }
   std::int32_t Unanswered() const { return FUnanswered; }
 
   // The port named for a one-off exchange while the link is stopped (the
   // link check); none when it does not open or the link runs. The link holds
   // the port for as long as the lease lives, and no port after it.
   std::unique_ptr<PortLease> Lease(const QString& name);
+  // A link check on the port named, from and to the addresses given; none
+  // when the port does not open or the link runs. Nothing is sent while the
+  // receiver is missing.
+  std::unique_ptr<LinkCheck> Check(const QString& name, std::uint8_t to, std::uint8_t from);
 
  private:
   friend class PortLease;

@@ -1,16 +1,17 @@
 // The CAT link check of the setup dialog: it opens the port the selector
-// shows, sends one read-mode query and gives the receiver up to 100 turns of
-// 25 ms to answer, counting the turns in the status box. It leases the port
-// from the meter's polling link, which is free because the dialog only opens
-// while the link is stopped.
+// shows, sends one read-mode query and gives the receiver its turns of 25 ms
+// to answer, counting them in the status box. The check itself (the port, the
+// query, the reply rule) is serial/LinkCheck; here are its texts, colours and
+// pace. The port is free because the dialog only opens while the link is
+// stopped.
 #include <QLabel>
 #include <QPushButton>
 
+#include "serial/LinkCheck.h"
 #include "setup/UnitSetup.h"
 
 namespace {
 
-constexpr int kTurns = 100;
 constexpr int kTurnMs = 25;
 
 const QColor kYellow(255, 255, 0);
@@ -51,41 +52,37 @@ class TCheckRun {
 void TFormSetup::ButtonTestPerseusClick() {
   if (FCheckRunning) return;
   const TCheckRun run(*this);
-  platform::TApplication& application = FormSmeter.Application();
 
   const QString name = ComboBoxPerseus->currentText();
-  const std::unique_ptr<civ::PortLease> port = FormSmeter.LeasePort(name);
-  if (!port) {
+  const std::unique_ptr<civ::LinkCheck> check = FormSmeter.StartCheck(name);
+  if (!check) {
     // The dialog is modal and in front already: no lowering around the box.
-    application.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
+    FApplication.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
     return;
   }
-  if (!port->SetCatLine()) {
+  if (!check->Begin()) {
     SetStatus(QStringLiteral("Error on set DCB"), kRed);
     return;
   }
-  port->SetQueues();
-
   SetStatus(QStringLiteral("Send"), FButtonFace);
-  port->Receive();  // what waited before the query does not count
-  const settings::MeterSettings& values = FormSmeter.Settings();
-  FormSmeter.SendModeQuery(*port, values.FToCat, values.FFromCat);
-  QByteArray reply;
 
-  for (int turn = 1; turn <= kTurns; ++turn) {
-    application.Sleep(kTurnMs);
+  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+    FApplication.Sleep(kTurnMs);
     SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
-    application.ProcessMessages();
-    reply.append(port->Receive());
-    const setupdialog::ReplyVerdict verdict = setupdialog::JudgeModeReply(reply);
-    if (verdict.kind == setupdialog::ReplyVerdict::Ok) {
-      SetStatus(QString::number(turn) + QStringLiteral(" - Ok"), kLime);
-      return;
-    }
-    if (verdict.kind == setupdialog::ReplyVerdict::WrongCommand) {
-      SetStatus(QStringLiteral("Reply Error: $") + HexByte(verdict.command), kYellow);
-      return;
+    FApplication.ProcessMessages();
+    const civ::LinkCheck::Verdict verdict = check->Turn();
+    switch (verdict.answer) {
+      case civ::LinkCheck::Answer::Ok:
+        SetStatus(QString::number(verdict.turn) + QStringLiteral(" - Ok"), kLime);
+        return;
+      case civ::LinkCheck::Answer::WrongCommand:
+        SetStatus(QStringLiteral("Reply Error: $") + HexByte(verdict.command), kYellow);
+        return;
+      case civ::LinkCheck::Answer::TimedOut:
+        SetStatus(QStringLiteral("Error"), kRed);
+        return;
+      case civ::LinkCheck::Answer::Waiting:
+        break;
     }
   }
-  SetStatus(QStringLiteral("Error"), kRed);
 }

@@ -1,7 +1,7 @@
 // What the setup dialog may do with the meter window, and nothing more: read
 // and write the settings it edits, switch the face, save, see the meter's
-// frame and its place on the receiver, and borrow the stopped link's port for
-// the check and send on it. (The port list the window hands over at its show.)
+// frame and its place on the receiver, and start a link check on a port.
+// (The port list the window hands over at its show.)
 // The meter window implements it; the dialog never sees the window's class.
 #pragma once
 
@@ -11,21 +11,9 @@
 #include <QStringList>
 #include <memory>
 
-#include "platform/app/Application.h"
-#include "serial/PollingLink.h"
+#include "serial/LinkCheck.h"
 #include "settings/MeterSettings.h"
-
-// The program's texts for the Info page.
-struct AboutTexts {
-  QString FVersion;
-  QString FName;
-  QString FFirstVersion;
-  QString FLastVersion;
-  QString FCodeCredit;
-  QString FGraphicsCredit;
-  QString FAcronym;
-  QString FDisclaimer;
-};
+#include "setup/AboutTexts.h"
 
 class MeterAccess {
  public:
@@ -40,10 +28,7 @@ class MeterAccess {
   virtual QRect MeterFrame() const = 0;
   // The meter's place relative to the receiver window's corner.
   virtual QPoint OffsetFromReceiver() const = 0;
-  virtual std::unique_ptr<civ::PortLease> LeasePort(const QString& name) = 0;
-  // The link check's read-mode query on the leased port, from the two address
-  // texts; nothing is sent while the receiver is missing.
-  virtual void SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) = 0;
-  // The application: error boxes, pending events, sleeps.
-  virtual platform::TApplication& Application() = 0;
+  // A link check on the port named, to and from the addresses of the
+  // settings; none when the port does not open.
+  virtual std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) = 0;
 };

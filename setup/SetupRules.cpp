@@ -1,7 +1,6 @@
 #include "setup/SetupRules.h"
 
 #include "settings/Settings.h"
-#include "serial/CivFrame.h"
 
 namespace setupdialog {
 
@@ -36,27 +35,6 @@ bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& t
 bool IsYellowTurn(int turn) {
   const int last = turn % 10;
   return last == 8 || last == 9 || last == 0;
-}
-
-ReplyVerdict JudgeModeReply(QByteArray& buffer) {
-  static const QByteArray kPreamblePair(2, static_cast<char>(civ::kPreamble));
-  for (;;) {
-    const qsizetype end = buffer.indexOf(static_cast<char>(civ::kEndOfMessage));
-    if (end < 0) return {};
-    const qsizetype start = buffer.indexOf(kPreamblePair);
-    if (start < 0) return {};
-    const qsizetype length = end - start + 1;
-    if (start > end || length <= civ::kPosCommand) {
-      // An end byte with no frame before it, or a frame with no command byte:
-      // not an answer. What follows may still be one.
-      buffer.remove(0, end + 1);
-      continue;
-    }
-    buffer = buffer.mid(start, length);
-    const auto command = static_cast<std::uint8_t>(buffer.at(civ::kPosCommand));
-    if (command == civ::kCmdReadMode) return {ReplyVerdict::Ok, command};
-    return {ReplyVerdict::WrongCommand, command};
-  }
 }
 
 }  // namespace setupdialog

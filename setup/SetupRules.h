@@ -1,8 +1,7 @@
 // The setup dialog's rules that need no window: the interval clamp, the
-// placement, the numeric key filter and the judging of a link check's reply.
+// placement, the numeric key filter and the check's blink.
 #pragma once
 
-#include <QByteArray>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -25,18 +24,6 @@ QPoint Placement(const QRect& meterFrame, const QSize& dialogFrame, const QSize&
 // pass; other characters, control characters (Ctrl+C, X, V, Z ...) and
 // Shift+Insert are dropped; keys that type nothing (arrows, Delete) pass.
 bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text);
-
-// The outcome of a look at the reply gathered so far.
-struct ReplyVerdict {
-  enum Kind { Waiting, Ok, WrongCommand } kind = Waiting;
-  std::uint8_t command = 0;  // the byte at the command position, for WrongCommand
-};
-// Looks for the first complete frame in buffer (FE FE ... FD, whatever stands
-// before the FE FE is skipped) and judges its command byte. A frame too short
-// to carry a command, and bytes up to an end byte with no FE FE before it, are
-// dropped from buffer and the search goes on. A judged frame is left alone in
-// buffer.
-ReplyVerdict JudgeModeReply(QByteArray& buffer);
 
 // The waiting turns blink: yellow when the turn ends in 8, 9 or 0.
 bool IsYellowTurn(int turn);

@@ -34,9 +34,6 @@ constexpr int kVersionShownChars = 13;
 constexpr int kEditLabelHeight = 13;
 constexpr int kEditLabelGap = 3;
 
-constexpr int kFallbackCatInterval = 50;
-constexpr int kFallbackLockInterval = 100;
-
 enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
 enum CheckItem { kItemOff = 0, kItemOn = 1 };
@@ -107,8 +104,8 @@ std::int32_t FieldValue(const QLineEdit* field, std::int32_t fallback) {
 
 // ---- TFormSetup ----
 
-TFormSetup::TFormSetup(MeterAccess& meter, QWidget* parent)
-    : QDialog(parent, platform::DialogFlags() | Qt::WindowStaysOnTopHint), FormSmeter(meter) {
+TFormSetup::TFormSetup(MeterAccess& meter, platform::TApplication& application, QWidget* parent)
+    : QDialog(parent, platform::DialogFlags() | Qt::WindowStaysOnTopHint), FormSmeter(meter), FApplication(application) {
   platform::KeepUnminimized(this);
   CreateControls();
   FormCreate();
@@ -374,9 +371,12 @@ void TFormSetup::ButtonPositionClick() {
   LabeledEditLeft->setText(QString::number(offset.x()));
 }
 
-void TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
+std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
   const QString clamped = setupdialog::ClampedText(field->text(), range.min, range.max);
   if (clamped != field->text()) field->setText(clamped);
+  // The clamped text is always a number in range; the minimum is what the
+  // clamp makes of anything else.
+  return settings::ParseNumber(clamped).value_or(range.min);
 }
 
 void TFormSetup::LabeledEditCATIntervalExit() {
@@ -390,15 +390,15 @@ void TFormSetup::LabeledEditLockIntervalExit() {
 void TFormSetup::ButtonOkClick() {
   // Enter presses OK without the focus leaving an interval field; clamp here
   // too, so that a value out of range never reaches the running meter.
-  LabeledEditCATIntervalExit();
-  LabeledEditLockIntervalExit();
+  const std::int32_t catInterval = ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
+  const std::int32_t lockInterval = ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
 
   settings::MeterSettings values = FormSmeter.Settings();
   values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
   values.FOffsetTop = FieldValue(LabeledEditTop, settings::kDefaultOffsetTop);
   values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::kDefaultOffsetLeft);
-  values.FCatInterval = FieldValue(LabeledEditCATInterval, kFallbackCatInterval);
-  values.FLockInterval = FieldValue(LabeledEditLockInterval, kFallbackLockInterval);
+  values.FCatInterval = catInterval;
+  values.FLockInterval = lockInterval;
   values.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
   values.FComPort = ComboBoxPerseus->currentText();
   values.FToCat = EditToCatPer->text();

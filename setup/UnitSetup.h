@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/app/Application.h"
 #include "setup/MeterAccess.h"
 #include "setup/SetupControls.h"
 #include "setup/SetupRules.h"
@@ -35,8 +36,9 @@ class TFormSetup : public QDialog {
   static constexpr int kClientWidth = 412;
   static constexpr int kClientHeight = 273;
 
-  // Runs FormCreate, which copies the meter window's info texts.
-  explicit TFormSetup(MeterAccess& meter, QWidget* parent = nullptr);
+  // Runs FormCreate, which copies the meter window's info texts. The
+  // application gives the check its sleeps, pending events and error box.
+  TFormSetup(MeterAccess& meter, platform::TApplication& application, QWidget* parent = nullptr);
 
   // Fills the port selector, with current chosen (letter case aside).
   void SetPortList(const QStringList& ports, const QString& current);
@@ -127,9 +129,11 @@ class TFormSetup : public QDialog {
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
   void ShowShortVersion();
-  void ClampInterval(TNumericEdit* field, settings::Range range);
+  // Clamps the field's text to range; the value it then holds.
+  std::int32_t ClampInterval(TNumericEdit* field, settings::Range range);
 
   MeterAccess& FormSmeter;
+  platform::TApplication& FApplication;
   QColor FButtonFace;
   // The frame size the dialog was placed with; a window manager adds its
   // frame only once the dialog is mapped, and the placement is then redone.

@@ -123,31 +123,18 @@ VfoSetting* NamedVfo(ReceiverState& state, QByteArrayView data) {
 }  // namespace
 
 std::optional<QByteArray> FrameAssembler::Push(std::uint8_t byte) {
-  const char c = static_cast<char>(byte);
-  if (FBuffer.isEmpty()) {
-    if (byte == civ::kPreamble) FBuffer.append(c);
-    return std::nullopt;
-  }
-  if (FBuffer.size() == 1) {
-    // A lone FE is noise; only FE FE opens a frame.
-    if (byte == civ::kPreamble) FBuffer.append(c);
-    else FBuffer.clear();
-    return std::nullopt;
-  }
-  if (byte == civ::kPreamble) {
-    // More than two preamble bytes are allowed; an FE after the addresses
-    // began means the frame was cut short and a new one starts.
-    if (FBuffer.size() > 2) FBuffer = QByteArray(1, c);
-    return std::nullopt;
-  }
-  FBuffer.append(c);
-  if (byte == civ::kEndOfMessage) {
-    QByteArray frame;
-    frame.swap(FBuffer);
-    return frame;
-  }
-  if (FBuffer.size() >= kMaxFrame) FBuffer.clear();
-  return std::nullopt;
+  const std::optional<QByteArray> scanned = FScanner.Push(byte);
+  if (!scanned) return std::nullopt;
+  return Accept(*scanned);
+}
+
+std::optional<QByteArray> FrameAssembler::Accept(const QByteArray& scanned) {
+  const qsizetype start = civ::LastPreamble(scanned);
+  if (start < 0) return std::nullopt;
+  QByteArray frame = scanned.mid(start);
+  if (frame.size() > kMaxFrame) return std::nullopt;
+  if (frame.indexOf(static_cast<char>(civ::kPreamble), 2) >= 0) return std::nullopt;
+  return frame;
 }
 
 CivResponder::Output CivResponder::Feed(QByteArrayView bytes, const std::function<int()>& nextLevel) {

@@ -17,23 +17,27 @@
 #include <functional>
 #include <optional>
 
+#include "serial/CivScanner.h"
 #include "sim/RadioModels.h"
 #include "sim/ReceiverState.h"
 
 namespace sim {
 
-// Gathers FE FE ... FD frames from a byte stream. Bytes outside a frame are
-// dropped; a fresh FE FE inside a frame starts over, as CI-V equipment does
-// after a collision; a frame longer than any real command is thrown away.
+// The stand-in's reading of the frames the scanner cuts: a frame starts at its
+// last FE FE, as CI-V equipment starts over after a collision (so extra
+// preamble bytes and noise ahead of it go); a lone FE after that preamble
+// means the frame was cut short, and a frame longer than any real command is
+// thrown away. None for a frame that is not one.
 class FrameAssembler {
  public:
   static constexpr int kMaxFrame = 32;
 
   // A complete frame, preamble and end byte included, when byte ends one.
   std::optional<QByteArray> Push(std::uint8_t byte);
+  static std::optional<QByteArray> Accept(const QByteArray& scanned);
 
  private:
-  QByteArray FBuffer;
+  civ::CivScanner FScanner;
 };
 
 struct ResponderStats {

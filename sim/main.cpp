@@ -15,6 +15,7 @@
 #include "platform/app/QuitSignals.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
+#include "serial/ProductLinks.h"
 #include "sim/LineInput.h"
 #include "sim/PtyPort.h"
 #include "sim/Receiver.h"
@@ -148,7 +149,7 @@ int main(int argc, char* argv[]) {
 
   // Absolute, so that the printed path can go into the meter's settings as it stands.
   const QString linkPath = QFileInfo(o.linkPath.isEmpty()
-                                         ? platform::StandInLinkPath(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid())
+                                         ? platform::RuntimeFile(civ::kStandInLink)
                                          : o.linkPath)
                                .absoluteFilePath();
   std::unique_ptr<sim::PtyPort> port = sim::PtyPort::Open(linkPath, &error);

@@ -20,8 +20,10 @@ class TTimer {
   void SetInterval(int ms);
   std::function<void()> OnTimer;
 
-  // Tests: run one tick as the event loop would.
+  // Tests: run one tick as the event loop would; the time to the next tick
+  // (-1 when none is due).
   void Fire();
+  int RemainingMs() const { return FTimer.remainingTime(); }
 
  private:
   void Restart();

@@ -88,8 +88,11 @@ struct PosixComm::OpenPort {
   LineState line;      // the members termios lacks, as last set
 };
 
-PosixComm::PosixComm(QString devRoot, QString sysRoot, QString runtimeDir)
-    : FDevRoot(std::move(devRoot)), FSysRoot(std::move(sysRoot)), FRuntimeDir(std::move(runtimeDir)) {}
+PosixComm::PosixComm(QString devRoot, QString sysRoot, QString runtimeDir, LinkNames links)
+    : FDevRoot(std::move(devRoot)),
+      FSysRoot(std::move(sysRoot)),
+      FRuntimeDir(std::move(runtimeDir)),
+      FLinks(std::move(links)) {}
 
 PosixComm::~PosixComm() {
   while (!FOpen.empty()) Close(FOpen.begin()->first);

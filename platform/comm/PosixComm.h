@@ -15,10 +15,10 @@
 //
 // Port names are listed as a bare name for a device directly under /dev
 // ("ttyUSB0", "tnt0") and as a full path otherwise. The links to pty pairs
-// are looked for in the user's runtime folder ($XDG_RUNTIME_DIR): every link
-// in its folder nimbrel/ (where the nimbrel-cat bridges put the meter's end)
-// and the stand-in receiver's default link, nimbrel-sim.tty there, or
-// /tmp/nimbrel-sim-<uid>.tty without a runtime folder.
+// are looked for in the user's runtime folder ($XDG_RUNTIME_DIR) under the
+// names the program gives (LinkNames): every link in a folder there (where
+// bridges put their ends) and one link by name (a stand-in's default; see
+// RuntimeFile for where it lies without a runtime folder).
 //
 // The handle of an open port is its file descriptor, kept at 3 or above so
 // that it is never 0 or -1, and only descriptors this object opened are ever
@@ -33,12 +33,19 @@
 
 namespace platform {
 
+// The names under the runtime folder where the port list looks for links;
+// an empty name is not looked for.
+struct LinkNames {
+  QString folder;  // every link in it
+  QString link;    // this one, through RuntimeFile
+};
+
 class PosixComm : public Comm {
  public:
   // The roots stand in for /dev, /sys and the runtime folder, so that tests
   // can lay out a tree.
   explicit PosixComm(QString devRoot = QStringLiteral("/dev"), QString sysRoot = QStringLiteral("/sys"),
-                     QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR"));
+                     QString runtimeDir = qEnvironmentVariable("XDG_RUNTIME_DIR"), LinkNames links = {});
   ~PosixComm() override;
   PosixComm(const PosixComm&) = delete;
   PosixComm& operator=(const PosixComm&) = delete;
@@ -71,12 +78,15 @@ class PosixComm : public Comm {
   QString FDevRoot;
   QString FSysRoot;
   QString FRuntimeDir;
+  LinkNames FLinks;
   std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
 };
 
-// Where the stand-in receiver puts the link to its port unless told otherwise,
-// and so where the port list looks for it: nimbrel-sim.tty in the runtime
-// folder, or /tmp/nimbrel-sim-<uid>.tty when that folder is unset or missing.
-QString StandInLinkPath(const QString& runtimeDir, unsigned uid);
+// A file of the user's in the runtime folder: name there, or, when that
+// folder is unset or missing, /tmp/<base>-<uid>.<suffix> ("sim.tty" is
+// /tmp/sim-1000.tty), so that users never share it. The second form is for
+// the current user and $XDG_RUNTIME_DIR.
+QString RuntimeFile(const QString& runtimeDir, unsigned uid, const QString& name);
+QString RuntimeFile(const QString& name);
 
 }  // namespace platform

@@ -86,18 +86,21 @@ QStringList PosixComm::ProbeCandidates() {
   return ports;
 }
 
-QString StandInLinkPath(const QString& runtimeDir, unsigned uid) {
-  if (!runtimeDir.isEmpty() && QDir(runtimeDir).exists()) return QDir(runtimeDir).filePath("nimbrel-sim.tty");
-  return QStringLiteral("/tmp/nimbrel-sim-%1.tty").arg(uid);
+QString RuntimeFile(const QString& runtimeDir, unsigned uid, const QString& name) {
+  if (!runtimeDir.isEmpty() && QDir(runtimeDir).exists()) return QDir(runtimeDir).filePath(name);
+  const QFileInfo file(name);
+  return QStringLiteral("/tmp/%1-%2.%3").arg(file.completeBaseName()).arg(uid).arg(file.suffix());
 }
+
+QString RuntimeFile(const QString& name) { return RuntimeFile(qEnvironmentVariable("XDG_RUNTIME_DIR"), ::getuid(), name); }
 
 QStringList PosixComm::LinkPorts() {
   QStringList candidates;
-  if (!FRuntimeDir.isEmpty()) {
-    const QString bridges = FRuntimeDir + QStringLiteral("/nimbrel/");
+  if (!FRuntimeDir.isEmpty() && !FLinks.folder.isEmpty()) {
+    const QString bridges = FRuntimeDir + u'/' + FLinks.folder + u'/';
     for (const QString& name : Entries(bridges)) candidates << bridges + name;
   }
-  candidates << StandInLinkPath(FRuntimeDir, ::getuid());
+  if (!FLinks.link.isEmpty()) candidates << RuntimeFile(FRuntimeDir, ::getuid(), FLinks.link);
   QStringList links;
   for (const QString& path : candidates)
     if (IsLinkToTerminal(path)) links << path;

@@ -8,6 +8,7 @@
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/comm/PosixComm.h"
+#include "serial/ProductLinks.h"
 #include "platform/desktop/X11Desktop.h"
 #include "setup/UnitSetup.h"
 
@@ -17,10 +18,11 @@ int main(int argc, char* argv[]) {
   platform::TApplication application;
   application.Initialize();
   application.SetMainFormOnTaskBar(true);
-  platform::PosixComm comm;
+  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                           civ::ProductLinks());
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
-  TFormSetup formSetup(formSmeter, &formSmeter);
+  TFormSetup formSetup(formSmeter, application, &formSmeter);
   formSmeter.SetSetupForm(&formSetup);
   return application.Run([&] {
     formSmeter.ShowMainForm();

@@ -23,6 +23,7 @@
 
 #include "platform/comm/PosixComm.h"
 #include "serial/PortaSeriale.h"
+#include "serial/ProductLinks.h"
 
 namespace {
 
@@ -514,7 +515,8 @@ void TestPackaging::bridgePassesBytesBothWays() {
                            kProgramTimeoutMs);
   QCOMPARE(QFileInfo(wineEnd).symLinkTarget(), root.filePath(QStringLiteral("run/nimbrel/wine/com5")));
 
-  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), root.filePath(QStringLiteral("run")));
+  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), root.filePath(QStringLiteral("run")),
+                           civ::ProductLinks());
   const TPortaSeriale port(comm);
   QVERIFY2(port.PortList.contains(meterEnd), qPrintable(port.PortList.join(QLatin1Char(' '))));
   QVERIFY2(port.PortList.filter(QStringLiteral("/wine/")).isEmpty(), qPrintable(port.PortList.join(QLatin1Char(' '))));

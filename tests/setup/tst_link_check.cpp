@@ -4,6 +4,8 @@
 #include <QTest>
 
 #include "serial/CivFrame.h"
+#include "serial/CivScanner.h"
+#include "serial/LinkCheck.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::MeterFixture;
@@ -272,28 +274,37 @@ void TestLinkCheck::closeDuringTheCheckWaitsForItsEnd() {
 }
 
 void TestLinkCheck::judgeNeverReadsPastTheFrame_data() {
-  QTest::addColumn<QByteArray>("buffer");
-  QTest::addColumn<int>("kind");
-  QTest::addColumn<QByteArray>("left");
-  using V = setupdialog::ReplyVerdict;
-  QTest::newRow("end byte before the preamble") << Bytes({0xFD, 0xFE, 0xFE}) << int(V::Waiting) << Bytes({0xFE, 0xFE});
-  QTest::newRow("FE FE FD") << Bytes({0xFE, 0xFE, 0xFD}) << int(V::Waiting) << QByteArray();
-  QTest::newRow("FE FE xx FD") << Bytes({0xFE, 0xFE, 0xE1, 0xFD}) << int(V::Waiting) << QByteArray();
-  QTest::newRow("only end bytes: kept until a preamble comes")
-      << Bytes({0xFD, 0xFD}) << int(V::Waiting) << Bytes({0xFD, 0xFD});
-  QTest::newRow("the reply, cut out") << Bytes({0x11, 0x00}) + kReply + Bytes({0x22}) << int(V::Ok) << kReply;
-  QTest::newRow("the first frame decides") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD}) + kReply
-                                           << int(V::WrongCommand) << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD});
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<int>("command");
+  using A = civ::LinkCheck::Answer;
+  QTest::newRow("end byte before the preamble") << Bytes({0xFD, 0xFE, 0xFE}) << int(A::Waiting) << 0;
+  QTest::newRow("FE FE FD") << Bytes({0xFE, 0xFE, 0xFD}) << int(A::Waiting) << 0;
+  QTest::newRow("FE FE xx FD") << Bytes({0xFE, 0xFE, 0xE1, 0xFD}) << int(A::Waiting) << 0;
+  QTest::newRow("only end bytes") << Bytes({0xFD, 0xFD}) << int(A::Waiting) << 0;
+  QTest::newRow("the reply, after noise") << Bytes({0x11, 0x00}) + kReply + Bytes({0x22}) << int(A::Ok) << 0x04;
+  QTest::newRow("the first frame decides")
+      << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFB, 0xFD}) + kReply << int(A::WrongCommand) << 0xFB;
+  QTest::newRow("a short frame, then the reply") << Bytes({0xFE, 0xFE, 0xFD}) + kReply << int(A::Ok) << 0x04;
 }
 
 void TestLinkCheck::judgeNeverReadsPastTheFrame() {
-  QFETCH(QByteArray, buffer);
-  QFETCH(int, kind);
-  QFETCH(QByteArray, left);
-  // A buffer of its own size exactly, so that a read past it is caught.
-  QByteArray exact(buffer.constData(), buffer.size());
-  QCOMPARE(int(setupdialog::JudgeModeReply(exact).kind), kind);
-  QCOMPARE(exact, left);
+  QFETCH(QByteArray, bytes);
+  QFETCH(int, answer);
+  QFETCH(int, command);
+  // The scanner's frames, each of its own size exactly, so that a read past
+  // one is caught; the first that is an answer decides.
+  civ::CivScanner scanner;
+  civ::LinkCheck::Verdict verdict;
+  for (const char c : bytes) {
+    const std::optional<QByteArray> frame = scanner.Push(static_cast<std::uint8_t>(c));
+    if (!frame) continue;
+    const QByteArray exact(frame->constData(), frame->size());
+    verdict = civ::LinkCheck::Judge(exact);
+    if (verdict.answer != civ::LinkCheck::Answer::Waiting) break;
+  }
+  QCOMPARE(int(verdict.answer), answer);
+  QCOMPARE(int(verdict.command), command);
 }
 
 QTEST_MAIN(TestLinkCheck)

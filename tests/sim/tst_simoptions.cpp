@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "platform/comm/PosixComm.h"
+#include "serial/ProductLinks.h"
 #include "sim/SimOptions.h"
 
 using sim::ModelKind;
@@ -179,9 +180,10 @@ void TestSimOptions::hexByte() {
 
 void TestSimOptions::defaultLink() {
   const QString here = QDir::tempPath();
-  QCOMPARE(platform::StandInLinkPath(here, 1000), QDir(here).filePath("nimbrel-sim.tty"));
-  QCOMPARE(platform::StandInLinkPath(QString(), 1000), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
-  QCOMPARE(platform::StandInLinkPath(QStringLiteral("/no/such/runtime/dir"), 7), QStringLiteral("/tmp/nimbrel-sim-7.tty"));
+  QCOMPARE(platform::RuntimeFile(here, 1000, civ::kStandInLink), QDir(here).filePath("nimbrel-sim.tty"));
+  QCOMPARE(platform::RuntimeFile(QString(), 1000, civ::kStandInLink), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
+  QCOMPARE(platform::RuntimeFile(QStringLiteral("/no/such/runtime/dir"), 7, civ::kStandInLink),
+           QStringLiteral("/tmp/nimbrel-sim-7.tty"));
 }
 
 void TestSimOptions::busBehaviour() {

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/comm/SimComm.h"
@@ -45,7 +45,7 @@ class MeterFixture : public ScratchFolder {
   void Create() {
     const QString folder = SettingsFolder.isEmpty() ? Dir.path() : SettingsFolder;
     Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop}, folder);
-    Setup = std::make_unique<TFormSetup>(*Meter, Meter.get());
+    Setup = std::make_unique<TFormSetup>(*Meter, Application, Meter.get());
     Meter->SetSetupForm(Setup.get());
   }
 

@@ -59,6 +59,8 @@ class TestLink : public QObject {
   void assemblerLevels_data();
   void assemblerLevels();
   void assemblerStaysBounded();
+  void scannerCutsAtEveryEndByte_data();
+  void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
   void drains_data();
@@ -110,6 +112,41 @@ void TestLink::assemblerStaysBounded() {
     QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
   }
   QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
+}
+
+void TestLink::scannerCutsAtEveryEndByte_data() {
+  QTest::addColumn<QByteArray>("bytes");
+  QTest::addColumn<QList<QByteArray>>("frames");
+  QTest::addColumn<int>("firstPreamble");  // in the last frame
+  QTest::addColumn<int>("lastPreamble");
+  using F = QList<QByteArray>;
+  QTest::newRow("noise stays in the frame") << QByteArray::fromHex("00FEFEE1FD") << F{QByteArray::fromHex("00FEFEE1FD")}
+                                            << 1 << 1;
+  QTest::newRow("end bytes alone") << QByteArray::fromHex("FDFD") << F{"\xFD", "\xFD"} << -1 << -1;
+  QTest::newRow("a fresh preamble inside") << QByteArray::fromHex("FEFEE115FEFEE1FD")
+                                           << F{QByteArray::fromHex("FEFEE115FEFEE1FD")} << 0 << 4;
+  QTest::newRow("three preamble bytes") << QByteArray::fromHex("FEFEFEE1FD") << F{QByteArray::fromHex("FEFEFEE1FD")}
+                                        << 0 << 1;
+  // A run beyond the bound is dropped when it passes it; what comes after is
+  // gathered afresh.
+  const QByteArray tail = QByteArray(10, '\x11') + QByteArray::fromHex("FEFEE1FD");
+  QTest::newRow("noise beyond the bound") << QByteArray(civ::CivScanner::kLimit + 1, '\x11') + tail << F{tail} << 10
+                                          << 10;
+}
+
+void TestLink::scannerCutsAtEveryEndByte() {
+  QFETCH(QByteArray, bytes);
+  QFETCH(QList<QByteArray>, frames);
+  QFETCH(int, firstPreamble);
+  QFETCH(int, lastPreamble);
+  civ::CivScanner scanner;
+  QList<QByteArray> got;
+  for (const char c : bytes)
+    if (const std::optional<QByteArray> frame = scanner.Push(static_cast<std::uint8_t>(c))) got << *frame;
+  QCOMPARE(got, frames);
+  QVERIFY(scanner.Pending().isEmpty());
+  QCOMPARE(civ::FirstPreamble(got.last()), firstPreamble);
+  QCOMPARE(civ::LastPreamble(got.last()), lastPreamble);
 }
 
 void TestLink::startOpensConfiguresAndSendsAtOnce() {

@@ -66,12 +66,7 @@ void TFormSmeter::SwitchLock(bool on) {
     // The window stays where it is; the interval stays too.
     Timer_Lock.SetEnabled(false);
   }
-  KelButtonBackGround->SetEnabled(!on);
-  KelButtonLock->SetVisible(!on);
-  KelButtonLockOn->SetVisible(on);
-  // Their visibility stays as it was.
-  KelButtonScroll->SetEnabled(on);
-  KelButtonScrollOn->SetEnabled(on);
+  ShowCommandBar();
 }
 
 void TFormSmeter::KelButtonScrollClick() {
@@ -80,8 +75,7 @@ void TFormSmeter::KelButtonScrollClick() {
   FApplication.ProcessMessages();
   WalkSlide(docking::SlideBy(docking::kScrollOffset));
   FState.FScrolled = true;
-  KelButtonScroll->SetVisible(false);
-  KelButtonScrollOn->SetVisible(true);
+  ShowCommandBar();
   FApplication.ProcessMessages();
   ActivateReceiver();
   Timer_Lock.SetEnabled(lockWasRunning);
@@ -92,8 +86,7 @@ void TFormSmeter::KelButtonScrollOnClick() {
   Timer_Lock.SetEnabled(false);
   WalkSlide(docking::SlideBackFrom(docking::kScrollOffset));
   FState.FScrolled = false;
-  KelButtonScroll->SetVisible(true);
-  KelButtonScrollOn->SetVisible(false);
+  ShowCommandBar();
   FApplication.ProcessMessages();
   ActivateReceiver();
   Timer_Lock.SetEnabled(lockWasRunning);

@@ -69,6 +69,7 @@ class TestMeterLink : public QObject {
  private slots:
   void synchStartsThePollTimer();
   void needleFollowsEveryReply();
+  void eachTickRestartsThePeriod();
   void unopenablePortShowsTheBox();
   void receiverMissingAtSynch_data();
   void receiverMissingAtSynch();
@@ -108,6 +109,20 @@ void TestMeterLink::needleFollowsEveryReply() {
   QCOMPARE(painted.Angles, (QList<double>{needle::AngleForLevel(123), needle::AngleForLevel(45)}));
   QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(45));
   QVERIFY(m.Timer_CAT.Enabled());
+}
+
+void TestMeterLink::eachTickRestartsThePeriod() {
+  // The poll timer is switched off and on around each tick's work, so that
+  // the next tick is one whole interval after it, however late this one ran.
+  LinkFixture f;
+  f.Edit([](settings::MeterSettings& v) { v.FCatInterval = 1000; });
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  for (const char* phase : {"send", "read"}) {
+    QTest::qWait(400);  // well into the period
+    m.Timer_CAT.Fire();
+    QVERIFY2(m.Timer_CAT.RemainingMs() > 800, phase);
+  }
 }
 
 void TestMeterLink::unopenablePortShowsTheBox() {

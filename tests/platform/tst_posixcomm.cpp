@@ -22,6 +22,7 @@
 #include "tests/support/OrdinaryUser.h"
 
 using platform::PortHandle;
+using platform::LinkNames;
 using platform::PosixComm;
 
 namespace {
@@ -485,9 +486,10 @@ void TestPosixComm::linksToLivePtysOnly() {
   t.Link(bridge.Path, QStringLiteral("run/elsewhere.tty"));
 
   const QString run = t.Path(QStringLiteral("run"));
-  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), run);
+  const LinkNames names{QStringLiteral("nimbrel"), QStringLiteral("nimbrel-sim.tty")};
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), run, names);
   QCOMPARE(Sorted(comm.LinkPorts()), (QStringList{run + "/nimbrel-sim.tty", run + "/nimbrel/com5"}));
-  PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString());
+  PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), names);
   for (const QString& link : noRuntimeFolder.LinkPorts())
     QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
 }

@@ -6,7 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "platform/file/SafeFile.h"
 #include "settings/Settings.h"
 #include "tests/support/FileSizeLimit.h"

@@ -4,7 +4,7 @@
 // foreground.
 #include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
-#include "serial/CivFrame.h"
+#include "serial/LinkCheck.h"
 #include "settings/Settings.h"
 
 platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) { return FDocking.FindReceiverWindow(title); }
@@ -14,15 +14,15 @@ bool TFormSmeter::ReceiverMissing() {
 }
 
 void TFormSmeter::Timer_CATTimer() {
-  const civ::PollingLink::Result result = FLink->Tick();
+  const serial::LevelSource::Result result = Source().Tick();
   switch (result.outcome) {
-    case civ::PollingLink::Outcome::ReceiverMissing:
+    case serial::LevelSource::Outcome::ReceiverMissing:
       SetNeedle(0);
       SetTop(docking::kHome.top);
       SetLeft(docking::kHome.left);
       FApplication.Restore();
       return;
-    case civ::PollingLink::Outcome::ReceiverSilent: {
+    case serial::LevelSource::Outcome::ReceiverSilent: {
       Timer_CAT.SetEnabled(false);
       const bool lockWasOn = Timer_Lock.Enabled();
       Timer_Lock.SetEnabled(false);
@@ -40,24 +40,27 @@ void TFormSmeter::Timer_CATTimer() {
   }
 }
 
+void TFormSmeter::AimSource() {
+  const settings::MeterSettings& values = FState.Settings;
+  FLink->Aim({values.FComPort, settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat),
+              values.FCheckPerseus});
+}
+
 void TFormSmeter::KelButtonSynchClick() {
   const settings::MeterSettings& values = FState.Settings;
-  const civ::PollingLink::Target target{values.FComPort, settings::AddressByte(values.FToCat),
-                                        settings::AddressByte(values.FFromCat), values.FCheckPerseus};
-  switch (FLink->Start(target).outcome) {
-    case civ::PollingLink::Outcome::ReceiverMissing:
+  AimSource();
+  switch (Source().Start().outcome) {
+    case serial::LevelSource::Outcome::ReceiverMissing:
       ShowError(QStringLiteral("Perseus is off. Please, start it!"));
       return;
-    case civ::PollingLink::Outcome::OpenFailed:
+    case serial::LevelSource::Outcome::OpenFailed:
       ShowError(QStringLiteral("Impossible to open serial port: ") + values.FComPort + QStringLiteral("\n\r"));
       ActivateReceiver();
       return;
     default:
       break;
   }
-  KelButtonSynch->SetVisible(false);
-  KelButtonSynchOn->SetVisible(true);
-  KelButtonSetup->SetEnabled(false);
+  ShowCommandBar();
   ApplyBackground();
   Timer_CAT.SetInterval(values.FCatInterval);
   Timer_CAT.SetEnabled(true);
@@ -65,20 +68,15 @@ void TFormSmeter::KelButtonSynchClick() {
 }
 
 void TFormSmeter::KelButtonSynchOnClick() {
-  KelButtonSynch->SetVisible(true);
-  KelButtonSynchOn->SetVisible(false);
-  KelButtonSetup->SetEnabled(true);
   ApplyBackground();
   Timer_CAT.SetEnabled(false);
   SetNeedle(0);
-  FLink->Stop();
+  Source().Stop();
+  ShowCommandBar();
   ActivateReceiver();
 }
 
-std::unique_ptr<civ::PortLease> TFormSmeter::LeasePort(const QString& name) { return FLink->Lease(name); }
-
-void TFormSmeter::SendModeQuery(civ::PortLease& port, const QString& toCat, const QString& fromCat) {
-  // Unlike the meter query it does not count towards the silent-receiver limit.
-  if (ReceiverMissing()) return;
-  port.Send(civ::ModeQuery(settings::AddressByte(toCat), settings::AddressByte(fromCat)));
+std::unique_ptr<civ::LinkCheck> TFormSmeter::StartCheck(const QString& port) {
+  const settings::MeterSettings& values = FState.Settings;
+  return FLink->Check(port, settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat));
 }

@@ -1,0 +1,43 @@
+// Where the meter's levels come from, as the window drives it: a start, then
+// one tick per poll interval, then a stop; each says what happened, and the
+// window acts on it (the needle, the timers, the boxes, the foreground are
+// never a source's business). The CI-V serial link (PollingLink) is the first
+// source; another (a network one) sits beside it behind the same calls.
+#pragma once
+
+#include <QList>
+
+namespace serial {
+
+class LevelSource {
+ public:
+  enum class Outcome {
+    Started,          // running, and the first request is out
+    ReceiverMissing,  // the receiver's window is not there: nothing done, nothing counted
+    OpenFailed,       // the source would not open
+    Sent,             // a request went out (or was counted, on a dead line)
+    Read,             // what had come back was taken in: levels, oldest first
+    ReceiverSilent,   // the requests went unanswered for too long
+  };
+  struct Result {
+    Outcome outcome;
+    QList<int> levels;  // for Read: one per complete reply
+  };
+
+  virtual ~LevelSource() = default;
+
+  // Start and Tick are only called as the window's handlers call them: a tick
+  // only while the source is active.
+  virtual Result Start() = 0;
+  virtual Result Tick() = 0;
+  // An active source lets go of what it holds; a stopped source holds nothing.
+  virtual void Stop() = 0;
+  virtual bool Active() const = 0;
+
+ protected:
+  LevelSource() = default;
+  LevelSource(const LevelSource&) = default;
+  LevelSource& operator=(const LevelSource&) = default;
+};
+
+}  // namespace serial

@@ -1,0 +1,46 @@
+#include "serial/LinkCheck.h"
+
+#include "serial/CivFrame.h"
+#include "serial/PollingLink.h"
+
+namespace civ {
+
+LinkCheck::LinkCheck(std::unique_ptr<PortLease> port, std::uint8_t to, std::uint8_t from, bool sendQuery)
+    : FPort(std::move(port)), FTo(to), FFrom(from), FSendQuery(sendQuery) {}
+
+LinkCheck::~LinkCheck() = default;
+
+bool LinkCheck::Begin() {
+  if (!FPort->SetCatLine()) return false;
+  FPort->SetQueues();
+  FPort->Receive();  // what waited before the query does not count
+  // Unlike the meter query it does not count towards the silent-receiver limit.
+  if (FSendQuery) FPort->Send(ModeQuery(FTo, FFrom));
+  return true;
+}
+
+LinkCheck::Verdict LinkCheck::Turn() {
+  ++FTurn;
+  for (const char c : FPort->Receive()) {
+    const std::optional<QByteArray> frame = FScanner.Push(static_cast<std::uint8_t>(c));
+    if (!frame) continue;
+    Verdict verdict = Judge(*frame);
+    if (verdict.answer == Answer::Waiting) continue;
+    verdict.turn = FTurn;
+    return verdict;
+  }
+  if (FTurn >= kTurns) return {Answer::TimedOut, FTurn, 0};
+  return {Answer::Waiting, FTurn, 0};
+}
+
+LinkCheck::Verdict LinkCheck::Judge(const QByteArray& frame) {
+  const qsizetype start = FirstPreamble(frame);
+  // No preamble, or a frame with no command byte: what follows may still be
+  // the answer.
+  if (start < 0 || frame.size() - start <= kPosCommand) return {};
+  const auto command = static_cast<std::uint8_t>(frame.at(start + kPosCommand));
+  if (command == kCmdReadMode) return {Answer::Ok, 0, command};
+  return {Answer::WrongCommand, 0, command};
+}
+
+}  // namespace civ
