@@ -1,7 +1,7 @@
-// The meter window's handlers of the CI-V link: Synch starts the polling link
-// and the poll timer, whose ticks the link turns into queries and levels; the
-// window acts on what the link says, in this order: timers, boxes, needle,
-// foreground.
+// The meter window's handlers of the link: Synch starts the level source and
+// the poll timer, whose ticks the source turns into requests and levels; the
+// window acts on what the source says, in this order: timers, boxes, needle,
+// foreground. Only AimSource and StartCheck know the source is the CI-V link.
 #include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
 #include "serial/LinkCheck.h"

@@ -19,6 +19,9 @@ class LevelSource {
     Read,             // what had come back was taken in: levels, oldest first
     ReceiverSilent,   // the requests went unanswered for too long
   };
+  // The window's tick handler takes every outcome it has no case for as an
+  // ordinary tick (timer off, levels, timer on): a new one (a refusal, a
+  // source gone) comes with its case there.
   struct Result {
     Outcome outcome;
     QList<int> levels;     // for Read: one per complete reply
