@@ -286,6 +286,8 @@ void TestCivResponder::streamCutIntoFrames_data() {
   QTest::newRow("three preamble bytes") << QList<QByteArray>{Hex("FEFEFEE0E11502FD")} << 1;
   QTest::newRow("a lone FE is noise") << QList<QByteArray>{Hex("FE00FEFEE0E11502FD")} << 1;
   QTest::newRow("cut short, then a fresh preamble") << QList<QByteArray>{Hex("FEFEE0E115FEFEE0E11502FD")} << 1;
+  QTest::newRow("cut short by a jam, then whole") << QList<QByteArray>{Hex("FEFEE0E11502FCFCFCFEFEE0E11502FD")} << 1;
+  QTest::newRow("a jam just before the end byte") << QList<QByteArray>{Hex("FEFEE0E11502FCFD")} << 0;
   QTest::newRow("two frames in one read") << QList<QByteArray>{Hex("FEFEE0E11502FDFEFEE0E104FD")} << 2;
   QTest::newRow("end byte with no frame") << QList<QByteArray>{Hex("FDFDFD")} << 0;
 }
