@@ -81,13 +81,8 @@ class PollingLink : public serial::LevelSource {
  private:
   friend class PortLease;
 
-  struct Drain {
-    QList<int> levels;
-    bool refused = false;
-  };
-
   void SendMeterQuery();
-  Drain ReadReply();
+  Result ReadReply();
   void Release();
   int RetryTurns() const;
 
