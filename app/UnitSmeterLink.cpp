@@ -44,7 +44,7 @@ void TFormSmeter::Timer_CATTimer() {
       Timer_Lock.SetEnabled(lockWasOn);
       return;
     }
-    case serial::LevelSource::Outcome::Refused:  // no level came: the lamp stays dark
+    case serial::LevelSource::Outcome::Refused:  // a server's error line: shown as the receiver's refusal
     case serial::LevelSource::Outcome::Gone:     // the source reconnects by itself
     default:
       // Off and on again around the work, so that the next tick comes one
@@ -52,6 +52,8 @@ void TFormSmeter::Timer_CATTimer() {
       Timer_CAT.SetEnabled(false);
       for (const int level : result.levels) SetNeedle(level);
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
+      else if (result.refused || result.outcome == serial::LevelSource::Outcome::Refused)
+        ReplyLamp->RefusalArrived();
       Timer_CAT.SetEnabled(true);
   }
 }
@@ -63,7 +65,7 @@ QString TFormSmeter::AimSource() {
   if (source.value->kind == sources::SourceKind::Cat) {
     FSource = FLink.get();
     FLink->Aim({values.FComPort, settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat),
-                values.FCheckPerseus});
+                values.FCheckPerseus, values.FCatInterval});
     return {};
   }
   FSource = FNetwork.get();

@@ -220,6 +220,10 @@ void TFormSetup::CreateCatPage() {
   StaticTextTestPersus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   StaticTextTestPersus->setAlignment(Qt::AlignCenter);
   StaticTextTestPersus->setAutoFillBackground(true);
+
+  // Below the box of the check, which has room for one short word only.
+  StaticTextTestMeter = MakeLabel(TabCAT, QStringLiteral("StaticTextTestMeter"), QRect(248, 78, 156, 17));
+  StaticTextTestMeter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TFormSetup::CreateSystemPage() {
@@ -484,6 +488,8 @@ QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }
 
 QColor TFormSetup::StatusColour() const { return StaticTextTestPersus->palette().color(QPalette::Window); }
 
+QString TFormSetup::MeterLineText() const { return StaticTextTestMeter->text(); }
+
 // The CAT and Source pages show the one status of the last check.
 void TFormSetup::SetStatus(const QString& text, const QColor& colour) {
   for (QLabel* status : {StaticTextTestPersus, StaticTextTestSource}) {
@@ -492,4 +498,5 @@ void TFormSetup::SetStatus(const QString& text, const QColor& colour) {
     status->setPalette(colours);
     status->setText(text);
   }
+  StaticTextTestMeter->clear();  // a new status starts afresh; the meter's line comes after an Ok
 }

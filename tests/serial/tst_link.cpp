@@ -59,10 +59,13 @@ class TestLink : public QObject {
   void assemblerLevels_data();
   void assemblerLevels();
   void assemblerStaysBounded();
+  void heardOnTheBus_data();
+  void heardOnTheBus();
   void scannerCutsAtEveryEndByte_data();
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
+  void silentLineGetsOneQueryASecond();
   void drains_data();
   void drains();
   void drainReadsAtMostItsShare();
@@ -112,6 +115,53 @@ void TestLink::assemblerStaysBounded() {
     QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
   }
   QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
+}
+
+void TestLink::heardOnTheBus_data() {
+  QTest::addColumn<QList<QByteArray>>("chunks");  // hex, as they arrive
+  QTest::addColumn<QString>("heard");             // every frame or drop, in order
+  using C = QList<QByteArray>;
+  // Receiver E0, meter E1; the query just sent is FE FE E0 E1 15 02 FD.
+  QTest::newRow("a reply") << C{"FEFEE1E015020123FD"} << "level 123";
+  QTest::newRow("the echo, then the reply") << C{"FEFEE0E11502FD", "FEFEE1E015020123FD"} << "echo level 123";
+  QTest::newRow("echo and reply split anyhow") << C{"FEFEE0E1", "1502FDFEFEE1", "E015020123FD"} << "echo level 123";
+  QTest::newRow("a reply cut by a collision, then whole")
+      << C{"FEFEE1E0150201FCFCFC", "FEFEE1E015020120FD"} << "drop drop drop level 120";
+  QTest::newRow("a jam between the echo and the reply")
+      << C{"FEFEE0E11502FD FC FEFEE1E015020120FD"} << "echo drop level 120";
+  QTest::newRow("another radio to another controller") << C{"FEFE7E7C15020020FD"} << "other";
+  QTest::newRow("our receiver to another controller") << C{"FEFE7EE015020060FD"} << "level 60";
+  QTest::newRow("to all") << C{"FEFE00E015020050FD"} << "level 50";
+  QTest::newRow("addresses unswapped, as some stand-ins reply") << C{"FEFEE0E115020070FD"} << "level 70";
+  QTest::newRow("a refusal") << C{"FEFEE1E0FAFD"} << "refusal";
+  QTest::newRow("another radio's refusal") << C{"FEFE7E7CFAFD"} << "other";
+  QTest::newRow("a transceive frame, then the reply") << C{"FEFE00E0000000200700FD FEFEE1E015020001FD"}
+                                                      << "other level 1";
+  QTest::newRow("noise inside the frame") << C{"00FEFEE1E015020123FD"} << "other";
+  QTest::newRow("another controller's query") << C{"FEFEE0E21502FD"} << "other";
+}
+
+void TestLink::heardOnTheBus() {
+  QFETCH(QList<QByteArray>, chunks);
+  QFETCH(QString, heard);
+  civ::ReplyAssembler assembler;
+  assembler.Expect(0xE0, 0xE1);
+  assembler.Sent(civ::MeterQuery(0xE0, 0xE1));
+  QStringList seen;
+  for (const QByteArray& chunk : chunks)
+    for (const char c : QByteArray::fromHex(chunk)) {
+      const civ::Heard h = assembler.Hear(static_cast<std::uint8_t>(c));
+      switch (h.kind) {
+        case civ::Heard::Gathering: break;
+        case civ::Heard::Level: seen << QStringLiteral("level %1").arg(h.level); break;
+        case civ::Heard::Refusal: seen << QStringLiteral("refusal"); break;
+        case civ::Heard::Echo: seen << QStringLiteral("echo"); break;
+        case civ::Heard::Other: seen << QStringLiteral("other"); break;
+        case civ::Heard::Dropped: seen << QStringLiteral("drop"); break;
+      }
+    }
+  QCOMPARE(seen.join(' '), heard);
+  QVERIFY(assembler.Buffer().isEmpty());
 }
 
 void TestLink::scannerCutsAtEveryEndByte_data() {
@@ -167,15 +217,40 @@ void TestLink::startOpensConfiguresAndSendsAtOnce() {
 void TestLink::ticksAlternateSendAndRead() {
   LinkFixture f;
   f.Start();
-  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // the first tick sends a second query
-  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  // The first tick's turn to send; its query waits while the start's is unanswered.
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+  QCOMPARE(f.Port().written, f.Query());
   f.Comm.Inject(kPort, Reply(0x01, 0x13));
-  const PollingLink::Result read = f.Link.Tick();  // the second reads the replies to both
+  const PollingLink::Result read = f.Link.Tick();  // the second reads the reply
   QCOMPARE(read.outcome, Outcome::Read);
   QCOMPARE(read.levels, QList<int>{113});
-  QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
   QCOMPARE(f.Link.Unanswered(), 0);
-  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // and the third asks again
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+}
+
+// Unanswered, a query waits for a second's worth of turns before the next
+// goes out, so that a receiver program that opens its port late finds one
+// query waiting, not one for every turn it was away.
+void TestLink::silentLineGetsOneQueryASecond() {
+  LinkFixture f;
+  f.Target.intervalMs = 20;  // 25 query turns to the second
+  f.Start();
+  for (int tick = 0; tick < 2 * 24; ++tick) f.Link.Tick();
+  QCOMPARE(f.Port().written, f.Query());
+  f.Link.Tick();
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  QCOMPARE(f.Link.Unanswered(), 26);  // every turn counts, sent or not
+  f.Comm.Inject(kPort, civ::MeterQuery(0xE0, 0xE1));  // the bus's echo: no answer
+  f.Link.Tick();
+  f.Link.Tick();
+  QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
+  QCOMPARE(f.Link.Unanswered(), 27);
+  f.Comm.Inject(kPort, Bytes({0x00}));  // any other byte is
+  f.Link.Tick();
+  QCOMPARE(f.Link.Unanswered(), 0);
+  f.Link.Tick();
+  QCOMPARE(f.Port().written.size(), 3 * f.Query().size());
 }
 
 void TestLink::drains_data() {
@@ -241,6 +316,7 @@ void TestLink::receiverMissingPausesThenPollingResumes() {
   const qsizetype sent = f.Port().written.size();
   const int unanswered = f.Link.Unanswered();
   for (int tick = 0; tick < 2000; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::ReceiverMissing);
+  // What was asked before the program went is no longer waited for.
   QCOMPARE(f.Port().written.size(), sent);       // queries pause
   QCOMPARE(f.Link.Unanswered(), unanswered);     // are not counted
   f.Missing = false;
@@ -325,8 +401,7 @@ void TestLink::leaseLendsThePortAndTakesItBack() {
   f.Port().written.clear();
   QCOMPARE(f.Start(), Outcome::Started);  // free again for the link
   QVERIFY(!f.Link.Lease(kPort));          // and not lent while it runs,
-  f.Link.Tick();                          // which goes on on its port
-  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  QCOMPARE(f.Port().written, f.Query());  // which goes on on its port
 }
 
 QTEST_MAIN(TestLink)
