@@ -29,9 +29,9 @@ class LevelSource {
   // source gone) comes with its case there.
   struct Result {
     Outcome outcome;
-    QList<int> levels;     // for Read: one per complete reply
-    bool refused = false;  // for Read: the receiver said it cannot give a level
-    QString reason;        // for OpenFailed and Gone, when the source can say why
+    QList<int> levels;        // for Read: one per complete reply
+    QString reason = {};      // for OpenFailed and Gone, when the source can say why
+    bool refused = false;     // for Read: the receiver said it cannot give a level
   };
 
   virtual ~LevelSource() = default;

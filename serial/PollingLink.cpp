@@ -33,7 +33,7 @@ PollingLink::Result PollingLink::Start() {
 PollingLink::Result PollingLink::Tick() {
   if (FReceiverMissing()) {
     FAwaiting = false;  // once it is back, ask at once
-    return {Outcome::ReceiverMissing, {}, false, {}};
+    return {Outcome::ReceiverMissing, {}};
   }
   if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
     FUnanswered = 0;
