@@ -8,24 +8,58 @@ TSettingsWatch::TSettingsWatch(const QString& path, Known known, Changed changed
     : QObject(parent),
       FPath(QFileInfo(path).absoluteFilePath()),
       FKnown(std::move(known)),
-      FChanged(std::move(changed)) {
+      FChanged(std::move(changed)),
+      FStamp(platform::StampOf(FPath)) {
   FSettle.setSingleShot(true);
   FSettle.setInterval(kSettleMs);
   connect(&FSettle, &QTimer::timeout, this, &TSettingsWatch::Look);
+  FRearm.setInterval(kRearmMs);
+  connect(&FRearm, &QTimer::timeout, this, &TSettingsWatch::Rearm);
   connect(&FWatcher, &QFileSystemWatcher::fileChanged, this, &TSettingsWatch::Noticed);
   connect(&FWatcher, &QFileSystemWatcher::directoryChanged, this, &TSettingsWatch::Noticed);
-  FWatcher.addPath(QFileInfo(FPath).absolutePath());
-  FWatcher.addPath(FPath);
+  Arm();
+}
+
+bool TSettingsWatch::Arm() {
+  const QString folder = QFileInfo(FPath).absolutePath();
+  // A watch follows what it watches: a folder renamed away takes it along,
+  // and the folder made under the old name is another one.
+  const platform::FileStamp now = platform::StampOf(folder);
+  if (now.inode != FFolder.inode || now.device != FFolder.device) {
+    const QStringList watched = FWatcher.files() + FWatcher.directories();
+    if (!watched.isEmpty()) FWatcher.removePaths(watched);
+    FFolder = now;
+  }
+  // The parent tells when a folder of the name comes back.
+  const QString parent = QFileInfo(folder).absolutePath();
+  if (parent != folder && !FWatcher.directories().contains(parent) && QFileInfo(parent).isDir())
+    FWatcher.addPath(parent);
+  if (!FWatcher.directories().contains(folder) && QFileInfo(folder).isDir()) FWatcher.addPath(folder);
+  // A file renamed over the watched one, or made again, is watched anew.
+  if (!FWatcher.files().contains(FPath) && QFileInfo::exists(FPath)) FWatcher.addPath(FPath);
+  const bool armed = FWatcher.directories().contains(folder);
+  if (armed)
+    FRearm.stop();
+  else if (!FRearm.isActive())
+    FRearm.start();
+  return armed;
 }
 
 void TSettingsWatch::Noticed() {
-  // A file renamed over the watched one, or made again, is watched anew.
-  if (!FWatcher.files().contains(FPath) && QFileInfo::exists(FPath)) FWatcher.addPath(FPath);
+  Arm();
   FSettle.start();  // an editor's save may take several steps
+}
+
+void TSettingsWatch::Rearm() {
+  if (Arm()) FSettle.start();  // what the new folder holds is looked at
 }
 
 void TSettingsWatch::Look() {
   ++FLooks;
+  const platform::FileStamp stamp = platform::StampOf(FPath);
+  if (stamp == FStamp) return;
+  FStamp = stamp;
+  ++FReads;
   const std::optional<QByteArray> content = platform::ReadRegularFile(FPath);
   if (content != FKnown()) FChanged(content);
 }

@@ -136,6 +136,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
+  QString OpenFailedText(const QString& name) const override { return FLink->OpenFailedText(name); }
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;

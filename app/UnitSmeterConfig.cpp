@@ -21,23 +21,30 @@ void TFormSmeter::ReadConfigFile() {
 
 // Read as at start, with the same rules and messages; where the start would
 // end the program (no file, too few lines) the settings in memory stay, so
-// that the next save writes them back. The values apply as after OK in the
-// setup dialog: the face and the lock at once, the offsets at the next
-// docking, the intervals when their timer next starts, the port and the
-// addresses at the next Synch.
+// that the next save writes them back. Only the settings the edit changed
+// apply, so that what the meter changed since its last save (a lock pressed)
+// stays; a key the edit removed has its default again, as at start. They
+// apply as after OK in the setup dialog: the face and the lock at once, the
+// offsets at the next docking, the intervals when their timer next starts,
+// the port and the addresses at the next Synch. One box says the file is
+// missing, however often it goes, and it closes when the file is back.
 void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
+  const settings::MeterSettings before = FSettingsFile.OnDiskSettings();
   switch (FSettingsFile.TakeUp(content)) {
     case settings::SettingsFile::TakeUpResult::Unreadable:
-      ShowError(kNotFound);
+      if (!FApplication.ErrorBoxShowing(kNotFound)) ShowError(kNotFound);
       return;
     case settings::SettingsFile::TakeUpResult::TooShort:
+      FApplication.CloseErrorBox(kNotFound);
       return;
     case settings::SettingsFile::TakeUpResult::Taken:
+      FApplication.CloseErrorBox(kNotFound);
       break;
   }
   const std::int32_t lockBefore = FState.Settings.FLockOn;
-  FState.Settings = settings::MeterSettings{};  // a key the file lacks has its default, as at start
-  LoadConfig();
+  settings::MeterSettings after;
+  FSettingsFile.Load(after);
+  FState.Settings = settings::WithChanges(FState.Settings, before, after);
   ApplyBackground();
   ShowPortList();
   if (FState.Settings.FLockOn != lockBefore) SwitchLock(FState.Settings.FLockOn == settings::kLocked);
@@ -47,6 +54,9 @@ void TFormSmeter::LoadConfig() { FSettingsFile.Load(FState.Settings); }
 
 bool TFormSmeter::SaveConfig() {
   if (!FSettingsFile.Complete()) return false;
+  // An edit made a moment ago, before the watch has settled on it, is taken
+  // up first: the save must not write the meter's values over it.
+  if (const std::optional<QByteArray> edit = FSettingsFile.UnseenEdit()) ConfigFileChanged(edit);
   if (FSettingsFile.Save(FState.Settings)) return true;
   ShowError(QStringLiteral("File ConfigSmeter.txt not saved."));
   return false;

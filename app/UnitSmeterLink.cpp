@@ -54,7 +54,7 @@ void TFormSmeter::KelButtonSynchClick() {
       ShowError(QStringLiteral("Perseus is off. Please, start it!"));
       return;
     case serial::LevelSource::Outcome::OpenFailed:
-      ShowError(QStringLiteral("Impossible to open serial port: ") + values.FComPort + QStringLiteral("\n\r"));
+      ShowError(FLink->OpenFailedText(values.FComPort));
       ActivateReceiver();
       return;
     default:

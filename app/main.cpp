@@ -8,11 +8,14 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/app/QuitSignals.h"
+#include "platform/app/RatioBound.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
@@ -39,11 +42,27 @@ bool PrepareDisplay() {
   return false;
 }
 
+// The meter while its close has not run; any end of the program the meter
+// did not ask for closes it first, as a signal does. Qt's X11 plugin ends
+// the program with exit() when the connection to the display breaks (the X
+// server crashed, or a logout ended it first): without this the settings
+// changed since the last save would be lost.
+TFormSmeter* gUnclosedMeter = nullptr;
+platform::TApplication* gApplication = nullptr;
+
+void CloseAtUnplannedExit() {
+  if (!gUnclosedMeter) return;
+  TFormSmeter* meter = std::exchange(gUnclosedMeter, nullptr);
+  gApplication->SetUnattended();
+  meter->Close();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (!PrepareDisplay()) return 1;
   QApplication qt(argc, argv);
+  platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.
   platform::QuitSignals quitSignals;
 
@@ -61,10 +80,18 @@ int main(int argc, char* argv[]) {
     formSetup = std::make_unique<TFormSetup>(formSmeter, application, &formSmeter);
     return formSetup.get();
   });
-  // The close of the Close button; once the end is requested (a second
-  // instance, or a close under way) there is nothing more to do.
+  // The close of the Close button, with nobody there to answer a box; once
+  // the end is requested (a second instance, or a close under way) there is
+  // nothing more to do.
   QObject::connect(&quitSignals, &platform::QuitSignals::Received, &formSmeter, [&] {
-    if (!application.Terminated()) formSmeter.Close();
+    if (application.Terminated()) return;
+    application.SetUnattended();
+    formSmeter.Close();
   });
-  return application.Run([&] { formSmeter.ShowMainForm(); });
+  gApplication = &application;
+  gUnclosedMeter = &formSmeter;
+  std::atexit(CloseAtUnplannedExit);
+  const int status = application.Run([&] { formSmeter.ShowMainForm(); });
+  gUnclosedMeter = nullptr;
+  return status;
 }

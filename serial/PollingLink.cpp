@@ -75,7 +75,10 @@ void PollingLink::Release() {
 }
 
 std::unique_ptr<PortLease> PollingLink::Lease(const QString& name) {
-  if (FActive) return nullptr;  // the running link's port is not to be lent
+  if (FActive) {  // the running link's port is not to be lent
+    FPort.LastOpenError = {platform::OpenFailure::Busy, name};
+    return nullptr;
+  }
   if (!FPort.OpenPort(name, FPortHandle)) return nullptr;
   return std::unique_ptr<PortLease>(new PortLease(*this));
 }

@@ -47,6 +47,8 @@ class PollingLink : public serial::LevelSource {
 
   // The machine's ports, gathered once when the link was made.
   const QStringList& PortList() const { return FPort.PortList; }
+  // The open-failure box for the latest start or lease that failed to open name.
+  QString OpenFailedText(const QString& name) const { return FPort.OpenFailedText(name); }
 
   // Where the next start goes.
   void Aim(const Target& target) { FTarget = target; }

@@ -44,12 +44,37 @@ void TPortaSeriale::SortPorts(QStringList& ports) {
 
 bool TPortaSeriale::OpenPort(const QString& name, PortHandle& handle) {
   handle = FComm.Open(name);
+  LastOpenError = FComm.LastOpenError();
   if (!IsOpenHandle(handle)) {
     handle = platform::kInvalidPort;
+    if (LastOpenError.reason == platform::OpenFailure::None) LastOpenError.reason = platform::OpenFailure::Other;
     return false;
   }
+  LastOpenError = {};
   ClearErrors(handle);
   return true;
+}
+
+namespace {
+
+QString ReasonText(platform::OpenFailure reason) {
+  switch (reason) {
+    case platform::OpenFailure::NoSuchPort: return QStringLiteral("no such device");
+    case platform::OpenFailure::Permission: return QStringLiteral("permission denied");
+    case platform::OpenFailure::Busy: return QStringLiteral("in use by another program");
+    case platform::OpenFailure::NotATerminal: return QStringLiteral("not a serial port");
+    case platform::OpenFailure::None:
+    case platform::OpenFailure::Other: break;
+  }
+  return QStringLiteral("cannot be opened");
+}
+
+}  // namespace
+
+QString TPortaSeriale::OpenFailedText(const QString& name) const {
+  const QString device = LastOpenError.device.isEmpty() ? name : LastOpenError.device;
+  return QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r") + device +
+         QStringLiteral(": ") + ReasonText(LastOpenError.reason);
 }
 
 void TPortaSeriale::ClosePort(PortHandle handle) {

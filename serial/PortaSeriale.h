@@ -39,6 +39,11 @@ class TPortaSeriale {
   std::uint16_t wReserved1 = 0;
 
   bool OpenPort(const QString& name, platform::PortHandle& handle);
+  // Why the latest OpenPort failed; no reason after one that succeeded.
+  platform::OpenError LastOpenError;
+  // The open-failure box for the port name: the sentence of the failure, and
+  // on its second line the device and why it did not open.
+  QString OpenFailedText(const QString& name) const;
   void ClosePort(platform::PortHandle handle);
   void PurgeTx(platform::PortHandle handle);
   void ReadDCB(platform::PortHandle handle);

@@ -94,6 +94,24 @@ void LoadSettings(const QStringList& lines, MeterSettings& values) {
   if (values.FLockOn != kLocked) values.FLockOn = kLockFree;
 }
 
+MeterSettings WithChanges(MeterSettings values, const MeterSettings& before, const MeterSettings& after) {
+  const auto take = [&](auto member) {
+    if (before.*member != after.*member) values.*member = after.*member;
+  };
+  using V = MeterSettings;
+  take(&V::FComPort);
+  take(&V::FToCat);
+  take(&V::FFromCat);
+  take(&V::FOrangeBackground);
+  take(&V::FOffsetTop);
+  take(&V::FOffsetLeft);
+  take(&V::FCatInterval);
+  take(&V::FLockInterval);
+  take(&V::FLockOn);
+  take(&V::FCheckPerseus);
+  return values;
+}
+
 void StoreSettings(QStringList& lines, const MeterSettings& values) {
   for (const TSetting& setting : Settings()) SetConfigValue(lines, setting.Key, setting.Written(values), Keys());
 }

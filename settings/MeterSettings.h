@@ -40,6 +40,11 @@ struct MeterSettings {
 // The intervals are brought into their ranges, an address that is no number
 // of 0..255 becomes $EE, and a lock other than locked reads as free.
 void LoadSettings(const QStringList& lines, MeterSettings& values);
+// An edit of the file applied to the values in use: each setting that reads
+// differently after the edit than before it takes its new value, and every
+// other keeps the one in use (which the meter may have changed since the file
+// was last written: a lock pressed, a colour switched).
+MeterSettings WithChanges(MeterSettings values, const MeterSettings& before, const MeterSettings& after);
 // Writes the values into the lines of the keys the lines hold; a key they lack
 // is not added. Lines are never added, removed or merged.
 void StoreSettings(QStringList& lines, const MeterSettings& values);

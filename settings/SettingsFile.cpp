@@ -23,6 +23,12 @@ void SettingsFile::Load(MeterSettings& values) const {
   if (Complete()) LoadSettings(FConfig, values);
 }
 
+MeterSettings SettingsFile::OnDiskSettings() const {
+  MeterSettings values;
+  if (FOnDisk) LoadSettings(DecodeLines(*FOnDisk), values);
+  return values;
+}
+
 void SettingsFile::Store(const MeterSettings& values) { StoreSettings(FConfig, values); }
 
 bool SettingsFile::Save(const MeterSettings& values) {
@@ -32,6 +38,12 @@ bool SettingsFile::Save(const MeterSettings& values) {
   if (!platform::ReplaceKeepingBackup(FPath, FBackupPath, bytes)) return false;
   FOnDisk = bytes;
   return true;
+}
+
+std::optional<QByteArray> SettingsFile::UnseenEdit() const {
+  std::optional<QByteArray> now = platform::ReadRegularFile(FPath);
+  if (!now || now == FOnDisk) return std::nullopt;
+  return now;
 }
 
 SettingsFile::TakeUpResult SettingsFile::TakeUp(const std::optional<QByteArray>& content) {

@@ -34,6 +34,9 @@ class SettingsFile {
   // replaced when it is a complete settings file and stay as they are
   // otherwise. Either way the content is then the one on disk.
   enum class TakeUpResult { Taken, Unreadable, TooShort };
+  // What the file holds when it can be read and holds something else than
+  // the content this object knows: an edit not yet taken up.
+  std::optional<QByteArray> UnseenEdit() const;
   TakeUpResult TakeUp(const std::optional<QByteArray>& content);
   void Clear() { FConfig.clear(); }
   const QStringList& Lines() const { return FConfig; }
@@ -41,6 +44,9 @@ class SettingsFile {
 
   // The settings the lines hold over values; nothing when not Complete.
   void Load(MeterSettings& values) const;
+  // The settings the content on disk reads as, over the defaults (the
+  // defaults alone when it could not be read).
+  MeterSettings OnDiskSettings() const;
   // The values into the lines, no file touched.
   void Store(const MeterSettings& values);
   // Store, then the file replaced; false when not Complete (nothing written)

@@ -57,7 +57,7 @@ void TFormSetup::ButtonTestPerseusClick() {
   const std::unique_ptr<civ::LinkCheck> check = FormSmeter.StartCheck(name);
   if (!check) {
     // The dialog is modal and in front already: no lowering around the box.
-    FApplication.ErrorBox(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r"));
+    FApplication.ErrorBox(FormSmeter.OpenFailedText(name));
     return;
   }
   if (!check->Begin()) {

@@ -37,4 +37,8 @@ bool IsYellowTurn(int turn) {
   return last == 8 || last == 9 || last == 0;
 }
 
+bool FitsASettingsLine(const QString& value) {
+  return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(u'\0')) && !value.contains(u';');
+}
+
 }  // namespace setupdialog

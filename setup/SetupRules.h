@@ -25,6 +25,11 @@ QPoint Placement(const QRect& meterFrame, const QSize& dialogFrame, const QSize&
 // Shift+Insert are dropped; keys that type nothing (arrows, Delete) pass.
 bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 
+// Whether a typed value can be written as the value of a settings line: a
+// line break would split the line, a NUL end the file's text, and ";" end
+// the value, so that the file would read back as something else.
+bool FitsASettingsLine(const QString& value);
+
 // The waiting turns blink: yellow when the turn ends in 8, 9 or 0.
 bool IsYellowTurn(int turn);
 

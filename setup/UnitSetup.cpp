@@ -147,8 +147,7 @@ void TFormSetup::CreateControls() {
 
   connect(PageControlSetup, &QTabWidget::currentChanged, this, [this] { PageControlSetupChange(); });
   connect(ButtonOk, &QPushButton::clicked, this, [this] {
-    ButtonOkClick();
-    accept();
+    if (ButtonOkClick()) accept();
   });
   connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(ComboBoxPerseus, &QComboBox::activated, this, [this] { ComboBoxPerseusChange(); });
@@ -387,11 +386,20 @@ void TFormSetup::LabeledEditLockIntervalExit() {
   ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
 }
 
-void TFormSetup::ButtonOkClick() {
+bool TFormSetup::ButtonOkClick() {
   // Enter presses OK without the focus leaving an interval field; clamp here
   // too, so that a value out of range never reaches the running meter.
   const std::int32_t catInterval = ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
   const std::int32_t lockInterval = ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  const std::pair<QString, QString> typed[] = {{QStringLiteral("The CAT port"), ComboBoxPerseus->currentText()},
+                                               {QStringLiteral("The receiver address"), EditToCatPer->text()},
+                                               {QStringLiteral("The controller address"), EditFromCatPer->text()}};
+  for (const auto& [what, value] : typed)
+    if (!setupdialog::FitsASettingsLine(value)) {
+      FApplication.ErrorBox(
+          what + QStringLiteral(" cannot hold a line break, a NUL or \";\": the settings are not saved."));
+      return false;
+    }
 
   settings::MeterSettings values = FormSmeter.Settings();
   values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
@@ -406,6 +414,7 @@ void TFormSetup::ButtonOkClick() {
   FormSmeter.SetSettings(values);
   FormSmeter.ApplyBackground();
   FormSmeter.SaveConfig();
+  return true;
 }
 
 void TFormSetup::done(int result) {

@@ -55,7 +55,9 @@ class TFormSetup : public QDialog {
   void ButtonPositionClick();
   void LabeledEditCATIntervalExit();
   void LabeledEditLockIntervalExit();
-  void ButtonOkClick();
+  // False, with a box saying why, when a typed value cannot be saved: then
+  // nothing is stored and the dialog stays.
+  bool ButtonOkClick();
   void ButtonTestPerseusClick();  // LinkCheck.cpp
   bool CheckRunning() const { return FCheckRunning; }
 

@@ -1,6 +1,12 @@
 #include "sim/TrafficLog.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace sim {
 
@@ -37,9 +43,24 @@ std::unique_ptr<TrafficLog> TrafficLog::Open(const QString& path, QString* error
   if (path == QLatin1String("-")) {
     opened = log->FFile.open(stdout, QIODevice::WriteOnly | QIODevice::Text);
   } else {
-    log->FFile.setFileName(path);
-    opened = log->FFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    // Never through a link: run as root in a shared folder, a link planted
+    // there would have us truncate whatever it points at. Non-blocking, so
+    // that a FIFO nobody reads is refused instead of waiting for ever.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+      const int why = errno;
+      *error = QStringLiteral("cannot write the log %1: %2")
+                   .arg(path, why == ELOOP ? QStringLiteral("it is a symbolic link")
+                              : why == ENXIO ? QStringLiteral("it is a FIFO that nobody reads")
+                                             : QString::fromLocal8Bit(std::strerror(why)));
+      return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    opened = log->FFile.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle);
+    if (!opened) ::close(fd);
   }
+  log->FPath = path;
   if (opened) return log;
   *error = QStringLiteral("cannot write the log %1: %2").arg(path, log->FFile.errorString());
   return nullptr;
@@ -54,9 +75,15 @@ void TrafficLog::Out(const QByteArray& bytes, const QString& note) {
 }
 
 void TrafficLog::Write(const QString& line) {
+  if (FFailed) return;
   // Flushed at once, so that a log followed with tail -f is never behind.
-  FFile.write(line.toLatin1());
-  FFile.flush();
+  const QByteArray bytes = line.toLatin1();
+  if (FFile.write(bytes) == bytes.size() && FFile.flush()) return;
+  // A log that silently loses lines would mislead whoever reads it: stop.
+  FFailed = true;
+  std::fprintf(stderr, "nimbrel-sim: cannot write the log %s: %s\n", qPrintable(FPath),
+               qPrintable(FFile.errorString()));
+  QCoreApplication::exit(1);
 }
 
 }  // namespace sim

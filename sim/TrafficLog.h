@@ -21,7 +21,9 @@ QString VerdictNote(Verdict verdict);
 
 class TrafficLog {
  public:
-  // path "-" is standard output; nothing and a one-line reason on failure.
+  // path "-" is standard output; nothing and a one-line reason on failure. A
+  // symbolic link, and a FIFO nobody reads, are refused. A write that fails
+  // says so on standard error and ends the program's loop with status 1.
   static std::unique_ptr<TrafficLog> Open(const QString& path, QString* error);
 
   void In(const CivResponder::Heard& heard);
@@ -31,6 +33,8 @@ class TrafficLog {
   void Write(const QString& line);
 
   QFile FFile;
+  QString FPath;
+  bool FFailed = false;
 };
 
 }  // namespace sim

@@ -1,8 +1,12 @@
 #include "platform/app/Application.h"
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QThread>
 #include <QWindow>
+#include <algorithm>
+#include <cstdio>
 
 #include "platform/app/BoxText.h"
 #include "platform/app/DialogWindow.h"
@@ -29,7 +33,8 @@ void TApplication::RegisterForm(QWidget* form) {
 
 int TApplication::Run(const std::function<void()>& show) {
   if (show) show();
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  return code == 0 && FUnattendedError ? 1 : code;
 }
 
 void TApplication::Terminate(int exitCode) {
@@ -87,14 +92,40 @@ void TApplication::RestoreTopMosts() {
 
 void TApplication::ErrorBox(const QString& text) {
   const QString shown = BoxText(text);
+  if (FUnattended) {
+    FUnattendedError = true;
+    QString line = shown;
+    line.replace(QRegularExpression(QStringLiteral("[\\r\\n\\v\\f\\x{85}\\x{2028}\\x{2029}]+")), QStringLiteral(" "));
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName().toLower()), qPrintable(line));
+  }
   if (FRecorder) {
     FRecorder(shown);
     return;
   }
   // Once the end is requested a box closes by itself: nobody waits for it.
-  if (FTerminated) return;
+  if (FTerminated || FUnattended) return;
   QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : FMainForm.data();
-  MakeErrorBox(QStringLiteral("Error"), shown, parent)->exec();
+  const std::unique_ptr<QMessageBox> box = MakeErrorBox(QStringLiteral("Error"), shown, parent);
+  FShown.append({text, box.get()});
+  box->exec();
+  FShown.removeIf([&](const ShownBox& each) { return each.box == box.get() || !each.box; });
+}
+
+bool TApplication::ErrorBoxShowing(const QString& text) const {
+  return std::any_of(FShown.begin(), FShown.end(), [&](const ShownBox& each) { return each.box && each.text == text; });
+}
+
+void TApplication::CloseErrorBox(const QString& text) {
+  for (const ShownBox& each : FShown)
+    if (each.box && each.text == text)
+      if (auto* box = qobject_cast<QMessageBox*>(each.box.data())) box->done(QMessageBox::Ok);
+}
+
+void TApplication::SetUnattended() {
+  FUnattended = true;
+  // Boxes up now are answered as nobody can answer them, so that their loops end.
+  for (const ShownBox& each : FShown)
+    if (auto* box = qobject_cast<QMessageBox*>(each.box.data())) box->done(QMessageBox::Ok);
 }
 
 void TApplication::Sleep(int ms) {

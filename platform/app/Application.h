@@ -47,6 +47,15 @@ class TApplication {
   // A modal box with an error icon, the text (over-long lines elided, see
   // BoxText.h) and one OK button.
   void ErrorBox(const QString& text);
+  // Whether a box of this text is up now, and closing it (as its OK would):
+  // a box for a cause that has gone away closes itself.
+  bool ErrorBoxShowing(const QString& text) const;
+  void CloseErrorBox(const QString& text);
+  // From now on nobody is there to answer a box (the program is ending on a
+  // signal or without its display): a box's text goes to standard error as
+  // one line instead, and the loop then ends with status 1 when it would end with 0.
+  void SetUnattended();
+  bool Unattended() const { return FUnattended; }
   // Tests: record the boxes' texts, as shown, instead of showing them.
   void RecordErrorBoxes(std::function<void(const QString&)> recorder) { FRecorder = std::move(recorder); }
 
@@ -62,6 +71,13 @@ class TApplication {
   int FTopMostLevel = 0;
   QList<QPointer<QWidget>> FLowered;
   std::function<void(const QString&)> FRecorder;
+  struct ShownBox {
+    QString text;
+    QPointer<QWidget> box;
+  };
+  QList<ShownBox> FShown;  // the boxes up now, the innermost last
+  bool FUnattended = false;
+  bool FUnattendedError = false;
   std::function<void(int)> FSleeper;
 };
 

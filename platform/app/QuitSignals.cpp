@@ -19,8 +19,17 @@ int gWakeWrite = -1;
 int gWakeRead = -1;
 std::array<struct sigaction, kSignals.size()> gPrevious{};
 std::array<bool, kSignals.size()> gTaken{};
+volatile sig_atomic_t gReceived = 0;
 
 void OnSignal(int signal) {
+  // A second signal ends the program at once: the close the first one started
+  // may be stuck (a save to a file system that hangs), and whoever sends it
+  // again wants the program gone.
+  if (gReceived != 0) {
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+  }
+  gReceived = 1;
   const int saved = errno;
   const char byte = static_cast<char>(signal);
   [[maybe_unused]] const ssize_t n = ::write(gWakeWrite, &byte, 1);

@@ -2,7 +2,8 @@
 // only writes to a pipe, the loop reads it and emits Received, so that the
 // program ends through its ordinary close (ports closed, settings saved,
 // destructors run). A signal that was ignored when the program started, as
-// nohup ignores SIGHUP, stays ignored.
+// nohup ignores SIGHUP, stays ignored. A second signal ends the program at
+// once, with the signal's default action.
 #pragma once
 
 #include <QObject>

@@ -47,12 +47,16 @@ QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 SingleInstance::Places SingleInstance::FromEnvironment() {
   Places places;
+  places.uid = ::geteuid();
+  // Without the variable (a start from cron, su, some ssh logins), the
+  // folder a session has it name: the lock must be where a meter started in
+  // the session looks, or the two run side by side.
   places.runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (places.runtime.isEmpty()) places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
   places.tmp = QStringLiteral("/tmp");
   places.cache = qEnvironmentVariable("XDG_CACHE_HOME");
   if (places.cache.isEmpty() && !qEnvironmentVariableIsEmpty("HOME"))
     places.cache = qEnvironmentVariable("HOME") + QStringLiteral("/.cache");
-  places.uid = ::geteuid();
   return places;
 }
 

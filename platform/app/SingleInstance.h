@@ -1,7 +1,8 @@
 // One instance per user: an exclusive lock on a file in a folder that only
 // the user can write, released by the kernel when the process ends, as a
 // named semaphore goes with its process. The folder is the user's runtime
-// folder, else a folder of our own under /tmp (made private, and refused
+// folder (the one a session has, also when the environment does not name
+// it), else a folder of our own under /tmp (made private, and refused
 // when another user made it first or it is a link), else the user's cache
 // folder. A lock that cannot be trusted is never taken for "no other
 // instance": the caller is told, so that the program can say so and end.
@@ -17,7 +18,7 @@ class SingleInstance {
 
   // The folders tried, in this order; an empty one is skipped.
   struct Places {
-    QString runtime;  // $XDG_RUNTIME_DIR
+    QString runtime;  // $XDG_RUNTIME_DIR, else /run/user/<uid>
     QString tmp;      // holds the folder of our own, nimbrel-<uid>
     QString cache;    // $XDG_CACHE_HOME, else $HOME/.cache; made when missing
     unsigned int uid = 0;  // whose folders they must be

@@ -36,12 +36,21 @@ struct LineState {
   char EvtChar = 0;
 };
 
+// Why a port did not open, in the few kinds a user can act on.
+enum class OpenFailure { None, NoSuchPort, Permission, Busy, NotATerminal, Other };
+struct OpenError {
+  OpenFailure reason = OpenFailure::None;
+  QString device;  // what the name stood for: a device path, or the name itself
+};
+
 class Comm {
  public:
   virtual ~Comm() = default;
 
   // Opens for exclusive reading and writing; kInvalidPort on any failure.
   virtual PortHandle Open(const QString& name) = 0;
+  // Why the latest Open failed; no reason after one that succeeded.
+  virtual OpenError LastOpenError() const = 0;
   virtual void Close(PortHandle h) = 0;
   virtual bool GetState(PortHandle h, LineState& state) = 0;
   virtual bool SetState(PortHandle h, const LineState& state) = 0;

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/comm/PosixLineState.h"
+#include "platform/comm/PosixPortKind.h"
 
 namespace platform {
 
@@ -46,9 +47,14 @@ int AboveStandardStreams(OwnedFd& fd) {
   return fcntl(fd.Get(), F_DUPFD_CLOEXEC, kLowestPortDescriptor);  // fd closes the low one
 }
 
-bool IsCharacterDevice(const QByteArray& path) {
-  struct stat st {};
-  return ::stat(path.constData(), &st) == 0 && S_ISCHR(st.st_mode);
+// The kind of failure a system call's error stands for.
+OpenFailure FailureOf(int error) {
+  switch (error) {
+    case ENOENT: case ENOTDIR: case ENXIO: case ENODEV: case EIO: return OpenFailure::NoSuchPort;  // EIO: no UART
+    case EACCES: case EPERM: case EROFS: return OpenFailure::Permission;
+    case EBUSY: case EWOULDBLOCK: return OpenFailure::Busy;
+    default: return OpenFailure::Other;
+  }
 }
 
 // A hung-up or vanished device: nothing will ever be queued on it again.
@@ -110,29 +116,42 @@ QString PosixComm::DevicePath(const QString& name, const QString& devRoot) {
   return devRoot + u'/' + name;
 }
 
+PortHandle PosixComm::Refused(OpenFailure reason) {
+  FLastError.reason = reason;
+  return kInvalidPort;
+}
+
 PortHandle PosixComm::Open(const QString& name) {
   const QString path = DevicePath(name, FDevRoot);
-  if (path.isEmpty()) return kInvalidPort;
-  const QByteArray encoded = QFile::encodeName(path);
-  // Refused before opening: opening some other kind of file can have effects of its own.
-  if (!IsCharacterDevice(encoded)) return kInvalidPort;
+  FLastError = {OpenFailure::None, path.isEmpty() ? name : path};
+  if (path.isEmpty()) return Refused(OpenFailure::NoSuchPort);
+  // Refused before opening: opening some other kind of file, or some other
+  // kind of device, can have effects of its own.
+  struct stat st {};
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return Refused(FailureOf(errno));
+  if (!S_ISCHR(st.st_mode) || !posix::IsPortDevice(st.st_rdev)) return Refused(OpenFailure::NotATerminal);
+  if (posix::IsControllingTerminal(st.st_rdev)) return Refused(OpenFailure::Busy);
+  return OpenDevice(path);
+}
 
-  OwnedFd opened(::open(encoded.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (opened.Get() < 0 || !isatty(opened.Get())) return kInvalidPort;
+PortHandle PosixComm::OpenDevice(const QString& path) {
+  OwnedFd opened(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (opened.Get() < 0) return Refused(FailureOf(errno));
+  if (!isatty(opened.Get())) return Refused(OpenFailure::NotATerminal);
   OwnedFd fd(AboveStandardStreams(opened));
-  if (fd.Get() < 0) return kInvalidPort;
+  if (fd.Get() < 0) return Refused(OpenFailure::Other);
 
   // The lock first: TIOCEXCL is the device's own flag and must not be set on
   // a port that someone else holds.
-  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return kInvalidPort;
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Refused(FailureOf(errno));
   auto port = std::make_unique<OpenPort>();
-  if (tcgetattr(fd.Get(), &port->original) != 0) return kInvalidPort;
+  if (tcgetattr(fd.Get(), &port->original) != 0) return Refused(OpenFailure::NotATerminal);
   termios raw = port->original;
   posix::MakeRaw(raw);
   port->exclusiveFlag = FlagEndsAtLastClose(fd.Get());
   if ((port->exclusiveFlag && ioctl(fd.Get(), TIOCEXCL) != 0) || tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
     if (port->exclusiveFlag) ioctl(fd.Get(), TIOCNXCL);
-    return kInvalidPort;
+    return Refused(OpenFailure::Other);
   }
 
   port->line.DCBlength = kDcbLength;

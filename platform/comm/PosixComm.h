@@ -2,7 +2,10 @@
 //
 // Principles of operation. A port is a terminal device and nothing else: an
 // ordinary file, a directory, a FIFO or /dev/null is refused, so that a wrong
-// port name can never write into a file. An open port is held exclusively
+// port name can never write into a file. The device's kind is known from its
+// number before it is opened: only a serial port or the far end of a pty pair
+// is opened, never a memory device, /dev/tty or /dev/ptmx, and never a
+// terminal that is some process's controlling terminal (a shell's). An open port is held exclusively
 // (below), is in raw mode so that every byte value passes unchanged both ways, and
 // never blocks: every read and write is non-blocking and only the bytes the
 // driver reports as queued are read. The termios a port had before we opened
@@ -57,6 +60,7 @@ class PosixComm : public Comm {
   static QString DevicePath(const QString& name, const QString& devRoot);
 
   PortHandle Open(const QString& name) override;
+  OpenError LastOpenError() const override { return FLastError; }
   void Close(PortHandle h) override;
   bool GetState(PortHandle h, LineState& state) override;
   bool SetState(PortHandle h, const LineState& state) override;
@@ -79,7 +83,12 @@ class PosixComm : public Comm {
   QString FSysRoot;
   QString FRuntimeDir;
   LinkNames FLinks;
+  // Open's steps; kInvalidPort with FLastError set on failure.
+  PortHandle OpenDevice(const QString& path);
+  PortHandle Refused(OpenFailure reason);
+
   std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
+  OpenError FLastError;
 };
 
 // A file of the user's in the runtime folder: name there, or, when that

@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include "platform/comm/PosixComm.h"
+#include "platform/comm/PosixPortKind.h"
 
 namespace platform {
 
@@ -20,6 +22,9 @@ constexpr int kNoUart = 0;
 const QString kLegacyUartDriver = QStringLiteral("serial8250");
 // The numbers worth an open probe, per family.
 constexpr int kProbedPerFamily = 32;
+// The bridges' folder is looked at this far: one bridge per COM port is a
+// handful, and a folder filled with links must not make the start wait.
+constexpr int kBridgeLinksLooked = 256;
 
 QStringList Entries(const QString& dir, const QStringList& patterns = {}) {
   return QDir(dir).entryList(patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -44,15 +49,16 @@ bool HasHardware(const QString& ttyDir) {
   return !(type < 0 && QFileInfo(driver.canonicalFilePath()).fileName() == kLegacyUartDriver);
 }
 
-// A symbolic link whose target is a character device: the end of a pty pair
-// that socat or the stand-in put there. A link left behind by a bridge that
-// ended points at nothing and is left out.
+// A symbolic link whose target is a port device: the end of a pty pair that
+// socat or the stand-in put there. A link left behind by a bridge that ended
+// points at nothing, and one to another kind of device (/dev/null,
+// /dev/kmsg) is no port: both are left out.
 bool IsLinkToTerminal(const QString& path) {
   const QByteArray native = QFile::encodeName(path);
   struct stat link {};
   struct stat target {};
   return ::lstat(native.constData(), &link) == 0 && S_ISLNK(link.st_mode) && ::stat(native.constData(), &target) == 0 &&
-         S_ISCHR(target.st_mode);
+         S_ISCHR(target.st_mode) && posix::IsPortDevice(target.st_rdev);
 }
 
 }  // namespace
@@ -97,8 +103,8 @@ QString RuntimeFile(const QString& name) { return RuntimeFile(qEnvironmentVariab
 QStringList PosixComm::LinkPorts() {
   QStringList candidates;
   if (!FRuntimeDir.isEmpty() && !FLinks.folder.isEmpty()) {
-    const QString bridges = FRuntimeDir + u'/' + FLinks.folder + u'/';
-    for (const QString& name : Entries(bridges)) candidates << bridges + name;
+    QDirIterator bridges(FRuntimeDir + u'/' + FLinks.folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    while (bridges.hasNext() && candidates.size() < kBridgeLinksLooked) candidates << bridges.next();
   }
   if (!FLinks.link.isEmpty()) candidates << RuntimeFile(FRuntimeDir, ::getuid(), FLinks.link);
   QStringList links;

@@ -23,7 +23,11 @@ SimComm::Port* SimComm::ByHandle(PortHandle h) {
 
 PortHandle SimComm::Open(const QString& name) {
   Port* p = Find(name);
-  if (!p || p->held || p->open) return kInvalidPort;
+  FLastError = {};
+  if (!p || p->held || p->open) {
+    FLastError = {p ? OpenFailure::Busy : OpenFailure::NoSuchPort, name};
+    return kInvalidPort;
+  }
   p->open = true;
   ++p->opens;
   const PortHandle h = FNextHandle++;

@@ -40,6 +40,7 @@ class SimComm : public Comm {
   QStringList Links;
 
   PortHandle Open(const QString& name) override;
+  OpenError LastOpenError() const override { return FLastError; }
   void Close(PortHandle h) override;
   bool GetState(PortHandle h, LineState& state) override;
   bool SetState(PortHandle h, const LineState& state) override;
@@ -59,6 +60,7 @@ class SimComm : public Comm {
   QMap<QString, Port> FPorts;
   QMap<PortHandle, QString> FOpen;
   PortHandle FNextHandle = 3;  // never 0 or -1
+  OpenError FLastError;
 };
 
 }  // namespace platform

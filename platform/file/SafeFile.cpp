@@ -31,12 +31,21 @@ bool IsSymlink(const QString& path) {
   return ::lstat(Native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Missing, or a regular file: what a save may put in place. A FIFO, a device
+// or a folder there is something else that the read would refuse, and a save
+// must not turn it into a file.
+bool MissingOrRegular(const QString& path) {
+  struct stat st {};
+  if (::stat(Native(path).constData(), &st) != 0) return errno == ENOENT;
+  return S_ISREG(st.st_mode);
+}
+
 // The file a save replaces: path itself, or the target of a link of ours.
 std::optional<QString> Target(const QString& path) {
   if (!MayFollow(path)) return std::nullopt;
-  if (!IsSymlink(path)) return path;
+  if (!IsSymlink(path)) return MissingOrRegular(path) ? std::optional<QString>(path) : std::nullopt;
   const QString target = QFileInfo(path).canonicalFilePath();  // empty when it dangles
-  if (target.isEmpty()) return std::nullopt;
+  if (target.isEmpty() || !MissingOrRegular(target)) return std::nullopt;
   return target;
 }
 
@@ -90,10 +99,20 @@ void MakeBackup(const QString& path, const QString& backup, const StepCheck& che
 std::optional<QByteArray> ReadRegularFile(const QString& path) {
   if (!MayFollow(path) || !QFileInfo(path).isFile()) return std::nullopt;
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kReadLimit) return std::nullopt;
+  // Bounded also when the file grows between the size and the read.
+  QByteArray bytes = file.read(kReadLimit + 1);
+  if (file.error() != QFileDevice::NoError || bytes.size() > kReadLimit) return std::nullopt;
   return bytes;
+}
+
+FileStamp StampOf(const QString& path) {
+  struct stat st {};
+  if (::stat(Native(path).constData(), &st) != 0) return {};
+  constexpr long long kNs = 1000000000LL;
+  return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino),
+          static_cast<long long>(st.st_size), st.st_mtim.tv_sec * kNs + st.st_mtim.tv_nsec,
+          st.st_ctim.tv_sec * kNs + st.st_ctim.tv_nsec};
 }
 
 bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes,

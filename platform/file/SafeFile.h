@@ -16,8 +16,19 @@ namespace platform {
 // or is a symbolic link of another user than us or root: in a folder others
 // may write, a link planted there must not lead us to a file of ours, to be
 // rewritten at the next save (the kernel's protected_symlinks rule for sticky
-// folders).
+// folders). A file over kReadLimit bytes is refused too: no settings file is
+// that big, and reading one whole would cost memory and time without bound.
+inline constexpr qint64 kReadLimit = 1 << 20;
 std::optional<QByteArray> ReadRegularFile(const QString& path);
+
+// What tells one state of a file from another without reading it: its inode,
+// size and change times (all zero when there is no file).
+struct FileStamp {
+  unsigned long long device = 0, inode = 0;
+  long long size = 0, modified = 0, changed = 0;  // the times in nanoseconds
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const QString& path);
 
 // The steps of a save, in their order.
 enum class SaveStep {
@@ -32,7 +43,9 @@ enum class SaveStep {
 using StepCheck = std::function<bool(SaveStep)>;
 
 // Replaces the file at path with bytes and keeps the file it held as backup.
-// A symbolic link of ours stays a link: its target is replaced. On failure
+// A symbolic link of ours stays a link: its target is replaced. Only a regular
+// file (or a link to one), or a missing one, is replaced: a FIFO, a device or
+// a folder there fails the save. On failure
 // the file is left exactly as it was (or, when only the folder sync failed,
 // holds the bytes). Failures to make the backup are ignored. No name of the
 // save is left behind, and one left by a save that was cut off (the process

@@ -129,7 +129,7 @@ void TestMeterLink::unopenablePortShowsTheBox() {
   LinkFixture f;
   f.Port().held = true;
   f.Meter->KelButtonSynchClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\r")});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\rttyCAT: in use by another program")});
   QVERIFY(!f.Meter->LinkActive());
   QVERIFY(!f.Meter->Timer_CAT.Enabled());
   QCOMPARE(f.Buttons(), kStopped);

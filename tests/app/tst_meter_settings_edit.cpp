@@ -2,8 +2,11 @@
 // folder: taken up as at start and applied at once where that is safe, so
 // that the close writes what the user wrote; the meter's own saves are no
 // edits; an edit the start would refuse leaves the settings as they were.
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QtTest>
+#include <algorithm>
 #include <cstdio>
 
 #include "app/SettingsWatch.h"
@@ -52,6 +55,13 @@ void WriteBy(const MeterFixture& f, Edit how, const QByteArray& bytes) {
            0);
 }
 
+int VisibleBoxes() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return static_cast<int>(std::count_if(windows.begin(), windows.end(), [](const QWidget* w) {
+    return qobject_cast<const QMessageBox*>(w) && w->isVisible();
+  }));
+}
+
 }  // namespace
 
 class TestMeterSettingsEdit : public QObject {
@@ -63,6 +73,12 @@ class TestMeterSettingsEdit : public QObject {
   void ownSaveIsNoEdit();
   void editTheStartWouldRefuseKeepsTheSettings_data();
   void editTheStartWouldRefuseKeepsTheSettings();
+  void editAppliesOnlyWhatItChanged_data();
+  void editAppliesOnlyWhatItChanged();
+  void watchComesBackWithTheFolder_data();
+  void watchComesBackWithTheFolder();
+  void otherFilesCostNoReads();
+  void missingFileHasOneBox();
 };
 
 void TestMeterSettingsEdit::editIsTakenUp_data() {
@@ -138,6 +154,120 @@ void TestMeterSettingsEdit::editTheStartWouldRefuseKeepsTheSettings() {
   QCOMPARE(f.Meter->Settings().FOffsetTop, 400);
   QVERIFY(f.Meter->SaveConfig());
   QCOMPARE(f.ReadFile(kConfigFile), mine);
+}
+
+void TestMeterSettingsEdit::editAppliesOnlyWhatItChanged_data() {
+  QTest::addColumn<bool>("beforeASave");  // the edit a moment before the save, or settled first
+  QTest::newRow("taken up when settled") << false;
+  QTest::newRow("made just before a save") << true;
+}
+
+// Locked since the file was last written (it still says LockOn=0), then the
+// face colour edited in the file: the colour applies, the lock stays, and
+// the save writes both, however soon after the edit it comes.
+void TestMeterSettingsEdit::editAppliesOnlyWhatItChanged() {
+  QFETCH(bool, beforeASave);
+  MeterFixture f;
+  f.Meter->ShowMainForm();
+  f.Meter->KelButtonLockClick();
+  QCOMPARE(f.Meter->Settings().FLockOn, settings::kLocked);
+  auto* watch = f.Meter->findChild<TSettingsWatch*>();
+  const QByteArray edited = WithLine(TemplateSettings(), "ColorBackground=0;");
+  f.WriteFile(kConfigFile, edited);
+  if (!beforeASave) QTRY_VERIFY_WITH_TIMEOUT(watch->Looks() > 0, kTakenUpMs);
+
+  QVERIFY(f.Meter->SaveConfig());
+  QVERIFY(f.Meter->Settings().FOrangeBackground);
+  QCOMPARE(f.Meter->Settings().FLockOn, settings::kLocked);
+  QVERIFY(f.Meter->KelButtonLockOn->Visible());
+  QCOMPARE(f.ReadFile(kConfigFile), WithLine(edited, "LockOn=1;"));
+  QVERIFY(f.Errors.isEmpty());
+}
+
+void TestMeterSettingsEdit::watchComesBackWithTheFolder_data() {
+  QTest::addColumn<bool>("renamed");
+  QTest::newRow("removed and made again") << false;
+  QTest::newRow("renamed and made again") << true;
+}
+
+// The settings folder goes and a folder of its name comes back with an edited
+// file: the edit is taken up, and the close writes it.
+void TestMeterSettingsEdit::watchComesBackWithTheFolder() {
+  QFETCH(bool, renamed);
+  MeterFixture f(QByteArray(), false);
+  f.SettingsFolder = f.Dir.filePath("settings");
+  QVERIFY(QDir(f.Dir.path()).mkdir("settings"));
+  f.WriteFile("settings/" + kConfigFile, TemplateSettings());
+  f.Create();
+  f.Meter->ShowMainForm();
+  QDir settingsFolder(f.SettingsFolder);
+  if (renamed)
+    QCOMPARE(std::rename(QFile::encodeName(f.SettingsFolder).constData(),
+                         QFile::encodeName(f.SettingsFolder + ".old").constData()),
+             0);
+  else
+    QVERIFY(settingsFolder.removeRecursively());
+  QTest::qWait(TSettingsWatch::kSettleMs * 2);  // the watch sees the folder go
+  QVERIFY(QDir(f.Dir.path()).mkdir("settings"));
+  const QByteArray edited = WithLine(TemplateSettings(), "ColorBackground=0;");
+  f.WriteFile("settings/" + kConfigFile, edited);
+
+  QTRY_VERIFY_WITH_TIMEOUT(f.Meter->Settings().FOrangeBackground, kTakenUpMs);
+  f.WriteFile("settings/" + kConfigFile, WithLine(edited, "OffsetTop=400;"));  // and watched from now on
+  QTRY_COMPARE_WITH_TIMEOUT(f.Meter->Settings().FOffsetTop, 400, kTakenUpMs);
+}
+
+// Files coming and going beside the settings file are looked at, but the
+// settings file, unchanged, is not read again.
+void TestMeterSettingsEdit::otherFilesCostNoReads() {
+  MeterFixture f;
+  f.Meter->LoadConfig();
+  auto* watch = f.Meter->findChild<TSettingsWatch*>();
+  for (int i = 0; i < 3; ++i) {
+    f.WriteFile(QStringLiteral("notes-%1.txt").arg(i), "unrelated");
+    QTRY_VERIFY_WITH_TIMEOUT(watch->Looks() > i, kTakenUpMs);
+  }
+  QCOMPARE(watch->Reads(), 0);
+  f.WriteFile(kConfigFile, WithLine(TemplateSettings(), "OffsetTop=400;"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.Meter->Settings().FOffsetTop, 400, kTakenUpMs);
+  QCOMPARE(watch->Reads(), 1);
+}
+
+// The file removed and put back three times, with real boxes: never more
+// than one box for it, and none once it is back.
+void TestMeterSettingsEdit::missingFileHasOneBox() {
+  MeterFixture f;
+  f.Meter->LoadConfig();
+  f.Application.RecordErrorBoxes({});
+  const QString file = f.Dir.filePath(kConfigFile);
+  int most = 0;
+  int step = 0;
+  bool openAtEnd = false;
+  QTimer count;
+  count.setInterval(20);
+  connect(&count, &QTimer::timeout, [&] { most = std::max(most, VisibleBoxes()); });
+  QTimer script;  // runs inside the boxes' own loops too
+  script.setInterval(TSettingsWatch::kSettleMs * 4);
+  connect(&script, &QTimer::timeout, [&] {
+    ++step;
+    if (step <= 6) {
+      if (step % 2 == 1)
+        QFile::remove(file);
+      else
+        f.WriteFile(kConfigFile, TemplateSettings());
+      return;
+    }
+    if (step < 10) return;  // time for the last box to close
+    openAtEnd = VisibleBoxes() > 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w)) box->done(QMessageBox::Ok);
+    script.stop();
+  });
+  count.start();
+  script.start();
+  QTRY_VERIFY_WITH_TIMEOUT(step >= 10, 10 * kTakenUpMs);
+  QCOMPARE(most, 1);
+  QVERIFY(!openAtEnd);
 }
 
 QTEST_MAIN(TestMeterSettingsEdit)

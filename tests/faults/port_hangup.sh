@@ -30,7 +30,7 @@ restart_fails() {
   press $SYNCH_X
   local box
   box=$(wait_box) || fail "no box for the port that is gone ($1)"
-  box_says "$box" "Impossible to open serial port: $link"$'\n\r' || fail "another box than the open failure ($1)"
+  box_says "$box" "Impossible to open serial port: $link"$'\n\r'"$link: no such device" || fail "another box than the open failure ($1)"
   dismiss_box "$box" || fail "the box did not close ($1)"
   meter_alive "after the open failure ($1)"
 }

@@ -541,15 +541,29 @@ void TestPackaging::bridgeRefuses_data() {
   QTest::addColumn<QString>("winePrefix");  // relative to the scratch folder; empty: unset
   QTest::addColumn<bool>("prefixMade");
   QTest::addColumn<bool>("runtimeFolder");
+  QTest::addColumn<QString>("layout");  // what else the scratch folder holds
   QTest::addColumn<QString>("expected");
-  QTest::newRow("no prefix at ~/.wine") << QStringLiteral("com5") << QString() << false << true
+  const QString com5 = QStringLiteral("com5");
+  QTest::newRow("no prefix at ~/.wine") << com5 << QString() << false << true << QString()
                                         << QStringLiteral("there is no Wine prefix at <scratch>/home/.wine");
-  QTest::newRow("WINEPREFIX names none") << QStringLiteral("com5") << QStringLiteral("receiver") << false << true
+  QTest::newRow("WINEPREFIX names none") << com5 << QStringLiteral("receiver") << false << true << QString()
                                          << QStringLiteral("there is no Wine prefix at <scratch>/receiver");
-  QTest::newRow("no COM port") << QStringLiteral("ttyS0") << QString() << true << true
+  QTest::newRow("no COM port") << QStringLiteral("ttyS0") << QString() << true << true << QString()
                                << QStringLiteral("'ttyS0' is no Wine COM port");
-  QTest::newRow("no runtime folder") << QStringLiteral("com5") << QString() << true << false
+  QTest::newRow("no runtime folder") << com5 << QString() << true << false << QString()
                                      << QStringLiteral("XDG_RUNTIME_DIR is not set");
+  for (const char* special : {",", "!!", ":"})
+    QTest::newRow(qPrintable(QStringLiteral("runtime folder with %1").arg(special)))
+        << com5 << QString() << true << true << QStringLiteral("run%1x").arg(special)
+        << QStringLiteral("XDG_RUNTIME_DIR (<scratch>/run%1x) holds characters socat would take apart").arg(special);
+  QTest::newRow("a file at the meter's end") << com5 << QString() << true << true << QStringLiteral("file")
+                                             << QStringLiteral("<scratch>/run/nimbrel/com5 is not a link of an "
+                                                               "earlier bridge");
+  QTest::newRow("a link elsewhere at the meter's end")
+      << com5 << QString() << true << true << QStringLiteral("link")
+      << QStringLiteral("<scratch>/run/nimbrel/com5 is not a link of an earlier bridge");
+  QTest::newRow("the folder cannot be made") << com5 << QString() << true << true << QStringLiteral("blocked")
+                                             << QStringLiteral("cannot make the folder <scratch>/run/nimbrel/wine");
 }
 
 void TestPackaging::bridgeRefuses() {
@@ -557,11 +571,26 @@ void TestPackaging::bridgeRefuses() {
   QFETCH(QString, winePrefix);
   QFETCH(bool, prefixMade);
   QFETCH(bool, runtimeFolder);
+  QFETCH(QString, layout);
   QFETCH(QString, expected);
   QTemporaryDir scratch;
   QVERIFY(scratch.isValid());
   const QDir root(QDir(scratch.path()).canonicalPath());
   QProcessEnvironment env = BridgeEnvironment(root);
+  const QString settingsFile = root.filePath(QStringLiteral("notes.txt"));
+  if (layout.startsWith(QStringLiteral("run"))) {
+    QVERIFY(root.mkpath(layout));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root.filePath(layout));
+  }
+  if (layout == QStringLiteral("file") || layout == QStringLiteral("link") || layout == QStringLiteral("blocked")) {
+    QVERIFY(root.mkpath(QStringLiteral("run/nimbrel")));
+    QFile notes(layout == QStringLiteral("file") ? root.filePath(QStringLiteral("run/nimbrel/com5")) : settingsFile);
+    QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("kept") == 4);
+    notes.close();
+    if (layout == QStringLiteral("link"))
+      QVERIFY(QFile::link(settingsFile, root.filePath(QStringLiteral("run/nimbrel/com5"))));
+    if (layout == QStringLiteral("blocked")) QVERIFY(QFile::copy(settingsFile, root.filePath(QStringLiteral("run/nimbrel/wine"))));
+  }
   if (!winePrefix.isEmpty()) env.insert(QStringLiteral("WINEPREFIX"), root.filePath(winePrefix));
   if (!runtimeFolder) env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   if (prefixMade) QVERIFY(root.mkpath(QStringLiteral("home/.wine/dosdevices")));
@@ -575,7 +604,13 @@ void TestPackaging::bridgeRefuses() {
   QCOMPARE(said.count(QLatin1Char('\n')), 1);
   const QString expectedStart = QStringLiteral("nimbrel-cat: ") + expected;
   QVERIFY2(said.startsWith(QString(expectedStart).replace(QStringLiteral("<scratch>"), root.path())), qPrintable(said));
-  QVERIFY2(!QFileInfo::exists(root.filePath(QStringLiteral("run/nimbrel"))), "links made before the refusal");
+  if (layout.isEmpty()) {
+    QVERIFY2(!QFileInfo::exists(root.filePath(QStringLiteral("run/nimbrel"))), "links made before the refusal");
+  } else if (!layout.startsWith(QStringLiteral("run"))) {  // what was there is left as it was
+    QFile kept(layout == QStringLiteral("file") ? root.filePath(QStringLiteral("run/nimbrel/com5")) : settingsFile);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+  }
 }
 
 void TestPackaging::debianPackageHoldsTheInstallation() {

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "platform/comm/PosixComm.h"
 #include "serial/PortaSeriale.h"
@@ -157,6 +158,40 @@ QString HeldUntilTheHolderEnds(HolderEnd end) {
   return {};
 }
 
+// A child process in a session of its own whose controlling terminal is the
+// pty, as a shell's is; it lives as long as this object.
+class ControllingTerminalOf {
+ public:
+  explicit ControllingTerminalOf(const QString& path) {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    FChild = fork();
+    if (FChild == 0) {
+      setsid();
+      const int fd = open(QFile::encodeName(path).constData(), O_RDWR);  // without O_NOCTTY: it becomes ours
+      const char made = fd >= 0 && tcgetsid(fd) == getpid() ? 1 : 0;
+      if (write(ready[1], &made, 1) != 1) _exit(1);
+      for (;;) pause();
+    }
+    close(ready[1]);
+    char made = 0;
+    FReady = FChild > 0 && read(ready[0], &made, 1) == 1 && made == 1;
+    close(ready[0]);
+  }
+  ~ControllingTerminalOf() {
+    if (FChild <= 0) return;
+    kill(FChild, SIGKILL);
+    waitpid(FChild, nullptr, 0);
+  }
+  ControllingTerminalOf(const ControllingTerminalOf&) = delete;
+  ControllingTerminalOf& operator=(const ControllingTerminalOf&) = delete;
+  bool Ready() const { return FReady; }
+
+ private:
+  pid_t FChild = -1;
+  bool FReady = false;
+};
+
 QStringList Sorted(QStringList names) {
   names.sort();
   return names;
@@ -181,11 +216,14 @@ class TestPosixComm : public QObject {
   void originalSettingsComeBackOnClose();
   void refusesWhatIsNotATerminal_data();
   void refusesWhatIsNotATerminal();
+  void openFailureReasons_data();
+  void openFailureReasons();
   void peerClosingWhileOpen();
   void portListSources();
   void portListSourcesOnEmptyTree();
   void probeListsOnlyPortsThatOpen();
   void linksToLivePtysOnly();
+  void bridgeFolderLookedAtBounded();
 };
 
 void TestPosixComm::devicePath_data() {
@@ -406,6 +444,66 @@ void TestPosixComm::refusesWhatIsNotATerminal() {
   QCOMPARE(file.readAll(), content);
 }
 
+void TestPosixComm::openFailureReasons_data() {
+  QTest::addColumn<QString>("port");  // a device, or what is made for the row
+  QTest::addColumn<platform::OpenFailure>("reason");
+  using platform::OpenFailure;
+  // Devices that are no ports: never opened, so /dev/ptmx makes no pty pair
+  // and /dev/tty, the terminal the tests run in, is never set raw.
+  for (const char* device : {"/dev/zero", "/dev/null", "/dev/full", "/dev/ptmx", "/dev/tty", "/dev/kmsg"})
+    QTest::newRow(device) << device << OpenFailure::NotATerminal;
+  QTest::newRow("a regular file") << "file" << OpenFailure::NotATerminal;
+  QTest::newRow("missing") << "/dev/no-such-port" << OpenFailure::NoSuchPort;
+  QTest::newRow("COM name without a device") << "COM1999" << OpenFailure::NoSuchPort;
+  QTest::newRow("held by another program") << "held" << OpenFailure::Busy;
+  QTest::newRow("a shell's controlling terminal") << "controlling" << OpenFailure::Busy;
+  QTest::newRow("another user's pty") << "private" << OpenFailure::Permission;
+}
+
+// The port object keeps why a port did not open, and the open box says it
+// on its second line. Run as an ordinary user, whom the modes refuse.
+void TestPosixComm::openFailureReasons() {
+  QFETCH(QString, port);
+  QFETCH(platform::OpenFailure, reason);
+  Pty pty;
+  QVERIFY(pty.Ok());
+  QTemporaryDir dir;
+  QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                                        QFile::ExeOther);
+  const QString file = dir.filePath(QStringLiteral("file"));
+  QFile(file).open(QIODevice::WriteOnly);
+  QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::WriteOther);
+  // Open to anyone, but for the row that makes it private.
+  QCOMPARE(chmod(QFile::encodeName(pty.Path).constData(), 0666), 0);
+  PosixComm holder;
+  std::optional<ControllingTerminalOf> shell;
+  QString name = port;
+  if (port == "file") name = file;
+  if (port == "held" || port == "controlling" || port == "private") name = pty.Path;
+  if (port == "held") QVERIFY(platform::IsOpenHandle(holder.Open(pty.Path)));
+  if (port == "controlling") {
+    shell.emplace(pty.Path);
+    QVERIFY(shell->Ready());
+  }
+  if (port == "private") {
+    if (geteuid() != 0) QSKIP("only root can make a pty another user's");
+    QCOMPARE(chmod(QFile::encodeName(pty.Path).constData(), 0600), 0);
+  }
+  const QString why = testing::AsOrdinaryUser([&]() -> QString {
+    PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), QString());
+    TPortaSeriale serial(comm);
+    PortHandle h = platform::kNoPortYet;
+    if (serial.OpenPort(name, h)) return QStringLiteral("opened");
+    if (serial.LastOpenError.reason != reason)
+      return QStringLiteral("reason %1").arg(int(serial.LastOpenError.reason));
+    const QString text = serial.OpenFailedText(name);
+    if (!text.startsWith(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r")))
+      return text;
+    return {};
+  });
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
 void TestPosixComm::peerClosingWhileOpen() {
   Pty pty;
   QVERIFY(pty.Ok());
@@ -484,6 +582,10 @@ void TestPosixComm::linksToLivePtysOnly() {
   t.Link(t.Path(QStringLiteral("run/nimbrel/notes")), QStringLiteral("run/nimbrel/com7"));  // not a terminal
   t.Link(stand_in.Path, QStringLiteral("run/nimbrel-sim.tty"));
   t.Link(bridge.Path, QStringLiteral("run/elsewhere.tty"));
+  // Character devices that are no ports.
+  t.Link(QStringLiteral("/dev/null"), QStringLiteral("run/nimbrel/com8"));
+  t.Link(QStringLiteral("/dev/kmsg"), QStringLiteral("run/nimbrel/com9"));
+  t.Link(QStringLiteral("/dev/ptmx"), QStringLiteral("run/nimbrel/com10"));
 
   const QString run = t.Path(QStringLiteral("run"));
   const LinkNames names{QStringLiteral("nimbrel"), QStringLiteral("nimbrel-sim.tty")};
@@ -492,6 +594,19 @@ void TestPosixComm::linksToLivePtysOnly() {
   PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), names);
   for (const QString& link : noRuntimeFolder.LinkPorts())
     QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
+}
+
+// A bridges' folder filled with links: only so many are looked at.
+void TestPosixComm::bridgeFolderLookedAtBounded() {
+  Pty bridge;
+  QVERIFY(bridge.Ok());
+  Tree t;
+  t.Folder(QStringLiteral("run/nimbrel"));
+  for (int n = 0; n < 3000; ++n) t.Link(bridge.Path, QStringLiteral("run/nimbrel/com%1").arg(n));
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
+  const QStringList links = comm.LinkPorts();
+  QVERIFY(!links.isEmpty());
+  QVERIFY2(links.size() <= 256, qPrintable(QString::number(links.size())));
 }
 
 void TestPosixComm::probeListsOnlyPortsThatOpen() {

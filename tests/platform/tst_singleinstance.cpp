@@ -101,6 +101,7 @@ class TestSingleInstance : public QObject {
  private slots:
   void place_data();
   void place();
+  void sameRuntimeFolderWithoutTheVariable();
 };
 
 void TestSingleInstance::place_data() {
@@ -138,6 +139,23 @@ void TestSingleInstance::place() {
   QVERIFY(!QFileInfo(tree.Path(lock)).isSymLink());
   if (lock.startsWith("tmp/")) QCOMPARE(QFileInfo(tree.Path(lock)).absoluteDir().path(), tree.Path(tree.Own()));
   if (lock.startsWith("tmp/")) QCOMPARE(QFile::permissions(tree.Path(tree.Own())) & 0x0077, QFile::Permissions());
+}
+
+// A meter started in a session and one started without XDG_RUNTIME_DIR look
+// for the lock in the same folder.
+void TestSingleInstance::sameRuntimeFolderWithoutTheVariable() {
+  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+  const QString session = QStringLiteral("/run/user/%1").arg(geteuid());
+  qputenv("XDG_RUNTIME_DIR", session.toLocal8Bit());
+  const SingleInstance::Places inSession = SingleInstance::FromEnvironment();
+  qunsetenv("XDG_RUNTIME_DIR");
+  const SingleInstance::Places without = SingleInstance::FromEnvironment();
+  if (saved.isNull())
+    qunsetenv("XDG_RUNTIME_DIR");
+  else
+    qputenv("XDG_RUNTIME_DIR", saved);
+  QCOMPARE(without.runtime, inSession.runtime);
+  QCOMPARE(without.tmp, inSession.tmp);
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

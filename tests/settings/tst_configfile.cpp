@@ -116,6 +116,8 @@ class TestConfigFile : public QObject {
   void SaveCutOffAtAStep();
   void BackupHardLinkedToTheFile();
   void SymbolicLinkOfAnotherUser();
+  void SaveRefusesWhatTheReadRefuses_data();
+  void SaveRefusesWhatTheReadRefuses();
   void BadInput_data();
   void BadInput();
   void TakeUpAnEditOnDisk_data();
@@ -127,6 +129,7 @@ void TestConfigFile::InitialReadFails_data() {
   QTest::newRow("missing") << "missing";
   QTest::newRow("a directory") << "directory";
   QTest::newRow("a FIFO, which would block") << "fifo";
+  QTest::newRow("over a MiB, sparse") << "huge";
 }
 
 void TestConfigFile::InitialReadFails() {
@@ -134,6 +137,10 @@ void TestConfigFile::InitialReadFails() {
   FileFixture f{QByteArray()};
   if (kind == "directory") QVERIFY(QDir(f.Dir.path()).mkdir(kTxt));
   if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(f.Dir.filePath(kTxt)).constData(), 0600), 0);
+  if (kind == "huge") {
+    f.WriteFile(kTxt, TemplateSettings());
+    QVERIFY(QFile::resize(f.Dir.filePath(kTxt), platform::kReadLimit + 1));
+  }
   QVERIFY(!f.ReadAndLoad());
   QVERIFY(f.File.Lines().isEmpty());
   QCOMPARE(f.Values, MeterSettings{});
@@ -412,15 +419,17 @@ void TestConfigFile::BadInput_data() {
   QTest::newRow("random bytes, no line break") << QByteArray(noise).replace('\r', 'r').replace('\n', 'n') << false;
   QTest::newRow("NUL after three lines") << TemplateSettings().insert(40, QByteArray(1000, '\0')) << false;
   QTest::newRow("NUL bytes only") << QByteArray(4096, '\0') << false;
-  QTest::newRow("a line of 8 MB") << TemplateSettings() + "OffsetTop=" + QByteArray(8 << 20, '7') + ";\r\n"
-                                  << true;
-  QTest::newRow("one line holding a key 500000 times")
-      << TemplateSettings() + QByteArray("OffsetTop=365;").repeated(500000) + "\r\n" << true;
-  QTest::newRow("every key on 20000 lines")
+  // The largest files the read takes (platform::kReadLimit), in one line and in many.
+  const qsizetype room = platform::kReadLimit - TemplateSettings().size() - 16;
+  QTest::newRow("a line near the size limit") << TemplateSettings() + "OffsetTop=" + QByteArray(room, '7') + ";\r\n"
+                                              << true;
+  QTest::newRow("one line holding a key 70000 times")
+      << TemplateSettings() + QByteArray("OffsetTop=365;").repeated(room / 14) + "\r\n" << true;
+  QTest::newRow("every key on 3500 lines")
       << QByteArray("ComCat1=COM11;\r\nToCat1=$E0;\r\nFromCat1=$E1;\r\nColorBackground=1;\r\nOffsetTop=365;\r\n"
                     "OffsetLeft=595;\r\nTimerInterval=20;\r\nTimerLock=100;\r\nLockOn=0;\r\nCheckPerseus=0;\r\n"
                     "and some free text to make the file large, line after line after line\r\n")
-             .repeated(20000)
+             .repeated(3500)
       << true;
 }
 
@@ -440,6 +449,37 @@ void TestConfigFile::BadInput() {
   // What was written reads back as the same lines, and the backup is the file.
   QCOMPARE(settings::DecodeLines(f.ReadFile(kTxt)), f.File.Lines());
   QCOMPARE(f.ReadFile(kBak), bytes);
+}
+
+void TestConfigFile::SaveRefusesWhatTheReadRefuses_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<bool>("link");  // reached through a link of ours
+  for (const bool link : {false, true}) {
+    const QString how = link ? QStringLiteral(", through a link") : QString();
+    QTest::newRow(qPrintable("a FIFO" + how)) << "fifo" << link;
+    QTest::newRow(qPrintable("a folder" + how)) << "directory" << link;
+  }
+  QTest::newRow("the null device, through a link") << "/dev/null" << true;
+}
+
+// The file read well, then its name switched to something else: the save
+// fails and leaves it what it is.
+void TestConfigFile::SaveRefusesWhatTheReadRefuses() {
+  QFETCH(QString, kind);
+  QFETCH(bool, link);
+  FileFixture f;
+  QVERIFY(f.ReadAndLoad());
+  QVERIFY(QFile::remove(f.Dir.filePath(kTxt)));
+  const QString made = link ? f.Dir.filePath("other") : f.Dir.filePath(kTxt);
+  if (kind == "fifo") QCOMPARE(mkfifo(QFile::encodeName(made).constData(), 0600), 0);
+  if (kind == "directory") QVERIFY(QDir().mkdir(made));
+  if (link) QVERIFY(QFile::link(kind.startsWith('/') ? kind : made, f.Dir.filePath(kTxt)));
+
+  QVERIFY(!f.File.Save(f.Values));
+  const QFileInfo target(kind.startsWith('/') ? kind : made);
+  QVERIFY(!target.isFile());
+  QCOMPARE(QFileInfo(f.Dir.filePath(kTxt)).isSymLink(), link);
+  QVERIFY(!f.Exists(kTxt + ".new"));
 }
 
 void TestConfigFile::TakeUpAnEditOnDisk_data() {

@@ -207,7 +207,7 @@ void TestLinkCheck::openFailureShowsTheBoxOnly() {
   f.Run({});  // leaves "Error" in red
   f.Port().held = true;
   f.Run({{1, kReply}});
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\r")});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyCAT\n\rttyCAT: in use by another program")});
   QCOMPARE(f.Application.TopMostLevel(), 0);  // shown without the lowering
   QCOMPARE(f.D().StatusText(), QStringLiteral("Error"));
   QCOMPARE(f.D().StatusColour(), kRed);
@@ -219,7 +219,7 @@ void TestLinkCheck::openFailureShowsTheBoxOnly() {
   f.D().ComboBoxPerseus->addItem(QStringLiteral("ttyNone"));
   f.D().ComboBoxPerseus->setCurrentText(QStringLiteral("ttyNone"));
   f.D().ButtonTestPerseusClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\r")});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\rttyNone: no such device")});
 }
 
 void TestLinkCheck::lineSettingsRefused() {

@@ -117,7 +117,8 @@ void TestLinkCheckPty::portHeldByAnotherProgram() {
   const platform::PortHandle held = other.Open(m.Link());
   QVERIFY(platform::IsOpenHandle(held));
   m.Setup->ButtonTestPerseusClick();
-  QCOMPARE(m.Errors, QStringList{QStringLiteral("Impossible to open serial port: ") + m.Link() + "\n\r"});
+  QCOMPARE(m.Errors, QStringList{QStringLiteral("Impossible to open serial port: ") + m.Link() + "\n\r" + m.Link() +
+                                   ": in use by another program"});
   QCOMPARE(m.Setup->StatusText(), QString());
   other.Close(held);
   m.Errors.clear();

@@ -59,6 +59,8 @@ class TestSetupDialog : public QObject {
   void keyFilters();
   void okStoresEveryFieldAndSaves();
   void okFallsBackOnNonNumbers();
+  void okRefusesWhatALineCannotHold_data();
+  void okRefusesWhatALineCannotHold();
   void cancelAndCloseBoxStoreNothing();
   void setCurrentWithNegativeOffsets();
   void setDefaultFillsWithoutStoring();
@@ -311,6 +313,41 @@ void TestSetupDialog::okFallsBackOnNonNumbers() {
   d.ButtonOkClick();
   QCOMPARE(f.Meter->Settings().FCatInterval, 5);
   QCOMPARE(f.Meter->Settings().FLockInterval, 500);
+}
+
+void TestSetupDialog::okRefusesWhatALineCannotHold_data() {
+  QTest::addColumn<QString>("field");
+  QTest::addColumn<QString>("value");
+  for (const char* field : {"port", "to", "from"}) {
+    QTest::newRow(qPrintable(QStringLiteral("%1 with LF").arg(field))) << field << QStringLiteral("com\n5");
+    QTest::newRow(qPrintable(QStringLiteral("%1 with CR").arg(field))) << field << QStringLiteral("com\r5");
+    QTest::newRow(qPrintable(QStringLiteral("%1 with NUL").arg(field))) << field << QStringLiteral("com") + QChar(u'\0') + "5";
+    QTest::newRow(qPrintable(QStringLiteral("%1 with ;").arg(field))) << field << QStringLiteral("com;5");
+  }
+}
+
+// A value the file could not hold as typed: OK says so, stores and saves
+// nothing, and the dialog stays.
+void TestSetupDialog::okRefusesWhatALineCannotHold() {
+  QFETCH(QString, field);
+  QFETCH(QString, value);
+  DialogFixture f;
+  TFormSetup& d = f.D();
+  const settings::MeterSettings before = f.Meter->Settings();
+  const QByteArray file = f.ReadFile(testing::kConfigFile);
+  d.LabeledEditTop->setText(QStringLiteral("400"));
+  if (field == "port") {  // a link of that name in the runtime folder, listed
+    d.ComboBoxPerseus->addItem(value);
+    d.ComboBoxPerseus->setCurrentIndex(d.ComboBoxPerseus->count() - 1);
+  }
+  if (field == "to") d.EditToCatPer->setText(value);
+  if (field == "from") d.EditFromCatPer->setText(value);
+  d.ButtonOk->click();
+  QCOMPARE(f.Errors.size(), 1);
+  QVERIFY2(f.Errors.first().contains(QStringLiteral("not saved")), qPrintable(f.Errors.first()));
+  QVERIFY(d.result() != int(QDialog::Accepted));
+  QCOMPARE(f.Meter->Settings(), before);
+  QCOMPARE(f.ReadFile(testing::kConfigFile), file);
 }
 
 void TestSetupDialog::cancelAndCloseBoxStoreNothing() {

@@ -40,6 +40,7 @@ class FakeMeter : public MeterAccess {
     Calls << "check " + port;
     return Link.Check(port, 0xE0, 0xE1);
   }
+  QString OpenFailedText(const QString& name) const override { return Link.OpenFailedText(name); }
 
   platform::SimComm Comm;
   civ::PollingLink Link{Comm, [] { return false; }};

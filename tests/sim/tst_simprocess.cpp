@@ -4,6 +4,7 @@
 // And the same process as other CI-V programs see it: Hamlib's own client,
 // rigctl, reads and tunes it at its default address, and --log shows it all.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -95,6 +96,7 @@ class TestSimProcess : public QObject {
   void levelsCrossAndTheLinkGoesOnSigterm();
   void refusedStartSaysWhy_data();
   void refusedStartSaysWhy();
+  void logWriteFailureStops();
   void rigctlReadsAndTunes_data();
   void rigctlReadsAndTunes();
 };
@@ -143,6 +145,8 @@ void TestSimProcess::refusedStartSaysWhy_data() {
   QTest::newRow("bad command line") << QStringList{"--level", "256"} << 2 << "--level";
   QTest::newRow("log that cannot be written") << QStringList{"--log", "/no/such/folder/traffic.log"} << 1
                                               << "/no/such/folder/traffic.log";
+  QTest::newRow("log through a link") << QStringList{"--log", "<dir>/link.log"} << 1 << "symbolic link";
+  QTest::newRow("log a FIFO nobody reads") << QStringList{"--log", "<dir>/fifo"} << 1 << "FIFO";
 }
 
 void TestSimProcess::refusedStartSaysWhy() {
@@ -153,15 +157,47 @@ void TestSimProcess::refusedStartSaysWhy() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString link = dir.filePath("cat.tty");
+  const QString victim = dir.filePath("victim.txt");
+  QFile kept(victim);
+  QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+  kept.close();
+  QVERIFY(QFile::link(victim, dir.filePath("link.log")));
+  QCOMPARE(mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+  args.replaceInStrings("<dir>", dir.path());
   QProcess sim;
   sim.start(SimBinary(), QStringList{"--no-window", "--link", link} + args);
   QVERIFY(sim.waitForFinished(kStopMs));
   QCOMPARE(sim.exitCode(), exitCode);
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), QByteArray("kept"));
   const QList<QByteArray> lines = sim.readAllStandardError().trimmed().split('\n');
   QCOMPARE(lines.size(), 1);
   QVERIFY2(lines.first().contains(mentions.toLocal8Bit()), lines.first().constData());
   QVERIFY(sim.readAllStandardOutput().isEmpty());
   QVERIFY(!QFileInfo(link).isSymLink());
+}
+
+// A log on a full disk: the first line that cannot be written ends the
+// stand-in with status 1 and the reason, never a silent loss.
+void TestSimProcess::logWriteFailureStops() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString link = dir.filePath("cat.tty");
+  QProcess sim;
+  QVERIFY(StartSim(sim, link, {"--log", "/dev/full"}));
+  platform::PosixComm comm;
+  const platform::PortHandle port = comm.Open(link);
+  QVERIFY(platform::IsOpenHandle(port));
+  PollLevel(comm, port);
+  comm.Close(port);
+  sim.waitForFinished(kStopMs);
+  if (sim.state() != QProcess::NotRunning) {
+    sim.kill();
+    sim.waitForFinished(kStopMs);
+    QFAIL("the stand-in went on after its log failed");
+  }
+  QCOMPARE(sim.exitCode(), 1);
+  QVERIFY2(sim.readAllStandardError().contains("cannot write the log /dev/full"), "no reason given");
 }
 
 void TestSimProcess::rigctlReadsAndTunes_data() {
