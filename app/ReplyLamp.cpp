@@ -1,21 +1,55 @@
 #include "app/ReplyLamp.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QToolTip>
+
+namespace {
+
+QString TipFor(TReplyLamp::State state) {
+  switch (state) {
+    case TReplyLamp::State::Lit: return QStringLiteral("Meter replies arrive");
+    case TReplyLamp::State::Refused: return QStringLiteral("The receiver refuses the meter query (FA)");
+    case TReplyLamp::State::Silent: break;
+  }
+  return QStringLiteral("No meter reply in the last second");
+}
+
+}  // namespace
 
 TReplyLamp::TReplyLamp(QWidget* parent) : QWidget(parent) {
   setFixedSize(kSize, kSize);
-  // Part of the face: a drag that starts on it moves the window.
+  // Part of the face: a drag that starts on it moves the window. So the face
+  // beneath gets the mouse, and the lamp shows its tip from there.
   setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (parent) parent->installEventFilter(this);
   FHold.setSingleShot(true);
   FHold.setInterval(kHoldMs);
-  connect(&FHold, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+  connect(&FHold, &QTimer::timeout, this, [this] { Show(State::Silent); });
+  ShowTip();
 }
 
-void TReplyLamp::ReplyArrived() {
-  const bool wasLit = Lit();
-  FHold.start();
-  if (!wasLit) update();  // repainted only when it changes
+void TReplyLamp::ReplyArrived() { Show(State::Lit); }
+
+void TReplyLamp::RefusalArrived() { Show(State::Refused); }
+
+void TReplyLamp::Show(State state) {
+  if (state != State::Silent) FHold.start();
+  if (state == FShown) return;  // repainted only when it changes
+  FShown = state;
+  ShowTip();
+  update();
+}
+
+void TReplyLamp::ShowTip() { setToolTip(TipFor(Shown())); }
+
+bool TReplyLamp::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::ToolTip || watched != parent()) return false;
+  const auto* help = static_cast<QHelpEvent*>(event);
+  if (!rect().contains(mapFromGlobal(help->globalPos()))) return false;
+  QToolTip::showText(help->globalPos(), toolTip(), this);
+  return true;
 }
 
 void TReplyLamp::paintEvent(QPaintEvent*) {
@@ -23,12 +57,19 @@ void TReplyLamp::paintEvent(QPaintEvent*) {
   canvas.setRenderHint(QPainter::Antialiasing);
   const QRectF bulb = QRectF(rect()).adjusted(1, 1, -1, -1);
   QRadialGradient glass(bulb.center() - QPointF(1.5, 1.5), bulb.width() / 2);
-  if (Lit()) {
-    glass.setColorAt(0, QColor(200, 255, 190));
-    glass.setColorAt(1, QColor(40, 200, 60));
-  } else {
-    glass.setColorAt(0, QColor(70, 90, 70));
-    glass.setColorAt(1, QColor(25, 40, 28));
+  switch (Shown()) {
+    case State::Lit:
+      glass.setColorAt(0, QColor(200, 255, 190));
+      glass.setColorAt(1, QColor(40, 200, 60));
+      break;
+    case State::Refused:
+      glass.setColorAt(0, QColor(255, 190, 180));
+      glass.setColorAt(1, QColor(210, 30, 30));
+      break;
+    case State::Silent:
+      glass.setColorAt(0, QColor(70, 90, 70));
+      glass.setColorAt(1, QColor(25, 40, 28));
+      break;
   }
   canvas.setPen(QPen(QColor(15, 15, 15), 1));
   canvas.setBrush(glass);

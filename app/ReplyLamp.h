@@ -1,6 +1,7 @@
 // The reply lamp printed on the meter's face: lit while the receiver's meter
-// replies arrive, dark within a second of the last one. Without it a link
-// that gets no answers would look like a needle resting on S0.
+// replies arrive, red while the receiver refuses the meter query (FA), dark
+// within a second of the last of either: silent. Without it a link that gets
+// no answers would look like a needle resting on S0. Its tooltip says which.
 #pragma once
 
 #include <QTimer>
@@ -16,13 +17,22 @@ class TReplyLamp : public QWidget {
   static constexpr int kHoldMs = 800;
   static constexpr int kSize = 10;
 
+  enum class State { Silent, Lit, Refused };
+
   explicit TReplyLamp(QWidget* parent);
   void ReplyArrived();
-  bool Lit() const { return FHold.isActive(); }
+  void RefusalArrived();
+  State Shown() const { return FShown; }
+  bool Lit() const { return Shown() == State::Lit; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void Show(State state);
+  void ShowTip();
+
   QTimer FHold;
+  State FShown = State::Silent;  // until the hold runs out
 };

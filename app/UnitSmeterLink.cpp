@@ -36,6 +36,7 @@ void TFormSmeter::Timer_CATTimer() {
       Timer_CAT.SetEnabled(false);
       for (const int level : result.levels) SetNeedle(level);
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
+      else if (result.refused) ReplyLamp->RefusalArrived();
       Timer_CAT.SetEnabled(true);
   }
 }
@@ -43,7 +44,7 @@ void TFormSmeter::Timer_CATTimer() {
 void TFormSmeter::AimSource() {
   const settings::MeterSettings& values = FState.Settings;
   FLink->Aim({values.FComPort, settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat),
-              values.FCheckPerseus});
+              values.FCheckPerseus, values.FCatInterval});
 }
 
 void TFormSmeter::KelButtonSynchClick() {

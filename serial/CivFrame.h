@@ -14,6 +14,9 @@ constexpr std::uint8_t kSubSMeter = 0x02;
 constexpr std::uint8_t kCmdReadMode = 0x04;
 constexpr std::uint8_t kNak = 0xFA;
 constexpr std::uint8_t kAck = 0xFB;
+// Sent over a frame in progress by whoever noticed a collision on the bus.
+constexpr std::uint8_t kJam = 0xFC;
+constexpr std::uint8_t kBroadcast = 0x00;
 
 // Positions in a frame, counted from 0 at its first FE; the comments here
 // and in the readers name positions only by these constants.

@@ -9,6 +9,10 @@ const QByteArray kPreamblePair(2, static_cast<char>(kPreamble));
 }  // namespace
 
 std::optional<QByteArray> CivScanner::Push(std::uint8_t byte) {
+  if (byte == kJam) {
+    FPending.clear();
+    return std::nullopt;
+  }
   FPending.append(static_cast<char>(byte));
   if (byte == kEndOfMessage) {
     QByteArray frame;

@@ -1,7 +1,9 @@
 // Cuts a CI-V byte stream into frames, apart from any port. The one resync
 // rule: every end byte (FD) closes a frame, and a frame is all that came since
-// the previous end byte; a run that grows beyond kLimit without one is noise
-// and is dropped, and the gathering starts again after it. Nothing is judged
+// the previous end byte; a jammer byte (FC) ends the frame being gathered and
+// drops it, since a collision has cut it short and what follows belongs to
+// the next one; a run that grows beyond kLimit without an end is noise and is
+// dropped; after a drop the gathering starts afresh. Nothing is judged
 // here: each reader accepts or drops a frame in one function of its own (the
 // link's meter reply, the link check's answer, the stand-in's command), and
 // finds the frame's preamble in it with FirstPreamble or LastPreamble.
@@ -20,7 +22,8 @@ class CivScanner {
 
   // One byte in: the frame, end byte included, when the byte closes one.
   std::optional<QByteArray> Push(std::uint8_t byte);
-  // What has come since the last end byte (or drop).
+  // What has come since the last end byte (or drop); empty after a byte that
+  // dropped something.
   const QByteArray& Pending() const { return FPending; }
   void Clear() { FPending.clear(); }
 

@@ -24,7 +24,8 @@ class LevelSource {
   // source gone) comes with its case there.
   struct Result {
     Outcome outcome;
-    QList<int> levels;  // for Read: one per complete reply
+    QList<int> levels;     // for Read: one per complete reply
+    bool refused = false;  // for Read: the receiver said it cannot give a level
   };
 
   virtual ~LevelSource() = default;

@@ -1,5 +1,6 @@
 #include "serial/PollingLink.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -21,6 +22,8 @@ PollingLink::Result PollingLink::Start() {
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
   FUnanswered = 0;
+  FAwaiting = false;
+  FReply.Expect(FTarget.to, FTarget.from);
   FPort.PurgeTx(FPortHandle);
   FPollPhase = 0;
   SendMeterQuery();
@@ -28,7 +31,10 @@ PollingLink::Result PollingLink::Start() {
 }
 
 PollingLink::Result PollingLink::Tick() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
+  if (FReceiverMissing()) {
+    FAwaiting = false;  // once it is back, ask at once
+    return {Outcome::ReceiverMissing, {}};
+  }
   if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
     FUnanswered = 0;
     return {Outcome::ReceiverSilent, {}};
@@ -39,7 +45,8 @@ PollingLink::Result PollingLink::Tick() {
     return {Outcome::Sent, {}};
   }
   FPollPhase = 0;
-  return {Outcome::Read, ReadReply()};
+  const Drain drain = ReadReply();
+  return {Outcome::Read, drain.levels, drain.refused};
 }
 
 void PollingLink::Stop() {
@@ -53,19 +60,40 @@ void PollingLink::SendMeterQuery() {
   // silence report off nothing ever resets it on a silent line.
   if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
   if (FReceiverMissing()) return;  // gone since the tick looked
-  FPort.SendText(FPortHandle, QString::fromLatin1(MeterQuery(FTarget.to, FTarget.from)));
+  if (FAwaiting && ++FWithheld < RetryTurns()) return;
+  FWithheld = 0;
+  FAwaiting = true;
+  // Whatever of an earlier query is still unsent goes: one query waits at most.
+  FPort.PurgeTx(FPortHandle);
+  const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
+  FReply.Sent(query);
+  FPort.SendText(FPortHandle, QString::fromLatin1(query));
 }
 
-QList<int> PollingLink::ReadReply() {
-  QList<int> levels;
+// The query turns in a second: one every second tick.
+int PollingLink::RetryTurns() const { return std::max(1, 1000 / (2 * std::max(1, FTarget.intervalMs))); }
+
+PollingLink::Drain PollingLink::ReadReply() {
+  Drain drain;
+  bool alive = false;
+  bool gathering = false;
   for (int n = 0; n < kDrainLimit; ++n) {
     bool ok = false;
     const std::uint8_t byte = FPort.ReceiveByte(FPortHandle, ok);
     if (!ok) break;
-    FUnanswered = 0;  // any byte at all: the receiver is alive
-    if (const std::optional<int> level = FReply.HandleReplyByte(byte)) levels << *level;
+    const Heard heard = FReply.Hear(byte);
+    if (heard.kind == Heard::Level) drain.levels << heard.level;
+    if (heard.kind == Heard::Refusal) drain.refused = true;
+    gathering = heard.kind == Heard::Gathering;
+    if (heard.kind != Heard::Gathering && heard.kind != Heard::Echo) alive = true;
   }
-  return levels;
+  // A frame this drain began or went on with is life unless it may yet be the echo.
+  if (gathering && !FReply.MayBeEcho()) alive = true;
+  if (alive) {
+    FUnanswered = 0;
+    FAwaiting = false;
+  }
+  return drain;
 }
 
 void PollingLink::Release() {

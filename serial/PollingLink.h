@@ -3,6 +3,13 @@
 // unanswered queries. A start opens and sets up the port and sends the first
 // query; each tick then either sends the next read-meter query or drains what
 // came back, alternately. Stopped, it lends its port to the link check.
+//
+// Only what the receiver sends is a sign of life, not the bus's echo of our
+// own query. While the line is silent one query waits unanswered and the next
+// goes out a second later, not at every turn: a receiver program that opens
+// its port late would otherwise find a heap of stale queries waiting, on a
+// pty bridge (the kernel keeps what the other side has not read, and no
+// flush on our side reaches it) or behind a blocked serial line.
 #pragma once
 
 #include <QList>
@@ -36,6 +43,7 @@ class PollingLink : public serial::LevelSource {
     std::uint8_t to = 0;    // the receiver's CI-V address
     std::uint8_t from = 0;  // ours
     bool reportSilence = false;
+    int intervalMs = 20;  // between ticks: how many turns make the second between retries
   };
 
   // receiverMissing is asked before every start and tick: while it holds, the
@@ -75,9 +83,15 @@ class PollingLink : public serial::LevelSource {
  private:
   friend class PortLease;
 
+  struct Drain {
+    QList<int> levels;
+    bool refused = false;
+  };
+
   void SendMeterQuery();
-  QList<int> ReadReply();
+  Drain ReadReply();
   void Release();
+  int RetryTurns() const;
 
   TPortaSeriale FPort;
   std::function<bool()> FReceiverMissing;
@@ -86,6 +100,8 @@ class PollingLink : public serial::LevelSource {
   Target FTarget;
   std::int32_t FPollPhase = 0;
   std::int32_t FUnanswered = 0;
+  bool FAwaiting = false;  // the last query sent has had no sign of life back
+  int FWithheld = 0;       // query turns skipped since
   bool FActive = false;
 };
 

@@ -4,18 +4,45 @@
 
 namespace civ {
 
-std::optional<int> ReplyAssembler::HandleReplyByte(std::uint8_t byte) {
+namespace {
+// FE FE to from command FD: the shortest frame that says anything.
+constexpr qsizetype kShortestFrame = 6;
+
+std::uint8_t At(const QByteArray& frame, qsizetype pos) { return static_cast<std::uint8_t>(frame.at(pos)); }
+}  // namespace
+
+Heard ReplyAssembler::Hear(std::uint8_t byte) {
   const std::optional<QByteArray> frame = FScanner.Push(byte);
-  if (!frame) return std::nullopt;
-  return Accept(*frame);
+  if (frame) return Accept(*frame);
+  return {FScanner.Pending().isEmpty() ? Heard::Dropped : Heard::Gathering};
 }
 
-std::optional<int> ReplyAssembler::Accept(const QByteArray& frame) {
-  // IsMeterReply wants the FE FE at the frame's start: bytes ahead of it mean
-  // the frame was cut into, and its positions cannot be trusted.
+std::optional<int> ReplyAssembler::HandleReplyByte(std::uint8_t byte) {
+  const Heard heard = Hear(byte);
+  if (heard.kind != Heard::Level) return std::nullopt;
+  return heard.level;
+}
+
+// Replies as receivers and receiver programs send them are ours: to our
+// address or to all (00), or from the receiver's address. So is a reply with
+// its addresses left unswapped (to the receiver, from us), as some stand-ins
+// send it. Refused: a frame from another radio to another controller on a
+// shared bus, which says nothing about our receiver.
+bool ReplyAssembler::IsOurs(std::uint8_t to, std::uint8_t from, std::uint8_t receiver, std::uint8_t us) {
+  if (to == us || to == kBroadcast || from == receiver) return true;
+  return to == receiver && from == us;
+}
+
+Heard ReplyAssembler::Accept(const QByteArray& frame) const {
+  if (frame == FQuery) return {Heard::Echo};
+  // Bytes ahead of the FE FE mean the frame was cut into, and its positions
+  // cannot be trusted.
+  if (frame.size() < kShortestFrame || FirstPreamble(frame) != 0) return {Heard::Other};
+  if (!IsOurs(At(frame, kPosTo), At(frame, kPosFrom), FReceiver, FUs)) return {Heard::Other};
+  if (At(frame, kPosCommand) == kNak) return {Heard::Refusal};
   const int level = IsMeterReply(frame) ? DecodeMeterLevel(frame) : -1;
-  if (level < 0) return std::nullopt;
-  return level;
+  if (level < 0) return {Heard::Other};
+  return {Heard::Level, level};
 }
 
 }  // namespace civ

@@ -1,6 +1,7 @@
 #include "sim/CivResponder.h"
 
 #include <algorithm>
+#include <array>
 
 #include "serial/CivFrame.h"
 
@@ -21,6 +22,16 @@ constexpr std::uint8_t kCmdReadFrequency = 0x03;
 constexpr std::uint8_t kCmdSetFrequency = 0x05;
 constexpr std::uint8_t kCmdSetMode = 0x06;
 constexpr std::uint8_t kCmdSelectVfo = 0x07;
+constexpr std::uint8_t kCmdSplit = 0x0F;
+constexpr std::uint8_t kCmdLevel = 0x14;
+constexpr std::uint8_t kSubKeySpeed = 0x0C;
+constexpr std::uint8_t kCmdMemory = 0x1A;
+constexpr std::uint8_t kSubFilterWidth = 0x03;
+constexpr std::uint8_t kJam = 0xFC;
+constexpr int kJamBytes = 3;
+// A jammed reply keeps FE FE to from, the command, the sub-command and one
+// data byte: as far as a meter reply's first level byte.
+constexpr int kBytesBeforeJam = 7;
 constexpr std::uint8_t kCmdReadId = 0x19;
 constexpr std::uint8_t kSubId = 0x00;
 constexpr std::uint8_t kCmdVfoFrequency = 0x25;
@@ -45,6 +56,46 @@ QByteArray Frame(std::uint8_t to, std::uint8_t from, const QByteArray& body) {
   return Bytes({civ::kPreamble, civ::kPreamble, to, from}) + body + Bytes({civ::kEndOfMessage});
 }
 
+// The filter width as an IC-7300 numbers it in 1A 03: in AM 200 Hz steps
+// from 200 Hz (index 0), otherwise 50 Hz steps up to 500 Hz (0 to 9) and
+// then 100 Hz steps (10 is 600 Hz). The widths are its defaults for FIL1 to
+// FIL3, until 1A 03 sets another. None in FM, where the radio has no such
+// setting.
+std::optional<int> FilterWidthIndex(const VfoSetting& vfo) {
+  if (vfo.widthIndex >= 0) return vfo.widthIndex;
+  auto ssb = [](int hz) { return hz <= 500 ? hz / 50 - 1 : hz / 100 + 4; };
+  const std::size_t fil = std::size_t(std::clamp<int>(vfo.filter, 1, 3) - 1);
+  const std::array<int, 3> am = {9000, 6000, 3000}, voice = {3000, 2400, 1800}, cw = {1200, 500, 250},
+                           rtty = {2400, 500, 250};
+  switch (vfo.mode) {
+    case Mode::Am: return am.at(fil) / 200 - 1;
+    case Mode::Lsb:
+    case Mode::Usb: return ssb(voice.at(fil));
+    case Mode::Cw:
+    case Mode::CwR: return ssb(cw.at(fil));
+    case Mode::Rtty:
+    case Mode::RttyR: return ssb(rtty.at(fil));
+    case Mode::Fm:
+    case Mode::Wfm: break;
+  }
+  return std::nullopt;
+}
+
+// The highest width index 1A 03 takes in the mode: 10 kHz in AM, 3.6 kHz else.
+int HighestWidthIndex(Mode mode) { return mode == Mode::Am ? 49 : 40; }
+
+bool IsBcd(std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
+
+// A level as 14 xx carries it: 00 00 to 02 55 in four BCD digits.
+std::optional<int> DecodeLevel(QByteArrayView two) {
+  if (!IsBcd(At(two, 0)) || !IsBcd(At(two, 1))) return std::nullopt;
+  const int value = civ::Bcd(At(two, 0)) * 100 + civ::Bcd(At(two, 1));
+  if (value > kMaxLevel) return std::nullopt;
+  return value;
+}
+
+QByteArray Bcd(int value) { return Bytes({static_cast<std::uint8_t>(((value / 10) << 4) | (value % 10))}); }
+
 QByteArray ModeBytes(const VfoSetting& vfo) { return Bytes({static_cast<std::uint8_t>(vfo.mode), vfo.filter}); }
 
 // Mode, then optionally the filter; FIL1 when it is left out.
@@ -56,6 +107,7 @@ bool SetMode(VfoSetting& vfo, QByteArrayView data) {
   vfo.mode = *mode;
   vfo.filter = filter;
   vfo.data = false;
+  vfo.widthIndex = -1;
   return true;
 }
 
@@ -96,14 +148,31 @@ CivResponder::Output CivResponder::Feed(QByteArrayView bytes, const std::functio
     out.heard.append({*frame, outcome.verdict});
     if (outcome.verdict == Verdict::Refused) ++FStats.refused;
     if (!outcome.body || FConfig.silent) continue;
-    out.replies.append(Frame(At(*frame, civ::kPosFrom), FConfig.address, *outcome.body));
+    out.replies.append(Jammed(Frame(At(*frame, civ::kPosFrom), FConfig.address, *outcome.body)));
     if (outcome.level >= 0) out.levels.append(outcome.level);
   }
   // These replies go out once this read is dealt with: only frames read
-  // later can be their echo.
-  for (const QByteArray& reply : out.replies) FAwaitedEchoes.push_back(reply);
+  // later can be their echo. A jammed one never comes back whole.
+  for (const QByteArray& reply : out.replies)
+    if (reply.endsWith(char(civ::kEndOfMessage))) FAwaitedEchoes.push_back(reply);
   while (FAwaitedEchoes.size() > kMaxAwaitedEchoes) FAwaitedEchoes.pop_front();
   return out;
+}
+
+QByteArray CivResponder::Jammed(const QByteArray& reply) {
+  if (FConfig.collisionEvery <= 0 || ++FRepliesMade % FConfig.collisionEvery != 0) return reply;
+  ++FStats.jammed;
+  const qsizetype kept = std::min<qsizetype>(kBytesBeforeJam, reply.size() - 1);
+  return reply.left(kept) + QByteArray(kJamBytes, char(kJam));
+}
+
+QByteArray CivResponder::TransceiveFrame() const {
+  return Frame(kBroadcast, FConfig.address, Bytes({kCmdSendFrequency}) + EncodeFrequency(FState.Selected().hz));
+}
+
+QByteArray CivResponder::ForeignMeterReply() {
+  return Frame(kForeignController, kForeignRadio,
+               Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(kForeignLevel));
 }
 
 bool CivResponder::IsOwnEcho(const QByteArray& frame) {
@@ -143,6 +212,7 @@ CivResponder::Outcome CivResponder::Obey(std::uint8_t command, QByteArrayView da
   if (command == civ::kCmdReadMeter) {
     if (data.size() != 1 || At(data, 0) != civ::kSubSMeter) return refused;
     ++FStats.meterQueries;
+    if (FConfig.refuseMeter) return refused;
     if (FConfig.silent) return {Verdict::Answered, std::nullopt};
     const int level = std::clamp(nextLevel(), 0, kMaxLevel);
     return {Verdict::Answered, Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(level), level};
@@ -182,6 +252,11 @@ CivResponder::Outcome CivResponder::Obey(std::uint8_t command, QByteArrayView da
     case kCmdVfoMode:
       if (FConfig.model->vfoCommands) outcome = VfoMode(data);
       break;
+    case kCmdSplit:
+    case kCmdLevel:
+    case kCmdMemory:
+      if (FConfig.model->vfoCommands) outcome = Transceiver(command, data);
+      break;
     default:
       break;
   }
@@ -194,6 +269,37 @@ bool CivResponder::SetFrequency(VfoSetting& vfo, QByteArrayView data) const {
   if (!hz || *hz < FConfig.model->lowestHz || *hz > FConfig.model->highestHz) return false;
   vfo.hz = *hz;
   return true;
+}
+
+// What the transceivers among the models answer besides tuning, and control
+// programs ask and set at start: split (0F), the key speed (14 0C) and the
+// filter width (1A 03).
+CivResponder::Outcome CivResponder::Transceiver(std::uint8_t command, QByteArrayView data) {
+  const Outcome refused{Verdict::Refused, std::nullopt};
+  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  if (command == kCmdSplit) {
+    if (data.isEmpty()) return {Verdict::Answered, Bytes({kCmdSplit, std::uint8_t(FState.split ? 1 : 0)})};
+    if (data.size() != 1 || At(data, 0) > 1) return refused;
+    FState.split = At(data, 0) == 1;
+    return ack;
+  }
+  if (command == kCmdLevel) {
+    if (data.isEmpty() || At(data, 0) != kSubKeySpeed) return refused;
+    if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdLevel, kSubKeySpeed}) + civ::EncodeLevel(FState.keySpeed)};
+    const std::optional<int> speed = data.size() == 3 ? DecodeLevel(data.sliced(1)) : std::nullopt;
+    if (!speed) return refused;
+    FState.keySpeed = *speed;
+    return ack;
+  }
+  if (data.isEmpty() || data.size() > 2 || At(data, 0) != kSubFilterWidth) return refused;
+  VfoSetting& vfo = FState.Selected();
+  const std::optional<int> index = FilterWidthIndex(vfo);
+  if (!index) return refused;
+  if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdMemory, kSubFilterWidth}) + Bcd(*index)};
+  const std::uint8_t wanted = At(data, 1);
+  if (!IsBcd(wanted) || civ::Bcd(wanted) > HighestWidthIndex(vfo.mode)) return refused;
+  vfo.widthIndex = civ::Bcd(wanted);
+  return ack;
 }
 
 CivResponder::Outcome CivResponder::Vfo(QByteArrayView data) {
@@ -234,7 +340,7 @@ CivResponder::Outcome CivResponder::VfoMode(QByteArrayView data) {
   const std::uint8_t dataMode = setting.size() > 1 ? At(setting, 1) : 0;
   const std::uint8_t filter = setting.size() > 2 ? At(setting, 2) : 1;
   if (setting.size() > 3 || !mode || dataMode > 1 || !IsFilter(filter)) return {Verdict::Refused, std::nullopt};
-  *vfo = {vfo->hz, *mode, filter, dataMode == 1};
+  *vfo = {vfo->hz, *mode, filter, dataMode == 1, -1};
   return {Verdict::Obeyed, Bytes({civ::kAck})};
 }
 

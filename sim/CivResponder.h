@@ -46,6 +46,7 @@ struct ResponderStats {
   int commands = 0;  // every other command obeyed or answered
   int refused = 0;   // answered with FA
   int ignored = 0;   // for another address, too short, or our own echo
+  int jammed = 0;    // replies cut short by a collision
   qint64 bytesIn = 0;
 };
 
@@ -61,7 +62,14 @@ class CivResponder {
     bool echo = false;
     bool silent = false;
     const RadioModel* model = &DefaultModel();
+    bool refuseMeter = false;
+    int collisionEvery = 0;  // every Nth reply jammed; 0 never
   };
+
+  // Another radio and another controller on the same bus, for --foreign.
+  static constexpr std::uint8_t kForeignRadio = 0x7C;
+  static constexpr std::uint8_t kForeignController = 0x7E;
+  static constexpr int kForeignLevel = 20;
 
   struct Heard {
     QByteArray frame;
@@ -79,6 +87,11 @@ class CivResponder {
 
   // nextLevel is asked once for each meter query that is answered.
   Output Feed(QByteArrayView bytes, const std::function<int()>& nextLevel);
+
+  // What the radio sends unasked: the frequency in use to all (transceive),
+  // and a meter reply between two other parties on the bus.
+  QByteArray TransceiveFrame() const;
+  static QByteArray ForeignMeterReply();
 
   const ResponderStats& Stats() const { return FStats; }
   const Config& Settings() const { return FConfig; }
@@ -99,12 +112,15 @@ class CivResponder {
   Outcome VfoMode(QByteArrayView data);
   bool SetFrequency(VfoSetting& vfo, QByteArrayView data) const;
   bool IsOwnEcho(const QByteArray& frame);
+  Outcome Transceiver(std::uint8_t command, QByteArrayView data);
+  QByteArray Jammed(const QByteArray& reply);
 
   Config FConfig;
   FrameAssembler FAssembler;
   ResponderStats FStats;
   ReceiverState FState;
   std::deque<QByteArray> FAwaitedEchoes;
+  int FRepliesMade = 0;
 };
 
 }  // namespace sim

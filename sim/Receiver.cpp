@@ -24,6 +24,17 @@ Receiver::Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<S
   FSendTimer.setSingleShot(true);
   FSendTimer.setTimerType(Qt::PreciseTimer);
   connect(&FSendTimer, &QTimer::timeout, this, &Receiver::SendDue);
+  Every(FTransceive, FLine.transceiveMs, [this] { return FResponder.TransceiveFrame(); }, QStringLiteral("transceive"));
+  Every(FForeign, FLine.foreignMs, [] { return CivResponder::ForeignMeterReply(); }, QStringLiteral("foreign"));
+}
+
+// Frames sent unasked, whether or not anyone asks anything; silence stops
+// only the answers.
+void Receiver::Every(QTimer& timer, int ms, const std::function<QByteArray()>& frame, const QString& note) {
+  if (ms <= 0) return;
+  timer.setInterval(ms);
+  connect(&timer, &QTimer::timeout, this, [this, frame, note] { Send(frame(), note); });
+  timer.start();
 }
 
 Receiver::~Receiver() = default;

@@ -27,6 +27,8 @@ class Receiver : public QObject {
   struct Line {
     int delayMs = 0;
     std::optional<std::uint32_t> noiseSeed;  // stray bytes when set
+    int transceiveMs = 0;  // the frequency broadcast this often; 0 never
+    int foreignMs = 0;     // another radio's meter reply this often; 0 never
   };
 
   Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<SignalModel> model, Line line,
@@ -57,6 +59,7 @@ class Receiver : public QObject {
   void SendDue();
   void Send(const QByteArray& bytes, const QString& note = QString());
   int NextLevel();
+  void Every(QTimer& timer, int ms, const std::function<QByteArray()>& frame, const QString& note);
 
   PtyPort& FPort;
   CivResponder FResponder;
@@ -69,6 +72,8 @@ class Receiver : public QObject {
   std::unique_ptr<QSocketNotifier> FNotifier;
   QTimer FRetry;  // while no terminal side is open
   QTimer FSendTimer;
+  QTimer FTransceive;
+  QTimer FForeign;
   struct Pending {
     qint64 dueMs;
     QByteArray bytes;

@@ -30,11 +30,14 @@ struct VfoSetting {
   Mode mode = Mode::Am;
   std::uint8_t filter = 1;  // FIL1 to FIL3
   bool data = false;
+  int widthIndex = -1;  // the filter width as 1A 03 set it; -1: the filter's own
 };
 
 struct ReceiverState {
   std::array<VfoSetting, 2> vfo;  // A, B
   int selected = 0;
+  bool split = false;
+  int keySpeed = 85;  // 0..255 as the radio counts it; 85 is about 20 words a minute
 
   VfoSetting& Selected() { return vfo.at(std::size_t(selected)); }
   const VfoSetting& Selected() const { return vfo.at(std::size_t(selected)); }

@@ -6,6 +6,9 @@ namespace {
 
 constexpr int kMaxLevel = 255;
 constexpr int kMaxDelayMs = 10000;
+constexpr int kMaxCollisionEvery = 1000000;
+constexpr int kMinBroadcastMs = 10;  // below this the line would carry little else
+constexpr int kMaxBroadcastMs = 3600000;
 constexpr double kMaxSweepSeconds = 3600.0;
 constexpr int kLowestAddress = 0x01;   // 00 is the broadcast address
 constexpr int kHighestAddress = 0xEF;  // F0 and above are framing and acknowledgement codes
@@ -92,7 +95,8 @@ struct Parser {
     SimOptions& o = result.options;
     if (name == QLatin1String("--help") || name == QLatin1String("-h")) result.help = true;
     else if (name == QLatin1String("--band")) return ChooseModel(ModelKind::Band);
-    else if (name == QLatin1String("--echo")) o.echo = true;
+    else if (name == QLatin1String("--echo") || name == QLatin1String("--bus-echo")) o.echo = true;
+    else if (name == QLatin1String("--refuse-meter")) o.refuseMeter = true;
     else if (name == QLatin1String("--silent")) o.silent = true;
     else if (name == QLatin1String("--noise")) o.noise = true;
     else if (name == QLatin1String("--no-window")) o.window = false;
@@ -114,6 +118,12 @@ struct Parser {
       return Seed(value);
     } else if (name == QLatin1String("--delay")) {
       return IntIn(name, value, 0, kMaxDelayMs, o.delayMs);
+    } else if (name == QLatin1String("--collisions")) {
+      return IntIn(name, value, 1, kMaxCollisionEvery, o.collisionEvery);
+    } else if (name == QLatin1String("--transceive")) {
+      return IntIn(name, value, kMinBroadcastMs, kMaxBroadcastMs, o.transceiveMs);
+    } else if (name == QLatin1String("--foreign")) {
+      return IntIn(name, value, kMinBroadcastMs, kMaxBroadcastMs, o.foreignMs);
     } else if (name == QLatin1String("--address")) {
       return Address(value);
     } else if (name == QLatin1String("--model")) {
@@ -138,9 +148,11 @@ struct Parser {
       name = word.left(eq);
       inline_ = word.mid(eq + 1);
     }
-    static const QStringList flags = {"--help", "-h", "--band", "--echo", "--silent", "--noise", "--no-window"};
-    static const QStringList valued = {"--link", "--level", "--script", "--seed", "--delay", "--address", "--model",
-                                        "--log",  "--title"};
+    static const QStringList flags = {"--help",  "-h",           "--band",    "--echo",     "--bus-echo",
+                                      "--silent", "--refuse-meter", "--noise", "--no-window"};
+    static const QStringList valued = {"--link",  "--level", "--script",     "--seed",       "--delay",
+                                       "--collisions", "--transceive", "--foreign", "--address", "--model",
+                                       "--log",   "--title"};
     if (flags.contains(name)) return Flag(name, inline_);
     if (name == QLatin1String("--sweep")) return Sweep(inline_);
     if (!valued.contains(name)) return Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(name));
@@ -225,7 +237,12 @@ QString HelpText() {
              "  25 00|01 [freq]  the frequency of the VFO in use (00) or the other (01), read or set\n"
              "  26 00|01 [mode data fil]  its mode, data mode 00 or 01 and filter, read or set\n"
              "  19 00            the model's ID: 19 00 <id>\n"
-             "  anything else, or a value out of range: FA (not acknowledged)\n"
+             "  0F [00|01]       split off or on, read or set (the models with 25 and 26 only)\n"
+             "  14 0C [level]    the CW key speed 0..255, read or set (likewise)\n"
+             "  1A 03 [index]    the filter width in use, read or set, numbered as an IC-7300 does (likewise)\n"
+             "  anything else, or a value out of range: FA (not acknowledged); so 07 D0/D1/D2\n"
+             "                   (main and sub band) and 16 59/5A (dual watch, satellite mode),\n"
+             "                   which none of the models has\n"
              "Both VFOs start at 7.200.000 MHz, AM, filter 1; VFO A is in use.\n"
              "\n"
              "Options:\n"
@@ -249,8 +266,19 @@ QString HelpText() {
              "\n"
              "Line behaviour:\n"
              "  --delay MS       answer MS milliseconds late (0 to 10000)\n"
-             "  --echo           send every byte received straight back first, as a CI-V bus does\n"
-             "  --silent         answer nothing (the echo, if asked for, still comes)\n"
+             "  --echo, --bus-echo\n"
+             "                   send every byte received straight back first, as a CI-V bus does\n"
+             "                   (one wire: whatever a controller sends, it hears again)\n"
+             "  --silent         answer nothing (the echo, if asked for, still comes; so do the\n"
+             "                   broadcasts of --transceive and --foreign)\n"
+             "  --refuse-meter   answer the meter query 15 02 with FA, as a radio without one does\n"
+             "  --collisions N   every Nth reply is cut after its seventh byte (a meter reply after\n"
+             "                   its first level byte; a shorter one before its FD) and jammed\n"
+             "                   with FC FC FC, as after a collision: FE FE E0 94 15 02 01 FC FC FC\n"
+             "  --transceive MS  every MS milliseconds (10 to 3600000) the frequency in use goes\n"
+             "                   to all: FE FE 00 <address> 00 <frequency> FD\n"
+             "  --foreign MS     every MS milliseconds another radio (address 7C) answers another\n"
+             "                   controller (7E) with a meter level of 20, as on a shared bus\n"
              "  --noise          now and then put stray bytes between the frames\n"
              "\n"
              "Window:\n"

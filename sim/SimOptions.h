@@ -21,9 +21,13 @@ struct SimOptions {
   QString scriptPath;              // --script, "-" for standard input
   std::optional<std::uint32_t> seed;  // none: a fresh seed per run
   int delayMs = 0;
-  bool echo = false;
+  bool echo = false;  // --echo or --bus-echo
   bool silent = false;
   bool noise = false;
+  bool refuseMeter = false;  // FA to 15 02
+  int collisionEvery = 0;    // --collisions: every Nth reply jammed; 0 never
+  int transceiveMs = 0;      // --transceive: a frequency broadcast this often; 0 never
+  int foreignMs = 0;         // --foreign: another radio's meter reply this often; 0 never
   const RadioModel* radio = &DefaultModel();  // --model
   std::uint8_t address = 0xE0;                 // --address, else the model's
   QString logPath;                             // --log; "-" for standard output

@@ -158,8 +158,10 @@ int main(int argc, char* argv[]) {
     return kExitSetup;
   }
 
-  sim::Receiver receiver(*port, {o.address, o.echo, o.silent, o.radio}, std::move(model),
-                         {o.delayMs, o.noise ? std::optional<std::uint32_t>(seed) : std::nullopt});
+  sim::Receiver receiver(*port, {o.address, o.echo, o.silent, o.radio, o.refuseMeter, o.collisionEvery},
+                         std::move(model),
+                         {o.delayMs, o.noise ? std::optional<std::uint32_t>(seed) : std::nullopt, o.transceiveMs,
+                          o.foreignMs});
   receiver.SetLog(log.get());
   std::unique_ptr<sim::LineInput> input;
   if (fromStdin && script) {

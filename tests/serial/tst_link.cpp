@@ -63,6 +63,7 @@ class TestLink : public QObject {
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
+  void silentLineGetsOneQueryASecond();
   void drains_data();
   void drains();
   void drainReadsAtMostItsShare();
@@ -167,15 +168,40 @@ void TestLink::startOpensConfiguresAndSendsAtOnce() {
 void TestLink::ticksAlternateSendAndRead() {
   LinkFixture f;
   f.Start();
-  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // the first tick sends a second query
-  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  // The first tick's turn to send; its query waits while the start's is unanswered.
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+  QCOMPARE(f.Port().written, f.Query());
   f.Comm.Inject(kPort, Reply(0x01, 0x13));
-  const PollingLink::Result read = f.Link.Tick();  // the second reads the replies to both
+  const PollingLink::Result read = f.Link.Tick();  // the second reads the reply
   QCOMPARE(read.outcome, Outcome::Read);
   QCOMPARE(read.levels, QList<int>{113});
-  QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
   QCOMPARE(f.Link.Unanswered(), 0);
-  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // and the third asks again
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+}
+
+// Unanswered, a query waits for a second's worth of turns before the next
+// goes out, so that a receiver program that opens its port late finds one
+// query waiting, not one for every turn it was away.
+void TestLink::silentLineGetsOneQueryASecond() {
+  LinkFixture f;
+  f.Target.intervalMs = 20;  // 25 query turns to the second
+  f.Start();
+  for (int tick = 0; tick < 2 * 24; ++tick) f.Link.Tick();
+  QCOMPARE(f.Port().written, f.Query());
+  f.Link.Tick();
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  QCOMPARE(f.Link.Unanswered(), 26);  // every turn counts, sent or not
+  f.Comm.Inject(kPort, civ::MeterQuery(0xE0, 0xE1));  // the bus's echo: no answer
+  f.Link.Tick();
+  f.Link.Tick();
+  QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
+  QCOMPARE(f.Link.Unanswered(), 27);
+  f.Comm.Inject(kPort, Bytes({0x00}));  // any other byte is
+  f.Link.Tick();
+  QCOMPARE(f.Link.Unanswered(), 0);
+  f.Link.Tick();
+  QCOMPARE(f.Port().written.size(), 3 * f.Query().size());
 }
 
 void TestLink::drains_data() {
@@ -241,6 +267,7 @@ void TestLink::receiverMissingPausesThenPollingResumes() {
   const qsizetype sent = f.Port().written.size();
   const int unanswered = f.Link.Unanswered();
   for (int tick = 0; tick < 2000; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::ReceiverMissing);
+  // What was asked before the program went is no longer waited for.
   QCOMPARE(f.Port().written.size(), sent);       // queries pause
   QCOMPARE(f.Link.Unanswered(), unanswered);     // are not counted
   f.Missing = false;
@@ -325,8 +352,7 @@ void TestLink::leaseLendsThePortAndTakesItBack() {
   f.Port().written.clear();
   QCOMPARE(f.Start(), Outcome::Started);  // free again for the link
   QVERIFY(!f.Link.Lease(kPort));          // and not lent while it runs,
-  f.Link.Tick();                          // which goes on on its port
-  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  QCOMPARE(f.Port().written, f.Query());  // which goes on on its port
 }
 
 QTEST_MAIN(TestLink)

@@ -61,6 +61,9 @@ class TestCivResponder : public QObject {
   void overlongFrameIsDropped();
   void echoComesFirstEvenWhenSilent();
   void statsCountEachKind();
+  void busFaults_data();
+  void busFaults();
+  void unaskedFrames();
 };
 
 void TestCivResponder::answers_data() {
@@ -173,6 +176,37 @@ void TestCivResponder::commands_data() {
       << "icr75" << Reads("FEFE5AE0 2500 FD FEFE5AE0 2600 FD FEFE5AE0 1900 FD")
       << Hex("FEFEE05AFAFD FEFEE05AFAFD FEFEE05A 1900 5A FD");
   QTest::newRow("an unknown command") << plain << Reads("FEFEE0E0 1C00 FD") << Hex("FEFEE0E0FAFD");
+
+  // What control programs ask a transceiver at start, as an IC-7300 answers.
+  const QString ic7300 = QStringLiteral("ic7300");
+  QTest::newRow("split, read, set, read")
+      << ic7300 << Reads("FEFE94E0 0F FD FEFE94E0 0F01 FD FEFE94E0 0F FD")
+      << Hex("FEFEE094 0F00 FD FEFEE094FBFD FEFEE094 0F01 FD");
+  QTest::newRow("split 02") << ic7300 << Reads("FEFE94E0 0F02 FD") << Hex("FEFEE094FAFD");
+  QTest::newRow("key speed, read, set, read")
+      << ic7300 << Reads("FEFE94E0 140C FD FEFE94E0 140C 0128 FD FEFE94E0 140C FD")
+      << Hex("FEFEE094 140C 0085 FD FEFEE094FBFD FEFEE094 140C 0128 FD");
+  QTest::newRow("key speed 256") << ic7300 << Reads("FEFE94E0 140C 0256 FD") << Hex("FEFEE094FAFD");
+  QTest::newRow("key speed not BCD") << ic7300 << Reads("FEFE94E0 140C 01A0 FD") << Hex("FEFEE094FAFD");
+  QTest::newRow("filter width in AM, FIL1: 9 kHz")
+      << ic7300 << Reads("FEFE94E0 1A03 FD") << Hex("FEFEE094 1A03 44 FD");
+  QTest::newRow("filter width in USB, FIL2: 2.4 kHz")
+      << ic7300 << Reads("FEFE94E0 06 0102 FD FEFE94E0 1A03 FD") << Hex("FEFEE094FBFD FEFEE094 1A03 28 FD");
+  QTest::newRow("filter width in CW, FIL3: 250 Hz")
+      << ic7300 << Reads("FEFE94E0 06 0303 FD FEFE94E0 1A03 FD") << Hex("FEFEE094FBFD FEFEE094 1A03 04 FD");
+  QTest::newRow("filter width set, kept until the mode changes")
+      << ic7300 << Reads("FEFE94E0 1A03 49 FD FEFE94E0 1A03 FD FEFE94E0 06 0201 FD FEFE94E0 1A03 FD")
+      << Hex("FEFEE094FBFD FEFEE094 1A03 49 FD FEFEE094FBFD FEFEE094 1A03 44 FD");
+  QTest::newRow("filter width above 3.6 kHz in USB")
+      << ic7300 << Reads("FEFE94E0 06 01 FD FEFE94E0 1A03 41 FD") << Hex("FEFEE094FBFD FEFEE094FAFD");
+  QTest::newRow("no filter width in FM")
+      << ic7300 << Reads("FEFE94E0 06 05 FD FEFE94E0 1A03 FD") << Hex("FEFEE094FBFD FEFEE094FAFD");
+  QTest::newRow("no dual watch, satellite mode, main or sub band")
+      << ic7300 << Reads("FEFE94E0 1659 FD FEFE94E0 165A FD FEFE94E0 07D0 FD FEFE94E0 07D2 FD")
+      << Hex("FEFEE094FAFD FEFEE094FAFD FEFEE094FAFD FEFEE094FAFD");
+  QTest::newRow("a receiver has no split, keyer or these widths")
+      << "icr8600" << Reads("FEFE96E0 0F FD FEFE96E0 140C FD FEFE96E0 1A03 FD")
+      << Hex("FEFEE096FAFD FEFEE096FAFD FEFEE096FAFD");
 }
 
 void TestCivResponder::commands() {
@@ -300,6 +334,43 @@ void TestCivResponder::statsCountEachKind() {
   QCOMPARE(s.refused, 1);
   QCOMPARE(s.ignored, 1);
   QCOMPARE(s.bytesIn, 7 + 7 + 6 + 6 + 7 + 6);
+}
+
+void TestCivResponder::busFaults_data() {
+  QTest::addColumn<bool>("refuseMeter");
+  QTest::addColumn<int>("collisionEvery");
+  QTest::addColumn<QList<QByteArray>>("in");  // see Reads
+  QTest::addColumn<QByteArray>("out");
+
+  const QList<QByteArray> threeMeterQueries = Reads("FEFEE0E11502FD | FEFEE0E11502FD | FEFEE0E11502FD");
+  QTest::newRow("meter refused, the rest answered")
+      << true << 0 << Reads("FEFEE0E11502FD FEFEE0E104FD") << Hex("FEFEE1E0FAFD FEFEE1E0040201FD");
+  QTest::newRow("every reply jammed, cut after the first level byte")
+      << false << 1 << Reads("FEFEE0E11502FD") << Hex("FEFEE1E0 150201 FCFCFC");
+  QTest::newRow("every third reply jammed")
+      << false << 3 << threeMeterQueries
+      << Hex("FEFEE1E015020123FD FEFEE1E015020123FD FEFEE1E0 150201 FCFCFC");
+  QTest::newRow("a short reply jammed before its FD")
+      << false << 1 << Reads("FEFEE0E1 05 0040071400 FD") << Hex("FEFEE1E0FB FCFCFC");
+  QTest::newRow("a refusal is a reply too") << true << 2 << Reads("FEFEE0E11502FD | FEFEE0E11502FD")
+                                            << Hex("FEFEE1E0FAFD FEFEE1E0FA FCFCFC");
+}
+
+void TestCivResponder::busFaults() {
+  QFETCH(bool, refuseMeter);
+  QFETCH(int, collisionEvery);
+  QFETCH(QList<QByteArray>, in);
+  QFETCH(QByteArray, out);
+  CivResponder responder({0xE0, false, false, &sim::DefaultModel(), refuseMeter, collisionEvery});
+  QCOMPARE(Exchange(responder, in, 123).toHex(' '), out.toHex(' '));
+}
+
+void TestCivResponder::unaskedFrames() {
+  CivResponder responder = ForModel(QStringLiteral("ic7300"));
+  QCOMPARE(responder.TransceiveFrame().toHex(' '), Hex("FEFE0094 00 0000200700 FD").toHex(' '));
+  responder.Feed(Hex("FEFE94E0 05 0040071400 FD"), [] { return 0; });
+  QCOMPARE(responder.TransceiveFrame().toHex(' '), Hex("FEFE0094 00 0040071400 FD").toHex(' '));
+  QCOMPARE(CivResponder::ForeignMeterReply().toHex(' '), Hex("FEFE7E7C 1502 0020 FD").toHex(' '));
 }
 
 QTEST_APPLESS_MAIN(TestCivResponder)

@@ -24,6 +24,7 @@ class TestSimOptions : public QObject {
   void hexByte_data();
   void hexByte();
   void defaultLink();
+  void busBehaviour();
 };
 
 void TestSimOptions::defaults() {
@@ -130,6 +131,12 @@ void TestSimOptions::refused_data() {
   QTest::newRow("unknown radio model") << L{"--model", "ic9999"} << "ic7300";
   QTest::newRow("radio model missing") << L{"--model"} << "--model";
   QTest::newRow("empty log") << L{"--log="} << "--log";
+  QTest::newRow("collisions every 0th") << L{"--collisions", "0"} << "--collisions";
+  QTest::newRow("collisions not a number") << L{"--collisions=often"} << "--collisions";
+  QTest::newRow("transceive too often") << L{"--transceive", "9"} << "--transceive";
+  QTest::newRow("transceive missing its value") << L{"--transceive"} << "--transceive";
+  QTest::newRow("foreign too rare") << L{"--foreign", "3600001"} << "--foreign";
+  QTest::newRow("refuse-meter given a value") << L{"--refuse-meter=1"} << "--refuse-meter";
 }
 
 void TestSimOptions::refused() {
@@ -145,7 +152,8 @@ void TestSimOptions::helpWinsAndSaysEverything() {
   QVERIFY(ParseOptions({"-h"}).help);
   const QString help = sim::HelpText();
   for (const char* option : {"--link", "--address", "--band", "--level", "--sweep", "--script", "--seed", "--delay",
-                             "--echo", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty=",
+                             "--echo", "--bus-echo", "--refuse-meter", "--collisions", "--transceive",
+                             "--foreign", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty=",
                              "--model", "--log", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   for (const QString& name : sim::ModelNames()) QVERIFY2(help.contains(name), qPrintable(name));
@@ -176,6 +184,20 @@ void TestSimOptions::defaultLink() {
   QCOMPARE(platform::RuntimeFile(QString(), 1000, civ::kStandInLink), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
   QCOMPARE(platform::RuntimeFile(QStringLiteral("/no/such/runtime/dir"), 7, civ::kStandInLink),
            QStringLiteral("/tmp/nimbrel-sim-7.tty"));
+}
+
+void TestSimOptions::busBehaviour() {
+  const sim::SimOptions none = ParseOptions({}).options;
+  QVERIFY(!none.echo && !none.refuseMeter);
+  QCOMPARE(none.collisionEvery + none.transceiveMs + none.foreignMs, 0);
+  const sim::ParseResult r = ParseOptions(
+      {"--bus-echo", "--silent", "--refuse-meter", "--collisions", "5", "--transceive=250", "--foreign", "100"});
+  QCOMPARE(r.error, QString());
+  QVERIFY(r.options.echo && r.options.silent && r.options.refuseMeter);
+  QCOMPARE(r.options.collisionEvery, 5);
+  QCOMPARE(r.options.transceiveMs, 250);
+  QCOMPARE(r.options.foreignMs, 100);
+  QVERIFY(ParseOptions({"--echo"}).options.echo);  // the older name of the same option
 }
 
 QTEST_APPLESS_MAIN(TestSimOptions)

@@ -99,6 +99,7 @@ class TestSimProcess : public QObject {
   void logWriteFailureStops();
   void rigctlReadsAndTunes_data();
   void rigctlReadsAndTunes();
+  void busEchoAndUnaskedFramesWhileSilent();
 };
 
 void TestSimProcess::levelsCrossAndTheLinkGoesOnSigterm() {
@@ -204,20 +205,23 @@ void TestSimProcess::rigctlReadsAndTunes_data() {
   QTest::addColumn<QStringList>("simArgs");
   QTest::addColumn<QStringList>("rigArgs");
   QTest::addColumn<QString>("address");  // the sim's, as its log shows it
+  QTest::addColumn<bool>("allAnswered");  // nothing rigctl asks at start is refused
 
   using L = QStringList;
   // Both sides at their defaults: rigctl only needs to be told the sim's
   // address, E0, which is also its own.
-  QTest::newRow("no options, as an IC-7300 at E0") << L{} << L{"-m", "3073", "-c", "0xE0"} << "E0";
-  QTest::newRow("IC-7300") << L{"--model", "ic7300"} << L{"-m", "3073"} << "94";
-  QTest::newRow("IC-R8600") << L{"--model", "icr8600"} << L{"-m", "3079"} << "96";
-  QTest::newRow("IC-R75") << L{"--model", "icr75"} << L{"-m", "3039"} << "5A";
+  QTest::newRow("no options, as an IC-7300 at E0") << L{} << L{"-m", "3073", "-c", "0xE0"} << "E0" << true;
+  QTest::newRow("IC-7300") << L{"--model", "ic7300"} << L{"-m", "3073"} << "94" << true;
+  // The receivers lack commands that Hamlib tries first and then does without.
+  QTest::newRow("IC-R8600") << L{"--model", "icr8600"} << L{"-m", "3079"} << "96" << false;
+  QTest::newRow("IC-R75") << L{"--model", "icr75"} << L{"-m", "3039"} << "5A" << false;
 }
 
 void TestSimProcess::rigctlReadsAndTunes() {
   QFETCH(QStringList, simArgs);
   QFETCH(QStringList, rigArgs);
   QFETCH(QString, address);
+  QFETCH(bool, allAnswered);
   QVERIFY2(QFileInfo(SimBinary()).isExecutable(), qPrintable(SimBinary()));
   QVERIFY2(QFileInfo(RigctlBinary()).isExecutable(),
            qPrintable(QStringLiteral("rigctl (%1) is missing: scripts/deps installs libhamlib-utils")
@@ -252,6 +256,38 @@ void TestSimProcess::rigctlReadsAndTunes() {
   QVERIFY2(traffic.contains(QStringLiteral("in  FE FE %1 E0 05 00 40 07 14 00 FD  (done)").arg(address)) ||
                traffic.contains(QStringLiteral("in  FE FE %1 E0 25 00 00 40 07 14 00 FD  (done)").arg(address)),
            qPrintable(traffic));
+  if (allAnswered) QVERIFY2(!traffic.contains(QLatin1String("(refused)")), qPrintable(traffic));
+}
+
+void TestSimProcess::busEchoAndUnaskedFramesWhileSilent() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString link = dir.filePath("cat.tty");
+  QProcess sim;
+  QVERIFY2(StartSim(sim, link, {"--bus-echo", "--silent", "--transceive", "20", "--foreign", "20"}),
+           qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+  platform::PosixComm comm;
+  const platform::PortHandle port = comm.Open(link);
+  QVERIFY(platform::IsOpenHandle(port));
+  const QByteArray query = civ::MeterQuery(kSim, kMeter);
+  QCOMPARE(comm.Write(port, reinterpret_cast<const std::uint8_t*>(query.constData()), std::size_t(query.size())),
+           query.size());
+
+  const QByteArray transceive = QByteArray::fromHex("FEFE00E000000020070" "0FD");
+  const QByteArray foreign = QByteArray::fromHex("FEFE7E7C15020020FD");
+  QByteArray heard;
+  QDeadlineTimer deadline(kReplyMs);
+  while (!(heard.contains(query) && heard.contains(transceive) && heard.contains(foreign)) && !deadline.hasExpired()) {
+    std::uint8_t byte = 0;
+    if (comm.Read(port, &byte, 1) == 1) heard.append(char(byte));
+    else QTest::qWait(2);
+  }
+  comm.Close(port);
+  StopSim(sim);
+  QVERIFY2(heard.contains(query), heard.toHex(' ').constData());
+  QVERIFY2(heard.contains(transceive), heard.toHex(' ').constData());
+  QVERIFY2(heard.contains(foreign), heard.toHex(' ').constData());
+  QVERIFY2(!heard.contains(QByteArray::fromHex("FEFEE1E01502")), heard.toHex(' ').constData());  // silent
 }
 
 QTEST_GUILESS_MAIN(TestSimProcess)
