@@ -23,9 +23,22 @@ Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool s
 }
 
 platform::WindowId Docking::FindReceiverWindow(const QString& title) {
-  for (const platform::WindowInfo& window : FDesktop.TopLevelWindows())
-    if (window.title.left(kTitleLimit) == title) return window.id;
-  return 0;
+  // Asked twice in a poll tick and again at the next: while the desktop has
+  // taken in nothing new, the answer stands.
+  const std::uint64_t generation = FDesktop.Generation();
+  if (FPresence && FPresence->title == title && FPresence->generation == generation) return FPresence->window;
+  // A title the buffer cannot cut short is matched whole, which the index
+  // answers; a longer one needs the walk.
+  const std::vector<platform::WindowInfo> candidates =
+      title.size() < kTitleLimit ? FDesktop.WindowsTitled(title) : FDesktop.TopLevelWindows();
+  platform::WindowId found = 0;
+  for (const platform::WindowInfo& window : candidates)
+    if (window.title.left(kTitleLimit) == title) {
+      found = window.id;
+      break;
+    }
+  FPresence = Presence{title, generation, found};
+  return found;
 }
 
 void Docking::HandBack() {

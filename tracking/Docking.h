@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "platform/desktop/Desktop.h"
 #include "tracking/DockingMath.h"
@@ -42,8 +43,15 @@ class Docking {
   void HandBack();
 
  private:
+  struct Presence {
+    QString title;
+    std::uint64_t generation = 0;
+    platform::WindowId window = 0;
+  };
+
   platform::Desktop& FDesktop;
   Position FReceiverCorner{20, 20};
+  std::optional<Presence> FPresence;  // the presence test's last answer
 };
 
 }  // namespace docking

@@ -27,6 +27,18 @@ class Desktop {
   virtual WindowId FindWindow(const QString& title) = 0;
   // All top-level windows, topmost first, with their exact titles.
   virtual std::vector<WindowInfo> TopLevelWindows() = 0;
+  // Those of them whose whole title equals title, letter case ignored, in the
+  // same order.
+  virtual std::vector<WindowInfo> WindowsTitled(const QString& title) {
+    std::vector<WindowInfo> out;
+    for (WindowInfo& w : TopLevelWindows())
+      if (w.title.compare(title, Qt::CaseInsensitive) == 0) out.push_back(std::move(w));
+    return out;
+  }
+  // A count that changes whenever what the desktop knows of its windows may
+  // have changed: answers got at the same count would be got again. A desktop
+  // that cannot tell gives a new count each time.
+  virtual std::uint64_t Generation() { return ++FUnknownGeneration; }
   // The outer rectangle, window manager frame included, in logical pixels
   // (the screen's pixels over the device pixel ratio); none when gone.
   virtual std::optional<QRect> WindowRect(WindowId w) = 0;
@@ -34,6 +46,9 @@ class Desktop {
   virtual WindowId ForegroundWindow() = 0;
   virtual OwnerId WindowOwner(WindowId w) = 0;
   virtual void Activate(WindowId w) = 0;
+
+ private:
+  std::uint64_t FUnknownGeneration = 0;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -39,6 +40,17 @@ QRect Logical(const QRect& native) {
 }
 
 }  // namespace
+
+QRect OuterRect(QPoint origin, QSize size, int border, std::vector<std::uint32_t> extents) {
+  extents.resize(4, 0);
+  const auto clamped = [](std::int64_t v) {
+    return static_cast<int>(std::clamp<std::int64_t>(v, -kCoordinateLimit, kCoordinateLimit));
+  };
+  const auto side = [&](std::size_t i) { return std::int64_t{extents[i]} + border; };
+  return QRect(clamped(std::int64_t{origin.x()} - side(0)), clamped(std::int64_t{origin.y()} - side(2)),
+               clamped(std::int64_t{size.width()} + side(0) + side(1)),
+               clamped(std::int64_t{size.height()} + side(2) + side(3)));
+}
 
 bool TitleMatches(const QString& windowTitle, const QString& wanted) {
   return windowTitle.compare(wanted, Qt::CaseInsensitive) == 0;
@@ -112,16 +124,62 @@ bool X11Desktop::DisplayReachable(QString* why) {
 
 bool X11Desktop::Connected() const { return X->Usable(); }
 
+// From the index: the same cost among one window or thousands, whichever
+// came first.
 WindowId X11Desktop::FindWindow(const QString& title) {
   if (!X->Usable()) return 0;
   X->windows->Refresh();
-  for (xcb_window_t w : X->windows->clients)
-    if (TitleMatches(X->windows->TitleOf(X->windows->known.at(w)), title)) return w;
-  for (xcb_window_t w : X->windows->clients)
-    if (X->windows->known.at(w).wineDesktop)
-      for (const WindowInfo& inside : X->windows->WineWindows(w))
-        if (TitleMatches(inside.title, title)) return inside.id;
+  const QString key = x11::TitleKey(title);
+  // The first in the client list, which runs in mapping order.
+  std::optional<std::pair<std::size_t, xcb_window_t>> first;
+  if (const std::vector<xcb_window_t>* titled = X->windows->Titled(key))
+    for (xcb_window_t w : *titled)
+      if (const std::size_t mapped = X->windows->known.at(w).mapped; mapped && (!first || mapped < first->first))
+        first = {{mapped, w}};
+  if (first) return first->second;
+  std::vector<std::pair<std::size_t, xcb_window_t>> desktops;
+  for (xcb_window_t d : X->windows->WineDesktops())
+    if (const std::size_t mapped = X->windows->known.at(d).mapped) desktops.push_back({mapped, d});
+  std::ranges::sort(desktops);
+  for (const auto& [mapped, d] : desktops)
+    for (const WindowInfo& inside : X->windows->WineWindows(d))
+      if (TitleMatches(inside.title, title)) return inside.id;
   return 0;
+}
+
+std::vector<WindowInfo> X11Desktop::WindowsTitled(const QString& title) {
+  if (!X->Usable()) return {};
+  X->windows->Refresh();
+  // Ordered as the walk goes: from the top of the stacking list down, the
+  // windows in a Wine desktop (topmost first) just above it.
+  struct Found {
+    std::size_t stacked, rank;
+    WindowInfo window;
+  };
+  std::vector<Found> found;
+  if (const std::vector<xcb_window_t>* titled = X->windows->Titled(x11::TitleKey(title)))
+    for (xcb_window_t w : *titled) {
+      const x11::ClientState& state = X->windows->known.at(w);
+      if (state.stacked) found.push_back({state.stacked, 0, {w, state.title}});
+    }
+  for (xcb_window_t d : X->windows->WineDesktops()) {
+    const std::size_t stacked = X->windows->known.at(d).stacked;
+    const std::vector<WindowInfo>& inside = X->windows->WineWindows(d);
+    for (std::size_t i = 0; stacked && i < inside.size(); ++i)
+      if (TitleMatches(inside[i].title, title)) found.push_back({stacked, inside.size() - i, inside[i]});
+  }
+  std::ranges::sort(found, [](const Found& a, const Found& b) {
+    return std::pair(a.stacked, a.rank) > std::pair(b.stacked, b.rank);
+  });
+  std::vector<WindowInfo> out;
+  for (Found& f : found) out.push_back(std::move(f.window));
+  return out;
+}
+
+std::uint64_t X11Desktop::Generation() {
+  if (!X->Usable()) return 0;
+  X->windows->Refresh();
+  return X->windows->Generation();
 }
 
 std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
@@ -134,8 +192,8 @@ std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
   for (auto w = X->windows->stacking.rbegin(); w != X->windows->stacking.rend(); ++w) {
     const x11::ClientState& state = X->windows->known.at(*w);
     if (state.wineDesktop)
-      for (WindowInfo& inside : X->windows->WineWindows(*w)) out.push_back(std::move(inside));
-    out.push_back({*w, X->windows->TitleOf(state)});
+      for (const WindowInfo& inside : X->windows->WineWindows(*w)) out.push_back(inside);
+    out.push_back({*w, state.title});
   }
   return out;
 }
@@ -157,15 +215,9 @@ std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
   if (!geometry || !origin) return std::nullopt;
 
   // Left, right, top, bottom: the frame the window manager put around it.
-  std::vector<std::uint32_t> extents = extentsProperty ? extentsProperty->Longs() : std::vector<std::uint32_t>{};
-  extents.resize(4, 0);
-  const int border = geometry->border_width;
-  const int left = static_cast<int>(extents[0]) + border;
-  const int right = static_cast<int>(extents[1]) + border;
-  const int top = static_cast<int>(extents[2]) + border;
-  const int bottom = static_cast<int>(extents[3]) + border;
-  return Logical(QRect(origin->dst_x - left, origin->dst_y - top, geometry->width + left + right,
-                       geometry->height + top + bottom));
+  const std::vector<std::uint32_t> extents = extentsProperty ? extentsProperty->Longs() : std::vector<std::uint32_t>{};
+  return Logical(OuterRect(QPoint(origin->dst_x, origin->dst_y), QSize(geometry->width, geometry->height),
+                           geometry->border_width, extents));
 }
 
 bool X11Desktop::IsMinimized(WindowId w) {

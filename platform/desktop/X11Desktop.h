@@ -1,7 +1,8 @@
 // The real desktop: other programs' top-level windows through EWMH on X11,
 // over a connection of its own. The window manager's lists and the clients'
-// titles and states are kept from the events they raise, so a lookup or a
-// walk costs no round trip to the server; rectangles are asked for each time.
+// titles and states are kept from the events they raise, and titles indexed,
+// so a lookup costs no round trip to the server and no walk; rectangles are
+// asked for each time.
 // Windows come and go while we look at them: every reply is checked, and a
 // window that vanished is simply not found (no rectangle, not minimized, no
 // owner).
@@ -12,6 +13,17 @@
 #include "platform/desktop/Desktop.h"
 
 namespace platform {
+
+// Coordinates and sizes of other programs' windows stay within this distance
+// of the origin, far beyond any screen: any client may announce any frame
+// (_NET_FRAME_EXTENTS is a property like another), and the sums made of it
+// must neither overflow nor carry the meter off to where Qt's own sums would.
+inline constexpr int kCoordinateLimit = (1 << 24) - 1;
+
+// A window's outer rectangle: its client area's origin on the screen and
+// size, its border, and the frame around it (left, right, top, bottom, as many
+// of them as were announced), summed in 64 bits and held within the limit.
+QRect OuterRect(QPoint origin, QSize size, int border, std::vector<std::uint32_t> extents);
 
 // The lookup's rule for titles: the whole title, letter case ignored.
 bool TitleMatches(const QString& windowTitle, const QString& wanted);
@@ -30,6 +42,8 @@ class X11Desktop : public Desktop {
 
   WindowId FindWindow(const QString& title) override;
   std::vector<WindowInfo> TopLevelWindows() override;
+  std::vector<WindowInfo> WindowsTitled(const QString& title) override;
+  std::uint64_t Generation() override;
   std::optional<QRect> WindowRect(WindowId w) override;
   bool IsMinimized(WindowId w) override;
   WindowId ForegroundWindow() override;

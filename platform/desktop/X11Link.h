@@ -109,11 +109,6 @@ struct Link {
     return Property{reply->type, reply->format, QByteArray(value, length)};
   }
 
-  std::vector<std::uint32_t> RootList(Atom name) {
-    const std::optional<Property> list = TakeProperty(AskProperty(root, name, XCB_ATOM_WINDOW));
-    return list ? list->Longs() : std::vector<std::uint32_t>{};
-  }
-
   QString DecodeTitle(const Property& p) const {
     if (p.format != 8) return {};
     if (p.type == atom[kUtf8String]) return QString::fromUtf8(p.bytes);

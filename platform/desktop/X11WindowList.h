@@ -1,7 +1,8 @@
 // The window list of the X11 desktop, kept up to date from the events of the
 // root window and of each client, so that a lookup is a look in memory: the
 // window manager's client list (in mapping order), its stacking order (bottom
-// to top) and active window, and every listed client's titles and states.
+// to top) and active window, every listed client's titles and states, an
+// index from titles to windows, and the windows inside Wine's desktops.
 // Internal to the X11 desktop.
 #pragma once
 
@@ -19,11 +20,20 @@ struct ClientState {
   bool iconic = false;                     // WM_STATE Iconic
   bool hidden = false;                     // _NET_WM_STATE_HIDDEN
   bool wineDesktop = false;                // WM_CLASS explorer.exe: a Wine virtual desktop
+  QString title;                           // decoded from the names
+  std::size_t mapped = 0, stacked = 0;     // places in the client and stacking lists from 1; 0: not in it
 };
 
 // Wine's virtual desktop is the window of its explorer.exe, which holds the
 // Windows programs' windows as children of its own that it draws itself.
 bool IsWineDesktopClass(const Property& wmClass);
+
+// The children of a Wine desktop looked at, topmost first: a desktop may hold
+// thousands, and each costs three requests when it is read.
+inline constexpr std::size_t kWineChildLimit = 256;
+
+// The key of a title in the index: the lookup ignores letter case.
+inline QString TitleKey(const QString& title) { return title.toCaseFolded(); }
 
 class WindowList {
  public:
@@ -34,14 +44,21 @@ class WindowList {
   void Take(const xcb_generic_event_t* event);
   // Takes in every event that has come, then reads what they announced.
   void Refresh();
+  // Changes whenever an event was taken in: answers got at the same count
+  // would be got again.
+  std::uint64_t Generation() const { return FGeneration; }
 
-  QString TitleOf(const ClientState& state) const;
+  // The listed clients whose title has this key.
+  const std::vector<xcb_window_t>* Titled(const QString& key) const;
   // The windows shown in a Wine virtual desktop, topmost first, with their
-  // titles: the desktop window's mapped children. A few round trips, made
-  // only while such a desktop is open.
-  std::vector<WindowInfo> WineWindows(xcb_window_t desktop);
+  // titles: the desktop window's mapped children, read again only after
+  // the server said that one of them changed.
+  const std::vector<WindowInfo>& WineWindows(xcb_window_t desktop);
   // The Wine virtual desktop that holds a window, when it is one's child.
   std::optional<xcb_window_t> WineDesktopOf(xcb_window_t w);
+
+  // The Wine desktops among the clients.
+  std::vector<xcb_window_t> WineDesktops() const;
 
   // Read only, outside.
   std::vector<xcb_window_t> clients, stacking;
@@ -49,16 +66,30 @@ class WindowList {
   std::unordered_map<xcb_window_t, ClientState> known;
 
  private:
+  struct WineDesktop {
+    bool stale = true;
+    std::vector<WindowInfo> windows;
+  };
+
   void Forget(xcb_window_t w);
+  void Unindex(xcb_window_t w, const ClientState& state);
+  void Number();
   // Starts hearing of windows new to the lists and drops those that left.
   void Enlist();
   // One round trip for all the properties announced changed.
   void ReadDirtyClients();
+  void Retitle(xcb_window_t w, ClientState& state);
+  void TakeWineEvent(const xcb_generic_event_t* event);
+  void ReadWineDesktop(xcb_window_t desktop, WineDesktop& inside);
 
   Link& X;
   // Root lists and client properties announced changed, read at the next look.
   std::unordered_set<xcb_atom_t> rootDirty;
   std::unordered_map<xcb_window_t, std::unordered_set<xcb_atom_t>> clientDirty;
+  std::unordered_map<QString, std::vector<xcb_window_t>> titled;
+  std::unordered_map<xcb_window_t, WineDesktop> wine;
+  std::unordered_map<xcb_window_t, xcb_window_t> wineChildOf;  // child -> desktop, of those looked at
+  std::uint64_t FGeneration = 0;
 };
 
 }  // namespace platform::x11

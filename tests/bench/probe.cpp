@@ -3,7 +3,8 @@
 //   respond LINK SECONDS PIDFILE   a receiver on a pty whose slave end is linked
 //       at LINK: answers meter queries (and the few other CI-V queries a rig
 //       control program asks first); from the first query on, waits a second,
-//       then for SECONDS counts meter queries, the CPU time of the processes
+//       then for SECONDS counts meter queries (and apart, the frequency
+//       queries some programs send beside them), the CPU time of the processes
 //       named in PIDFILE (the program polling, then optionally the X server),
 //       and, when the polling program has a window on the X display, the time
 //       from each reply's write to the needle's pixels changing on the screen.
@@ -12,9 +13,12 @@
 //       the others, never restarted; with "restart", switched off and on
 //       around each tick's work as the meter's timer is, which shows what
 //       that rule alone costs.
-//   windows N                      N managed top-level windows, the first
-//       titled "Perseus", kept until killed; "ready" once all are managed
+//   windows N                      N managed top-level windows, the last
+//       titled "Perseus" (as when the receiver program is started after the
+//       rest of the desktop), kept until killed; "ready" once all are managed
 //       (openbox takes minutes to manage a thousand).
+//   wine N                         a window shaped as Wine's virtual desktop
+//       holding N mapped windows, the last (the topmost) titled "Perseus".
 //   cpu SECONDS PID...             CPU time of the processes over SECONDS.
 //   startup -- PROGRAM ARGS...     runs the program and gives the time from
 //       its exec to its first window viewable, and its peak resident memory a
@@ -193,11 +197,13 @@ class Responder {
         FFrame.push_back(byte);
         if (byte != 0xFD) continue;
         if (Answer()) ++meterQueries;
+        if (FFrame.size() >= 6 && (FFrame[4] == 0x25 || FFrame[4] == 0x03)) ++frequencyQueries;
         FFrame.clear();
       }
     return meterQueries;
   }
   std::function<void()> BeforeMeterReply;
+  long frequencyQueries = 0;  // 03, or 25 00: asked by flrig with every S-meter query
 
  private:
   bool Answer() {
@@ -266,6 +272,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
   std::optional<Clock::time_point> first;
   Clock::time_point start, end;
   std::vector<double> cpu0;
+  long frequencyAtStart = 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (measuring && now >= end) break;
@@ -274,6 +281,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
       start = now;
       end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
       for (pid_t p : pids) cpu0.push_back(CpuMs(p));
+      frequencyAtStart = responder.frequencyQueries;
     }
     pollfd p{responder.Fd(), POLLIN, 0};
     const timespec wait{0, written || !baseline.empty() ? 100'000 : 5'000'000};
@@ -305,7 +313,8 @@ int Respond(const char* link, double seconds, const char* pidFile) {
     }
   }
   const double wallS = Ms(Clock::now() - start) / 1000;
-  std::printf("rate=%.3f queries=%ld", static_cast<double>(queries) / wallS, queries);
+  std::printf("rate=%.3f queries=%ld frequency_queries=%ld", static_cast<double>(queries) / wallS, queries,
+              responder.frequencyQueries - frequencyAtStart);
   for (size_t i = 0; i < pids.size(); ++i)
     std::printf(" cpu%zu_ms_per_s=%.3f cpu%zu_ms_per_query=%.4f", i, (CpuMs(pids[i]) - cpu0[i]) / wallS, i,
                 queries ? (CpuMs(pids[i]) - cpu0[i]) / static_cast<double>(queries) : 0.0);
@@ -356,7 +365,7 @@ int Windows(int count) {
     xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, x.root, static_cast<int16_t>(20 + i % 40 * 10),
                       static_cast<int16_t>(20 + i % 30 * 10), 120, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       XCB_COPY_FROM_PARENT, 0, nullptr);
-    const std::string title = i == 0 ? "Perseus" : "Window " + std::to_string(i);
+    const std::string title = i == count - 1 ? "Perseus" : "Window " + std::to_string(i);
     xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(title.size()), title.data());
     xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, netName, utf8, 8, static_cast<uint32_t>(title.size()),
@@ -371,6 +380,43 @@ int Windows(int count) {
   std::printf("ready\n");
   std::fflush(stdout);
   // Until killed, or until the X server ends.
+  while (xcb_generic_event_t* event = xcb_wait_for_event(x.c)) std::free(event);
+  return 0;
+}
+
+// ---- wine: a Wine virtual desktop ----
+
+int Wine(int count) {
+  X x;
+  if (!x) return 1;
+  const xcb_window_t desktop = xcb_generate_id(x.c);
+  xcb_create_window(x.c, XCB_COPY_FROM_PARENT, desktop, x.root, 20, 20, 800, 600, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    XCB_COPY_FROM_PARENT, 0, nullptr);
+  const std::string title = "Bench - Wine desktop";
+  xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, desktop, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                      static_cast<uint32_t>(title.size()), title.data());
+  static const char wmClass[] = "explorer.exe\0explorer.exe";
+  xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, desktop, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass,
+                      wmClass);
+  // The Windows programs' windows inside it, the receiver's made last: on top.
+  for (int i = 0; i < count; ++i) {
+    const xcb_window_t w = xcb_generate_id(x.c);
+    xcb_create_window(x.c, XCB_COPY_FROM_PARENT, w, desktop, static_cast<int16_t>(i % 40 * 10),
+                      static_cast<int16_t>(i % 30 * 10), 120, 60, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                      0, nullptr);
+    const std::string name = i == count - 1 ? "Perseus" : "Window " + std::to_string(i);
+    xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(name.size()), name.data());
+    xcb_map_window(x.c, w);
+  }
+  xcb_map_window(x.c, desktop);
+  xcb_flush(x.c);
+  const xcb_atom_t clientList = x.Atom("_NET_CLIENT_LIST");
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+  while (x.Longs(x.root, clientList).empty() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::printf("ready\n");
+  std::fflush(stdout);
   while (xcb_generic_event_t* event = xcb_wait_for_event(x.c)) std::free(event);
   return 0;
 }
@@ -434,6 +480,7 @@ int main(int argc, char** argv) {
   if (mode == "poll" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "restart")))
     return Poll(argc, argv, argv[2], std::atoi(argv[3]), argc == 5);
   if (mode == "windows" && argc == 3) return Windows(std::atoi(argv[2]));
+  if (mode == "wine" && argc == 3) return Wine(std::atoi(argv[2]));
   if (mode == "cpu" && argc >= 4) {
     std::vector<pid_t> pids;
     for (int i = 3; i < argc; ++i) pids.push_back(std::atoi(argv[i]));
@@ -441,7 +488,8 @@ int main(int argc, char** argv) {
   }
   if (mode == "startup" && argc >= 4 && std::string(argv[2]) == "--") return Startup(argv + 3);
   std::fprintf(stderr,
-               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL [restart] | windows N | cpu SECONDS PID... | "
+               "usage: %s respond LINK SECONDS PIDFILE | poll LINK INTERVAL [restart] | windows N | wine N | "
+               "cpu SECONDS PID... | "
                "startup -- PROGRAM ARGS...\n",
                argv[0]);
   return 2;

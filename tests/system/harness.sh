@@ -26,6 +26,10 @@ export QT_QPA_PLATFORM=xcb
 export QT_ENABLE_HIGHDPI_SCALING=0
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# No session bus unless one is given: with dbus-x11 installed, the first Qt
+# program to look for one starts a bus of its own (dbus-launch) that outlives
+# it, the test's Xvfb and any strace that follows the program's children.
+export DBUS_SESSION_BUS_ADDRESS=${DBUS_SESSION_BUS_ADDRESS:-disabled:}
 
 harness_cleanup() {
   local pid i

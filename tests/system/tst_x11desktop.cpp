@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "platform/desktop/X11Desktop.h"
+#include "platform/desktop/X11WindowList.h"
 
 using platform::WindowId;
 using platform::X11Desktop;
@@ -95,6 +96,23 @@ class DesktopWithChild {
   DesktopWithChild(const DesktopWithChild&) = delete;
   DesktopWithChild& operator=(const DesktopWithChild&) = delete;
 
+  // One more child, mapped, on top of the others.
+  xcb_window_t AddChild(const QByteArray& title) {
+    const xcb_window_t w = Create(Desktop, {5, 5}, 50, 40);
+    Title(w, title);
+    xcb_map_window(c, w);
+    xcb_flush(c);
+    return w;
+  }
+  void Rename(xcb_window_t w, const QByteArray& title) {
+    Title(w, title);
+    xcb_flush(c);
+  }
+  void Unmap(xcb_window_t w) {
+    xcb_unmap_window(c, w);
+    xcb_flush(c);
+  }
+
   xcb_window_t Desktop = XCB_NONE;
   xcb_window_t Child = XCB_NONE;
 
@@ -176,6 +194,11 @@ class TestX11Desktop : public QObject {
   void withdrawnWindowIsNotFound();
   void windowsInsideWineDesktop_data();
   void windowsInsideWineDesktop();
+  void crowdedWineDesktop();
+  void sameTitleOldestFoundTopmostFirst();
+  void outerRectStaysBounded_data();
+  void outerRectStaysBounded();
+  void hostileFrameExtents();
   void displayReachable();
   void noDisplayFindsNothing();
 
@@ -397,6 +420,83 @@ void TestX11Desktop::windowsInsideWineDesktop() {
   QVERIFY(!Desktop->IsMinimized(wine.Child));
   Xdotool({"windowminimize", QString::number(wine.Desktop)});
   QTRY_VERIFY_WITH_TIMEOUT(Desktop->IsMinimized(wine.Child), kWaitMs);
+}
+
+// A Wine desktop may hold thousands of windows: only the topmost are looked
+// at, and they are read again only when the server says one of them changed,
+// which every change below must reach.
+void TestX11Desktop::crowdedWineDesktop() {
+  DesktopWithChild wine("explorer.exe", "Buried", {100, 80}, {30, 40});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Buried"), WindowId(wine.Child), kWaitMs);
+  for (std::size_t i = 0; i < platform::x11::kWineChildLimit; ++i) wine.AddChild("Crowd");
+  // Below the limit's worth of windows above it, the first child is no longer looked at.
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Buried"), WindowId(0), kWaitMs);
+  const xcb_window_t top = wine.AddChild("Newcomer");
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Newcomer"), WindowId(top), kWaitMs);
+  QCOMPARE(Desktop->WindowsTitled("newcomer").front().id, WindowId(top));
+  QCOMPARE(Desktop->TopLevelWindows().front().id, WindowId(top));
+  wine.Rename(top, "Perseus");
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Perseus"), WindowId(top), kWaitMs);
+  QCOMPARE(Desktop->FindWindow("Newcomer"), WindowId(0));
+  wine.Unmap(top);
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Perseus"), WindowId(0), kWaitMs);
+  QVERIFY(Desktop->WindowsTitled("Perseus").empty());
+}
+
+// Of two windows with one title the lookup finds the older, as the client
+// list runs; the walk's order puts the topmost first, and follows a raise.
+void TestX11Desktop::sameTitleOldestFoundTopmostFirst() {
+  ClientWindow older("Twin", {40, 40});
+  ClientWindow newer("Twin later", {80, 80});  // titled alike only once found apart
+  QVERIFY(older.Id && newer.Id);
+  Run("xprop", {"-id", newer.Arg(), "-remove", "_NET_WM_NAME"});
+  Run("xprop", {"-id", newer.Arg(), "-set", "WM_NAME", "TWIN"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowsTitled("twin").size(), std::size_t(2), kWaitMs);
+  QCOMPARE(Desktop->FindWindow("twin"), older.Id);
+  Xdotool({"windowraise", newer.Arg()});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowsTitled("twin").front().id, newer.Id, kWaitMs);
+  QCOMPARE(Desktop->WindowsTitled("twin").front().title, QStringLiteral("TWIN"));
+  QCOMPARE(Desktop->WindowsTitled("twin").back().title, QStringLiteral("Twin"));
+  Xdotool({"windowraise", older.Arg()});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowsTitled("twin").front().id, older.Id, kWaitMs);
+  older.Kill();
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("twin"), newer.Id, kWaitMs);
+  QCOMPARE(Desktop->WindowsTitled("twin").size(), std::size_t(1));
+}
+
+void TestX11Desktop::outerRectStaysBounded_data() {
+  QTest::addColumn<QList<std::uint32_t>>("extents");  // left, right, top, bottom, as announced
+  QTest::addColumn<int>("border");
+  QTest::addColumn<QRect>("rect");
+  constexpr int limit = platform::kCoordinateLimit;
+  constexpr std::uint32_t huge = 0x7FFFFFFF;
+  QTest::newRow("an ordinary frame") << QList<std::uint32_t>{4, 4, 20, 4} << 1 << QRect(95, 179, 310, 226);
+  QTest::newRow("no frame announced") << QList<std::uint32_t>{} << 0 << QRect(100, 200, 300, 200);
+  QTest::newRow("two sides announced") << QList<std::uint32_t>{10, 10} << 0 << QRect(90, 200, 320, 200);
+  QTest::newRow("2^31-1 on every side")
+      << QList<std::uint32_t>{huge, huge, huge, huge} << 5 << QRect(-limit, -limit, limit, limit);
+  QTest::newRow("2^32-1 on the left") << QList<std::uint32_t>{0xFFFFFFFF, 0, 0, 0} << 0
+                                      << QRect(-limit, 200, limit, 200);
+}
+
+void TestX11Desktop::outerRectStaysBounded() {
+  QFETCH(QList<std::uint32_t>, extents);
+  QFETCH(int, border);
+  QFETCH(QRect, rect);
+  const std::vector<std::uint32_t> announced(extents.begin(), extents.end());
+  QCOMPARE(platform::OuterRect({100, 200}, {300, 200}, border, announced), rect);
+}
+
+// Any program may title a window "Perseus" and announce any frame for it.
+void TestX11Desktop::hostileFrameExtents() {
+  ClientWindow hostile("Perseus", {60, 60});
+  QVERIFY(hostile.Id);
+  Run("xprop", {"-id", hostile.Arg(), "-f", "_NET_FRAME_EXTENTS", "32c", "-set", "_NET_FRAME_EXTENTS",
+                "2147483647,2147483647,2147483647,2147483647"});
+  QTRY_COMPARE_WITH_TIMEOUT(Desktop->WindowRect(hostile.Id)->left(), -platform::kCoordinateLimit, kWaitMs);
+  const QRect rect = *Desktop->WindowRect(hostile.Id);
+  QCOMPARE(rect.top(), -platform::kCoordinateLimit);
+  QCOMPARE(rect.size(), QSize(platform::kCoordinateLimit, platform::kCoordinateLimit));
 }
 
 void TestX11Desktop::displayReachable() {

@@ -16,6 +16,18 @@ namespace {
 const QString kReceiver = QStringLiteral("Perseus");
 const QRect kReceiverRect(100, 50, 800, 600);
 
+// A desktop that says when it has changed, and counts the lookups by title.
+class CountingDesktop : public platform::SimDesktop {
+ public:
+  std::uint64_t Generation() override { return Changes; }
+  std::vector<platform::WindowInfo> WindowsTitled(const QString& title) override {
+    ++Lookups;
+    return SimDesktop::WindowsTitled(title);
+  }
+  std::uint64_t Changes = 0;
+  int Lookups = 0;
+};
+
 }  // namespace
 
 class TestDocking : public QObject {
@@ -27,6 +39,7 @@ class TestDocking : public QObject {
   void minimizedReceiver();
   void presence_data();
   void presence();
+  void presenceLooksUpOncePerChange();
   void handBack_data();
   void handBack();
 };
@@ -99,6 +112,22 @@ void TestDocking::presence() {
   desktop.Add(QStringLiteral("Terminal"), QRect(0, 0, 10, 10));
   docking::Docking docking(desktop);
   QCOMPARE(docking.FindReceiverWindow(kReceiver), present ? window : WindowId(0));
+}
+
+// The poll tick asks twice, and every tick again: while the desktop has
+// taken in nothing, the first answer stands; after a change it is sought anew.
+void TestDocking::presenceLooksUpOncePerChange() {
+  CountingDesktop desktop;
+  docking::Docking docking(desktop);
+  const WindowId window = desktop.Add(kReceiver, kReceiverRect);
+  QCOMPARE(docking.FindReceiverWindow(kReceiver), window);
+  QCOMPARE(docking.FindReceiverWindow(kReceiver), window);
+  QCOMPARE(desktop.Lookups, 1);
+  desktop.Remove(window);
+  ++desktop.Changes;
+  QCOMPARE(docking.FindReceiverWindow(kReceiver), WindowId(0));
+  QCOMPARE(docking.FindReceiverWindow(QStringLiteral("Other")), WindowId(0));
+  QCOMPARE(desktop.Lookups, 3);
 }
 
 void TestDocking::handBack_data() {
