@@ -76,7 +76,8 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
     fuzzing::Require(read.outcome == civ::PollingLink::Outcome::Read, "the ticks did not alternate");
     fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, civ::PollingLink::kDrainLimit),
                      "a drain read other than all it may");
-    fuzzing::Require(queued == 0 || link.Unanswered() == 0, "a received byte did not reset the count");
+    // Not every byte: the echo of the link's own query is no answer.
+    fuzzing::Require(read.levels.isEmpty() || link.Unanswered() == 0, "a reply did not reset the count");
     seen += read.levels;
   } while (!port.incoming.isEmpty());
   fuzzing::Require(seen == levels, "the link gave other levels than the assembler");
