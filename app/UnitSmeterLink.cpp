@@ -30,6 +30,14 @@ void TFormSmeter::Timer_CATTimer() {
       Timer_Lock.SetEnabled(lockWasOn);
       return;
     }
+    case serial::LevelSource::Outcome::Gone:
+      // Until it is back the needle rests and the lamp says why.
+      SetNeedle(0);
+      ReplyLamp->PortGone();
+      return;
+    case serial::LevelSource::Outcome::Back:
+      ReplyLamp->Clear();
+      return;
     default:
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
@@ -73,6 +81,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   Timer_CAT.SetEnabled(false);
   SetNeedle(0);
   Source().Stop();
+  ReplyLamp->Clear();
   ShowCommandBar();
   ActivateReceiver();
 }

@@ -18,6 +18,9 @@ class LevelSource {
     Sent,             // a request went out (or was counted, on a dead line)
     Read,             // what had come back was taken in: levels, oldest first
     ReceiverSilent,   // the requests went unanswered for too long
+    Gone,             // the line went away under the source, which let go of it and,
+                      // while active, tries it again each second; every tick until then
+    Back,             // the line is there again: open, and the first request is out
   };
   // The window's tick handler takes every outcome it has no case for as an
   // ordinary tick (timer off, levels, timer on): a new one (a refusal, a

@@ -17,7 +17,12 @@ PollingLink::~PollingLink() = default;
 
 PollingLink::Result PollingLink::Start() {
   if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
-  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return {Outcome::OpenFailed, {}};
+  if (!Open()) return {Outcome::OpenFailed, {}};
+  return {Outcome::Started, {}};
+}
+
+bool PollingLink::Open() {
+  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return false;
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
@@ -26,8 +31,9 @@ PollingLink::Result PollingLink::Start() {
   FReply.Expect(FTarget.to, FTarget.from);
   FPort.PurgeTx(FPortHandle);
   FPollPhase = 0;
+  FGone = false;
   SendMeterQuery();
-  return {Outcome::Started, {}};
+  return true;
 }
 
 PollingLink::Result PollingLink::Tick() {
@@ -35,6 +41,7 @@ PollingLink::Result PollingLink::Tick() {
     FAwaiting = false;  // once it is back, ask at once
     return {Outcome::ReceiverMissing, {}};
   }
+  if (FGone) return WhileGone();
   if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
     FUnanswered = 0;
     return {Outcome::ReceiverSilent, {}};
@@ -45,12 +52,30 @@ PollingLink::Result PollingLink::Tick() {
     return {Outcome::Sent, {}};
   }
   FPollPhase = 0;
+  if (FPort.PortGone(FPortHandle)) {
+    // Nothing comes on a dead port again: closed at once, its name is what
+    // the tries open, once the bridge has made it anew.
+    Release();
+    FGone = true;
+    FGoneTurns = 0;
+    return {Outcome::Gone, {}};
+  }
   const Drain drain = ReadReply();
   return {Outcome::Read, drain.levels, drain.refused};
 }
 
+PollingLink::Result PollingLink::WhileGone() {
+  if (++FGoneTurns < TurnsPerSecond()) return {Outcome::Gone, {}};
+  FGoneTurns = 0;
+  if (!Open()) return {Outcome::Gone, {}};
+  return {Outcome::Back, {}};
+}
+
+int PollingLink::TurnsPerSecond() const { return std::max(1, 1000 / std::max(1, FTarget.intervalMs)); }
+
 void PollingLink::Stop() {
   FActive = false;
+  FGone = false;
   FPort.PurgeTx(FPortHandle);
   Release();
 }

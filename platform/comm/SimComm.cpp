@@ -24,6 +24,7 @@ SimComm::Port* SimComm::ByHandle(PortHandle h) {
 PortHandle SimComm::Open(const QString& name) {
   Port* p = Find(name);
   FLastError = {};
+  if (p) ++p->tries;
   if (!p || p->held || p->open) {
     FLastError = {p ? OpenFailure::Busy : OpenFailure::NoSuchPort, name};
     return kInvalidPort;
@@ -79,6 +80,11 @@ long SimComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
   if (n > 0) std::memcpy(buffer, p->incoming.constData(), static_cast<std::size_t>(n));
   p->incoming.remove(0, n);
   return static_cast<long>(n);
+}
+
+bool SimComm::HungUp(PortHandle h) {
+  const Port* p = ByHandle(h);
+  return p && p->hungUp;
 }
 
 long SimComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {

@@ -18,11 +18,13 @@ class SimComm : public Comm {
     bool refuseState = false;   // SetState fails
     bool failGetState = false;  // GetState fails
     bool open = false;
+    bool hungUp = false;        // the far end went away: HungUp says so while it is open
     LineState state;
     QByteArray incoming;  // queued for the program to read
     QByteArray written;   // everything the program wrote, in order
     int purges = 0;
     int opens = 0;
+    int tries = 0;  // opens asked for, refused ones too
   };
 
   // A port that opens under name (compared exactly).
@@ -49,6 +51,7 @@ class SimComm : public Comm {
   bool ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) override;
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
+  bool HungUp(PortHandle h) override;
   QStringList HardwarePorts() override { return Hardware; }
   QStringList ConfiguredPorts() override { return Configured; }
   QStringList ProbeCandidates() override { return Candidates; }

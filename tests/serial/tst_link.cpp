@@ -74,6 +74,7 @@ class TestLink : public QObject {
   void silentReceiverReported();
   void silenceNeverReportedWhenOff();
   void stopClosesAndForgetsHalfFrames();
+  void hungUpPortClosedAndOpenedAgainEachSecond();
   void leaseLendsThePortAndTakesItBack();
 };
 
@@ -329,6 +330,49 @@ void TestLink::stopClosesAndForgetsHalfFrames() {
   f.Link.Tick();
   f.Comm.Inject(kPort, reply);
   QCOMPARE(f.Link.Tick().levels, QList<int>{150});  // the old half frame spoils nothing
+}
+
+// The bridge ended: the port is closed at the next read turn, its name is
+// tried once a second while it cannot be opened, and once it opens the link
+// polls again, the silence count started afresh. A stop ends the tries.
+void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
+  LinkFixture f(true);
+  f.Target.intervalMs = 100;  // ten turns to the second
+  f.Start();
+  f.Link.Tick();
+  f.Port().hungUp = true;
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  QVERIFY(!f.Port().open);
+  QVERIFY(f.Link.Active());
+  QCOMPARE(f.Link.Lease(kPort), nullptr);  // still the running link's port
+
+  f.Port().hungUp = false;
+  f.Port().held = true;  // the name not there yet
+  const int tries = f.Port().tries;
+  for (int tick = 0; tick < 30; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  QCOMPARE(f.Port().tries, tries + 3);  // one try a second, none of them silence
+  QVERIFY(!f.Port().open);
+
+  f.Port().held = false;
+  f.Port().written.clear();
+  Outcome outcome = Outcome::Gone;
+  for (int tick = 0; tick < 10 && outcome == Outcome::Gone; ++tick) outcome = f.Link.Tick().outcome;
+  QCOMPARE(outcome, Outcome::Back);
+  QVERIFY(f.Port().open);
+  QCOMPARE(f.Port().written, f.Query());  // asked at once
+  QCOMPARE(f.Link.Unanswered(), 1);
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QCOMPARE(f.Link.Tick().levels, QList<int>{120});
+
+  f.Port().hungUp = true;
+  f.Link.Tick();
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  f.Link.Stop();
+  QVERIFY(!f.Link.Active());
+  const int opens = f.Port().opens;
+  QCOMPARE(f.Start(), Outcome::Started);  // a start on the same name needs no wait
+  QCOMPARE(f.Port().opens, opens + 1);
 }
 
 void TestLink::leaseLendsThePortAndTakesItBack() {
