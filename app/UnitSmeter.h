@@ -21,6 +21,7 @@
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
+#include "platform/app/RaiseChannel.h"
 #include "platform/app/Timer.h"
 #include "platform/comm/Comm.h"
 #include "platform/desktop/Desktop.h"
@@ -84,6 +85,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void KelButtonCloseClick();
   void KelButtonBackGroundClick();
   void KelButtonSetupClick();
+  // At a second start: the window restored, shown and raised, unfocused.
+  void ComeForward();
   // The error-box convention: lower the top-most windows, box, restore.
   void ShowError(const QString& text);
 
@@ -181,6 +184,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   settings::SettingsFile FSettingsFile;
   docking::Docking FDocking;
   std::unique_ptr<civ::PollingLink> FLink;  // the level source; its port list and the check
+  std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock
   bool FShownOnce = false;
   bool FClosed = false;
 };

@@ -45,6 +45,8 @@ QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
+std::optional<QString> SingleInstance::Folder(const Places& places) { return LockFolder(places); }
+
 SingleInstance::Places SingleInstance::FromEnvironment() {
   Places places;
   places.uid = ::geteuid();
@@ -61,7 +63,7 @@ SingleInstance::Places SingleInstance::FromEnvironment() {
 }
 
 SingleInstance::Result SingleInstance::Take(const QString& name, const Places& places, QString* why) {
-  const std::optional<QString> folder = LockFolder(places);
+  const std::optional<QString> folder = Folder(places);
   if (!folder) {
     *why = QStringLiteral("no private folder for the single-instance lock (XDG_RUNTIME_DIR, %1/nimbrel-%2, %3)")
                .arg(places.tmp)

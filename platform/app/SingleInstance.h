@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +25,11 @@ class SingleInstance {
     unsigned int uid = 0;  // whose folders they must be
   };
   static Places FromEnvironment();
+
+  // The folder the lock is kept in (the one of our own under /tmp made when
+  // missing); none when no folder can be trusted. The running meter's raise
+  // channel (RaiseChannel.h) is there too.
+  static std::optional<QString> Folder(const Places& places);
 
   // Takes the lock named name. First: this process holds it until it ends.
   // AlreadyRunning: another process holds it. Untrusted: no trustworthy place
