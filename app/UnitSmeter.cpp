@@ -28,7 +28,7 @@ TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolde
       FApplication(platform.Application),
       FComm(platform.Comm),
       FSettingsFile(settingsFolder),
-      FDocking(platform.Desktop) {
+      FDocking(platform.Desktop, docking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
   FApplication.RegisterForm(this);
   CreateControls();
   FormCreate();
