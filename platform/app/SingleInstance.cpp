@@ -47,6 +47,14 @@ QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 std::optional<QString> SingleInstance::Folder(const Places& places) { return LockFolder(places); }
 
+std::optional<QString> SingleInstance::RuntimeFallback() {
+  Places places;
+  places.uid = ::geteuid();
+  places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
+  places.tmp = QStringLiteral("/tmp");
+  return Folder(places);  // no cache folder: a bridge never looks there
+}
+
 SingleInstance::Places SingleInstance::FromEnvironment() {
   Places places;
   places.uid = ::geteuid();

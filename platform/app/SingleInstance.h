@@ -30,6 +30,11 @@ class SingleInstance {
   // missing); none when no folder can be trusted. The running meter's raise
   // channel (RaiseChannel.h) is there too.
   static std::optional<QString> Folder(const Places& places);
+  // The runtime folder of a session that names none (XDG_RUNTIME_DIR unset),
+  // as the lock chooses it: /run/user/<uid> when it is the user's alone, else
+  // the folder of our own under /tmp; none when neither can be trusted. The
+  // bridge nimbrel-cat chooses the same, so that the port list finds its links.
+  static std::optional<QString> RuntimeFallback();
 
   // Takes the lock named name. First: this process holds it until it ends.
   // AlreadyRunning: another process holds it. Untrusted: no trustworthy place

@@ -39,7 +39,7 @@ namespace platform {
 // The names under the runtime folder where the port list looks for links;
 // an empty name is not looked for.
 struct LinkNames {
-  QString folder;  // every link in it
+  QString folder;  // every link in it; a full path stands for itself
   QString link;    // this one, through RuntimeFile
 };
 

@@ -594,6 +594,11 @@ void TestPosixComm::linksToLivePtysOnly() {
   PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), names);
   for (const QString& link : noRuntimeFolder.LinkPorts())
     QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
+  // Without the runtime folder, the bridges' folder named by its full path
+  // (the private one a bridge then uses) is still looked at.
+  const LinkNames ownFolder{run + QStringLiteral("/nimbrel"), QString()};
+  PosixComm fallback(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), ownFolder);
+  QCOMPARE(fallback.LinkPorts(), QStringList{run + "/nimbrel/com5"});
 }
 
 // A bridges' folder filled with links: only so many are looked at.
@@ -603,7 +608,8 @@ void TestPosixComm::bridgeFolderLookedAtBounded() {
   Tree t;
   t.Folder(QStringLiteral("run/nimbrel"));
   for (int n = 0; n < 3000; ++n) t.Link(bridge.Path, QStringLiteral("run/nimbrel/com%1").arg(n));
-  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")));
+  PosixComm comm(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), t.Path(QStringLiteral("run")),
+                 LinkNames{QStringLiteral("nimbrel"), QString()});
   const QStringList links = comm.LinkPorts();
   QVERIFY(!links.isEmpty());
   QVERIFY2(links.size() <= 256, qPrintable(QString::number(links.size())));
