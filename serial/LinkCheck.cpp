@@ -19,12 +19,30 @@ bool LinkCheck::Begin() {
   return true;
 }
 
+void LinkCheck::AskMeter() {
+  const QByteArray query = MeterQuery(FTo, FFrom);
+  FMeter.Expect(FTo, FFrom);
+  FMeter.Sent(query);
+  FPort->Send(query);
+}
+
+LinkCheck::MeterVerdict LinkCheck::MeterTurn() {
+  ++FMeterTurn;
+  for (const char c : FPort->Receive()) {
+    const Heard heard = FMeter.Hear(static_cast<std::uint8_t>(c));
+    if (heard.kind == Heard::Level) return {Meter::Level, heard.level};
+    if (heard.kind == Heard::Refusal) return {Meter::Refused};
+  }
+  if (FMeterTurn >= kTurns) return {Meter::NoAnswer};
+  return {};
+}
+
 LinkCheck::Verdict LinkCheck::Turn() {
   ++FTurn;
   for (const char c : FPort->Receive()) {
     const std::optional<QByteArray> frame = FScanner.Push(static_cast<std::uint8_t>(c));
     if (!frame) continue;
-    Verdict verdict = Judge(*frame);
+    Verdict verdict = Judge(*frame, ModeQuery(FTo, FFrom), FTo, FFrom);
     if (verdict.answer == Answer::Waiting) continue;
     verdict.turn = FTurn;
     return verdict;
@@ -33,12 +51,17 @@ LinkCheck::Verdict LinkCheck::Turn() {
   return {Answer::Waiting, FTurn, 0};
 }
 
-LinkCheck::Verdict LinkCheck::Judge(const QByteArray& frame) {
+LinkCheck::Verdict LinkCheck::Judge(const QByteArray& frame, const QByteArray& query, std::uint8_t receiver,
+                                     std::uint8_t us) {
   const qsizetype start = FirstPreamble(frame);
   // No preamble, or a frame with no command byte: what follows may still be
   // the answer.
   if (start < 0 || frame.size() - start <= kPosCommand) return {};
-  const auto command = static_cast<std::uint8_t>(frame.at(start + kPosCommand));
+  const QByteArray own = frame.mid(start);
+  const auto to = static_cast<std::uint8_t>(own.at(kPosTo));
+  const auto from = static_cast<std::uint8_t>(own.at(kPosFrom));
+  if (own == query || to == kBroadcast || !ReplyAssembler::IsOurs(to, from, receiver, us)) return {};
+  const auto command = static_cast<std::uint8_t>(own.at(kPosCommand));
   if (command == kCmdReadMode) return {Answer::Ok, 0, command};
   return {Answer::WrongCommand, 0, command};
 }

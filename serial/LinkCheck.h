@@ -1,7 +1,9 @@
 // The CAT link check as one object: on the stopped link's port (leased for
 // as long as the check lives) it sets up the CAT line, sends one read-mode
-// query and then, turn by turn, says what came back. The texts, colours,
-// sleeps and the turns' pace are the dialog's.
+// query and then, turn by turn, says what came back. After an Ok it asks the
+// meter once as well, since a receiver may answer the mode query and still
+// refuse or ignore the meter's. The texts, colours, sleeps and the turns'
+// pace are the dialog's.
 #pragma once
 
 #include <QByteArray>
@@ -9,6 +11,7 @@
 #include <memory>
 
 #include "serial/CivScanner.h"
+#include "serial/ReplyAssembler.h"
 
 namespace civ {
 
@@ -16,7 +19,7 @@ class PortLease;
 
 class LinkCheck {
  public:
-  // The receiver gets this many turns to answer.
+  // The receiver gets this many turns to answer, and as many more for the meter.
   static constexpr int kTurns = 100;
 
   enum class Answer {
@@ -44,10 +47,23 @@ class LinkCheck {
   // One turn: what came since the last one, judged.
   Verdict Turn();
 
+  // What the meter query after an Ok came to.
+  enum class Meter { Waiting, Level, Refused, NoAnswer };
+  struct MeterVerdict {
+    Meter meter = Meter::Waiting;
+    int level = -1;  // for Level
+  };
+  // Sends one read-meter query; then each MeterTurn judges what came since.
+  void AskMeter();
+  MeterVerdict MeterTurn();
+
   // The check's acceptance of one scanned frame: from its first FE FE on, a
   // frame with a command byte decides (Ok for a mode answer, else
-  // WrongCommand); anything else is no answer (Waiting).
-  static Verdict Judge(const QByteArray& frame);
+  // WrongCommand). No answer (Waiting): anything shorter, the echo of the
+  // query sent, a transceive frame (to 00, which the receiver sends unasked)
+  // and a frame between other parties on the bus.
+  static Verdict Judge(const QByteArray& frame, const QByteArray& query = {}, std::uint8_t receiver = 0xE0,
+                       std::uint8_t us = 0xE1);
 
  private:
   std::unique_ptr<PortLease> FPort;
@@ -55,7 +71,9 @@ class LinkCheck {
   std::uint8_t FFrom;
   bool FSendQuery;
   CivScanner FScanner;
+  ReplyAssembler FMeter;
   int FTurn = 0;
+  int FMeterTurn = 0;
 };
 
 }  // namespace civ

@@ -60,8 +60,7 @@ PollingLink::Result PollingLink::Tick() {
     FGoneTurns = 0;
     return {Outcome::Gone, {}};
   }
-  const Drain drain = ReadReply();
-  return {Outcome::Read, drain.levels, drain.refused};
+  return ReadReply();
 }
 
 PollingLink::Result PollingLink::WhileGone() {
@@ -88,7 +87,8 @@ void PollingLink::SendMeterQuery() {
   if (FAwaiting && ++FWithheld < RetryTurns()) return;
   FWithheld = 0;
   FAwaiting = true;
-  // Whatever of an earlier query is still unsent goes: one query waits at most.
+  // Whatever of an earlier query the driver has not sent yet goes, so that
+  // none waits behind a line that does not move.
   FPort.PurgeTx(FPortHandle);
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
@@ -98,8 +98,8 @@ void PollingLink::SendMeterQuery() {
 // The query turns in a second: one every second tick.
 int PollingLink::RetryTurns() const { return std::max(1, 1000 / (2 * std::max(1, FTarget.intervalMs))); }
 
-PollingLink::Drain PollingLink::ReadReply() {
-  Drain drain;
+PollingLink::Result PollingLink::ReadReply() {
+  Result drain{Outcome::Read, {}};
   bool alive = false;
   bool gathering = false;
   for (int n = 0; n < kDrainLimit; ++n) {

@@ -85,18 +85,13 @@ class PollingLink : public serial::LevelSource {
  private:
   friend class PortLease;
 
-  struct Drain {
-    QList<int> levels;
-    bool refused = false;
-  };
-
   // Opens the target's port and sends the first query; false when it did not open.
   bool Open();
   Result WhileGone();
   // Ticks in a second at the target's interval.
   int TurnsPerSecond() const;
   void SendMeterQuery();
-  Drain ReadReply();
+  Result ReadReply();
   void Release();
   int RetryTurns() const;
 

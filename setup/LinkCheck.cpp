@@ -49,6 +49,29 @@ class TCheckRun {
   bool FHadFocus;
 };
 
+// After an Ok: one read-meter query, and a line saying what it came to.
+void TFormSetup::CheckMeter(civ::LinkCheck& check) {
+  check.AskMeter();
+  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+    FApplication.Sleep(kTurnMs);
+    FApplication.ProcessMessages();
+    const civ::LinkCheck::MeterVerdict verdict = check.MeterTurn();
+    switch (verdict.meter) {
+      case civ::LinkCheck::Meter::Level:
+        StaticTextTestMeter->setText(QStringLiteral("meter: level %1").arg(verdict.level));
+        return;
+      case civ::LinkCheck::Meter::Refused:
+        StaticTextTestMeter->setText(QStringLiteral("meter: refused (FA)"));
+        return;
+      case civ::LinkCheck::Meter::NoAnswer:
+        StaticTextTestMeter->setText(QStringLiteral("meter: no answer"));
+        return;
+      case civ::LinkCheck::Meter::Waiting:
+        break;
+    }
+  }
+}
+
 void TFormSetup::ButtonTestPerseusClick() {
   if (FCheckRunning) return;
   const TCheckRun run(*this);
@@ -74,6 +97,7 @@ void TFormSetup::ButtonTestPerseusClick() {
     switch (verdict.answer) {
       case civ::LinkCheck::Answer::Ok:
         SetStatus(QString::number(verdict.turn) + QStringLiteral(" - Ok"), kLime);
+        CheckMeter(*check);
         return;
       case civ::LinkCheck::Answer::WrongCommand:
         SetStatus(QStringLiteral("Reply Error: $") + HexByte(verdict.command), kYellow);

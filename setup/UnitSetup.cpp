@@ -210,6 +210,10 @@ void TFormSetup::CreateCatPage() {
   StaticTextTestPersus->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   StaticTextTestPersus->setAlignment(Qt::AlignCenter);
   StaticTextTestPersus->setAutoFillBackground(true);
+
+  // Below the box of the check, which has room for one short word only.
+  StaticTextTestMeter = MakeLabel(TabCAT, QStringLiteral("StaticTextTestMeter"), QRect(248, 78, 156, 17));
+  StaticTextTestMeter->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TFormSetup::CreateSystemPage() {
@@ -458,9 +462,12 @@ QString TFormSetup::StatusText() const { return StaticTextTestPersus->text(); }
 
 QColor TFormSetup::StatusColour() const { return StaticTextTestPersus->palette().color(QPalette::Window); }
 
+QString TFormSetup::MeterLineText() const { return StaticTextTestMeter->text(); }
+
 void TFormSetup::SetStatus(const QString& text, const QColor& colour) {
   QPalette colours = StaticTextTestPersus->palette();
   colours.setColor(QPalette::Window, colour);
   StaticTextTestPersus->setPalette(colours);
   StaticTextTestPersus->setText(text);
+  StaticTextTestMeter->clear();  // a new status starts afresh; the meter's line comes after an Ok
 }

@@ -64,6 +64,8 @@ class TFormSetup : public QDialog {
   // The status box of the link check: its text and background.
   QString StatusText() const;
   QColor StatusColour() const;
+  // The check's line on the meter query, under the status box.
+  QString MeterLineText() const;
   QColor ButtonFace() const { return FButtonFace; }
 
   // ---- Controls ----
@@ -95,6 +97,7 @@ class TFormSetup : public QDialog {
   QLineEdit* EditFromCatPer = nullptr;
   QPushButton* ButtonTestPerseus = nullptr;
   QLabel* StaticTextTestPersus = nullptr;
+  QLabel* StaticTextTestMeter = nullptr;  // our own addition: what the meter query came to
 
   TRadioGroup* RadioGroupBackGr = nullptr;
   TGroupBox* GroupBoxOffset = nullptr;
@@ -130,6 +133,7 @@ class TFormSetup : public QDialog {
   void ChooseFont();
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
+  void CheckMeter(civ::LinkCheck& check);
   void ShowShortVersion();
   // Clamps the field's text to range; the value it then holds.
   std::int32_t ClampInterval(TNumericEdit* field, settings::Range range);

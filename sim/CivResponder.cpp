@@ -81,6 +81,32 @@ std::optional<int> FilterWidthIndex(const VfoSetting& vfo) {
   return std::nullopt;
 }
 
+// Readings a transceiver gives that the stand-in never changes, as an
+// IC-7300 at its defaults answers them: what control programs ask at start
+// and again while they run. The request (command and sub-command) and what
+// follows it in the answer. Setting any of them is refused.
+struct FixedReading {
+  std::initializer_list<std::uint8_t> request;
+  std::initializer_list<std::uint8_t> value;
+};
+const FixedReading kFixedReadings[] = {
+    {{0x1C, 0x00}, {0x00}},        // transmitting: no
+    {{0x16, 0x02}, {0x00}},        // preamplifier off
+    {{0x11}, {0x00}},              // attenuator off
+    {{0x14, 0x02}, {0x02, 0x55}},  // RF gain at its top
+    {{0x14, 0x07}, {0x01, 0x28}},  // twin passband tuning, inner, centred
+    {{0x14, 0x08}, {0x01, 0x28}},  // and outer
+    {{0x14, 0x0A}, {0x01, 0x28}},  // RF power, half
+    {{0x1A, 0x06}, {0x00, 0x00}},  // data mode off
+};
+
+std::optional<QByteArray> Reading(std::uint8_t command, QByteArrayView data) {
+  const QByteArray request = Bytes({command}) + data.toByteArray();
+  for (const FixedReading& r : kFixedReadings)
+    if (request == Bytes(r.request)) return request + Bytes(r.value);
+  return std::nullopt;
+}
+
 // The highest width index 1A 03 takes in the mode: 10 kHz in AM, 3.6 kHz else.
 int HighestWidthIndex(Mode mode) { return mode == Mode::Am ? 49 : 40; }
 
@@ -258,6 +284,8 @@ CivResponder::Outcome CivResponder::Obey(std::uint8_t command, QByteArrayView da
       if (FConfig.model->vfoCommands) outcome = Transceiver(command, data);
       break;
     default:
+      if (!FConfig.model->vfoCommands) break;
+      if (const std::optional<QByteArray> reading = Reading(command, data)) outcome = {Verdict::Answered, *reading};
       break;
   }
   if (outcome.verdict != Verdict::Refused) ++FStats.commands;
@@ -283,6 +311,7 @@ CivResponder::Outcome CivResponder::Transceiver(std::uint8_t command, QByteArray
     FState.split = At(data, 0) == 1;
     return ack;
   }
+  if (const std::optional<QByteArray> reading = Reading(command, data)) return {Verdict::Answered, *reading};
   if (command == kCmdLevel) {
     if (data.isEmpty() || At(data, 0) != kSubKeySpeed) return refused;
     if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdLevel, kSubKeySpeed}) + civ::EncodeLevel(FState.keySpeed)};

@@ -240,8 +240,13 @@ void ReceiverWindow::Refresh() {
   QStringList line;
   if (cfg.echo) line << QStringLiteral("echo");
   if (cfg.silent) line << QStringLiteral("silent");
-  if (FReceiver.LineSettings().noiseSeed) line << QStringLiteral("stray bytes");
-  if (FReceiver.LineSettings().delayMs > 0) line << QStringLiteral("%1 ms delay").arg(FReceiver.LineSettings().delayMs);
+  if (cfg.refuseMeter) line << QStringLiteral("meter refused");
+  if (cfg.collisionEvery > 0) line << QStringLiteral("one reply in %1 jammed").arg(cfg.collisionEvery);
+  const Receiver::Line& settings = FReceiver.LineSettings();
+  if (settings.noiseSeed) line << QStringLiteral("stray bytes");
+  if (settings.delayMs > 0) line << QStringLiteral("%1 ms delay").arg(settings.delayMs);
+  if (settings.transceiveMs > 0) line << QStringLiteral("transceive every %1 ms").arg(settings.transceiveMs);
+  if (settings.foreignMs > 0) line << QStringLiteral("another radio every %1 ms").arg(settings.foreignMs);
   FSignal->setText(QStringLiteral("<table>") + Row(QStringLiteral("signal"), FReceiver.ModelDescription()) +
                    Row(QStringLiteral("line"), line.isEmpty() ? QStringLiteral("clean, no delay") : line.join(", ")) +
                    QStringLiteral("</table>"));
@@ -252,6 +257,7 @@ void ReceiverWindow::Refresh() {
                      Row(QStringLiteral("other commands"), QString::number(s.commands)) +
                      Row(QStringLiteral("refused (FA)"), QString::number(s.refused)) +
                      Row(QStringLiteral("ignored"), QString::number(s.ignored)) +
+                     Row(QStringLiteral("jammed"), QString::number(s.jammed)) +
                      Row(QStringLiteral("bytes received"), QString::number(s.bytesIn)) +
                      Row(QStringLiteral("replies sent"), QString::number(FReceiver.RepliesSent())) +
                      QStringLiteral("</table>"));

@@ -3,7 +3,9 @@
 // for an unopenable port, a missing and a silent receiver, the rest at home
 // while the receiver's window is gone, the close while polling, and the reply
 // lamp.
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 #include "app/ReplyLamp.h"
 #include "needle/NeedleMath.h"
@@ -238,18 +240,28 @@ void TestMeterLink::closeWhileRunningClosesPortFirst() {
 
 void TestMeterLink::lampLightsWhileRepliesArrive_data() {
   QTest::addColumn<QByteArray>("arriving");
-  QTest::addColumn<bool>("lit");
-  QTest::newRow("meter replies") << Reply(0x00, 0x00) << true;
-  QTest::newRow("nothing: a silent receiver") << QByteArray() << false;
-  QTest::newRow("only the echo of our query") << civ::MeterQuery(0xE0, 0xE1) << false;
-  QTest::newRow("another command's frame") << civ::ModeQuery(0xE1, 0xE0) << false;
+  QTest::addColumn<int>("state");
+  QTest::addColumn<QString>("tip");
+  const int lit = int(TReplyLamp::State::Lit), refused = int(TReplyLamp::State::Refused),
+            silent = int(TReplyLamp::State::Silent);
+  QTest::newRow("meter replies") << Reply(0x00, 0x00) << lit << "Meter replies arrive";
+  QTest::newRow("nothing: a silent receiver") << QByteArray() << silent << "No meter reply in the last second";
+  QTest::newRow("only the echo of our query") << civ::MeterQuery(0xE0, 0xE1) << silent
+                                              << "No meter reply in the last second";
+  QTest::newRow("another command's frame") << civ::ModeQuery(0xE1, 0xE0) << silent
+                                           << "No meter reply in the last second";
+  QTest::newRow("the meter query refused") << QByteArray::fromHex("FEFEE1E0FAFD") << refused
+                                           << "The receiver refuses the meter query (FA)";
+  QTest::newRow("another radio's refusal") << QByteArray::fromHex("FEFE7E7CFAFD") << silent
+                                           << "No meter reply in the last second";
 }
 
 // A reply of level 0 and no reply at all put the needle at the same place;
 // the lamp tells them apart, and goes dark within a second of the last reply.
 void TestMeterLink::lampLightsWhileRepliesArrive() {
   QFETCH(QByteArray, arriving);
-  QFETCH(bool, lit);
+  QFETCH(int, state);
+  QFETCH(QString, tip);
   LinkFixture f;
   TFormSmeter& m = *f.Meter;
   m.KelButtonSynchClick();
@@ -257,8 +269,15 @@ void TestMeterLink::lampLightsWhileRepliesArrive() {
   m.Timer_CAT.Fire();  // sends
   f.Comm.Inject(kPort, arriving);
   m.Timer_CAT.Fire();  // reads
-  QCOMPARE(m.ReplyLamp->Lit(), lit);
-  QTRY_VERIFY_WITH_TIMEOUT(!m.ReplyLamp->Lit(), 1000);
+  QCOMPARE(int(m.ReplyLamp->Shown()), state);
+  QCOMPARE(m.ReplyLamp->toolTip(), tip);
+  // The lamp lets the mouse through to the face; the face's tip is the lamp's.
+  const QPoint onLamp = m.ReplyLamp->geometry().center();
+  QHelpEvent help(QEvent::ToolTip, onLamp, m.mapToGlobal(onLamp));
+  QVERIFY(QCoreApplication::sendEvent(&m, &help));
+  QCOMPARE(QToolTip::text(), tip);
+  QToolTip::hideText();
+  QTRY_COMPARE_WITH_TIMEOUT(m.ReplyLamp->Shown(), TReplyLamp::State::Silent, 1000);
 }
 
 QTEST_MAIN(TestMeterLink)

@@ -1,10 +1,10 @@
 // The reply rules of the link, written out again from their statement and not
 // from the link's code, for the fuzzer to compare the two: bytes gather in a
 // buffer until an end byte; a buffer that starts FE FE, holds 15 02 at
-// positions 5 and 6 and is addressed to the template's controller (E1) or to
-// all (00), or comes from its receiver (E0), or is the query itself (E0 from
-// E1), gives a level; the buffer is emptied at every end byte and at every
-// jam byte (FC), and a run of more than 256 bytes without one is dropped.
+// positions 5 and 6 and is addressed to us (E1) or to all (00), or comes from
+// the receiver (E0), or is to the receiver from us, gives a level; the buffer
+// is emptied at every end byte and by a jammer byte (FC), which is not kept,
+// and a run of more than 256 bytes without an end is dropped.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +39,8 @@ class TReplyOracle {
  private:
   static constexpr std::uint8_t kEnd = 0xFD;
   static constexpr std::uint8_t kJam = 0xFC;
+  static constexpr int kReceiver = 0xE0;
+  static constexpr int kUs = 0xE1;
   static constexpr int kLargestDigitPair = 0x99;
 
   // At(1) is the first byte, as the rules count.
@@ -50,9 +52,8 @@ class TReplyOracle {
     const std::size_t n = FBuffer.size();
     if (n < 7 || At(1) != 0xFE || At(2) != 0xFE || At(5) != 0x15 || At(6) != 0x02 || At(n) != kEnd)
       return std::nullopt;
-    const int to = At(3);
-    const int from = At(4);
-    if (to != 0xE1 && to != 0x00 && from != 0xE0 && !(to == 0xE0 && from == 0xE1)) return std::nullopt;
+    const int to = At(3), from = At(4);
+    if (to != kUs && to != 0x00 && from != kReceiver && !(to == kReceiver && from == kUs)) return std::nullopt;
     const int first = At(7);
     if (first > kLargestDigitPair) return std::nullopt;  // the echo of a query ends here
     if (n < 8) return std::nullopt;  // cannot happen: position 7 is no end byte

@@ -4,8 +4,8 @@
 // buffer never holds more than its bound and the same bytes as the rules say;
 // a level comes exactly for the frames that the reply rules accept, with the
 // level they give, as an independent reading of the rules (ReplyOracle.h)
-// computes it; one drain never reads more than its share; every byte resets
-// the count of unanswered queries.
+// computes it; one drain never reads more than its share; a drain with a byte
+// that no echo of our query holds resets the count of unanswered queries.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +68,8 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
                    "the link did not start");
   comm.Inject(kPort, input);
   QList<int> seen;
+  const QByteArray query = civ::MeterQuery(0xE0, 0xE1);
+  qsizetype offset = 0;
   do {
     link.Tick();  // sends
     port.written.clear();
@@ -76,8 +78,11 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
     fuzzing::Require(read.outcome == civ::PollingLink::Outcome::Read, "the ticks did not alternate");
     fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, civ::PollingLink::kDrainLimit),
                      "a drain read other than all it may");
-    // Not every byte: the echo of the link's own query is no answer.
-    fuzzing::Require(read.levels.isEmpty() || link.Unanswered() == 0, "a reply did not reset the count");
+    const qsizetype drained = queued - port.incoming.size();
+    const QByteArray chunk = input.mid(offset, drained);
+    offset += drained;
+    const bool notEcho = std::any_of(chunk.begin(), chunk.end(), [&](char c) { return !query.contains(c); });
+    fuzzing::Require(!notEcho || link.Unanswered() == 0, "a byte of no echo did not reset the count");
     seen += read.levels;
   } while (!port.incoming.isEmpty());
   fuzzing::Require(seen == levels, "the link gave other levels than the assembler");

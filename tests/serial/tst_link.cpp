@@ -59,6 +59,8 @@ class TestLink : public QObject {
   void assemblerLevels_data();
   void assemblerLevels();
   void assemblerStaysBounded();
+  void heardOnTheBus_data();
+  void heardOnTheBus();
   void scannerCutsAtEveryEndByte_data();
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
@@ -114,6 +116,53 @@ void TestLink::assemblerStaysBounded() {
     QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
   }
   QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
+}
+
+void TestLink::heardOnTheBus_data() {
+  QTest::addColumn<QList<QByteArray>>("chunks");  // hex, as they arrive
+  QTest::addColumn<QString>("heard");             // every frame or drop, in order
+  using C = QList<QByteArray>;
+  // Receiver E0, meter E1; the query just sent is FE FE E0 E1 15 02 FD.
+  QTest::newRow("a reply") << C{"FEFEE1E015020123FD"} << "level 123";
+  QTest::newRow("the echo, then the reply") << C{"FEFEE0E11502FD", "FEFEE1E015020123FD"} << "echo level 123";
+  QTest::newRow("echo and reply split anyhow") << C{"FEFEE0E1", "1502FDFEFEE1", "E015020123FD"} << "echo level 123";
+  QTest::newRow("a reply cut by a collision, then whole")
+      << C{"FEFEE1E0150201FCFCFC", "FEFEE1E015020120FD"} << "drop drop drop level 120";
+  QTest::newRow("a jam between the echo and the reply")
+      << C{"FEFEE0E11502FD FC FEFEE1E015020120FD"} << "echo drop level 120";
+  QTest::newRow("another radio to another controller") << C{"FEFE7E7C15020020FD"} << "other";
+  QTest::newRow("our receiver to another controller") << C{"FEFE7EE015020060FD"} << "level 60";
+  QTest::newRow("to all") << C{"FEFE00E015020050FD"} << "level 50";
+  QTest::newRow("addresses unswapped, as some stand-ins reply") << C{"FEFEE0E115020070FD"} << "level 70";
+  QTest::newRow("a refusal") << C{"FEFEE1E0FAFD"} << "refusal";
+  QTest::newRow("another radio's refusal") << C{"FEFE7E7CFAFD"} << "other";
+  QTest::newRow("a transceive frame, then the reply") << C{"FEFE00E0000000200700FD FEFEE1E015020001FD"}
+                                                      << "other level 1";
+  QTest::newRow("noise inside the frame") << C{"00FEFEE1E015020123FD"} << "other";
+  QTest::newRow("another controller's query") << C{"FEFEE0E21502FD"} << "other";
+}
+
+void TestLink::heardOnTheBus() {
+  QFETCH(QList<QByteArray>, chunks);
+  QFETCH(QString, heard);
+  civ::ReplyAssembler assembler;
+  assembler.Expect(0xE0, 0xE1);
+  assembler.Sent(civ::MeterQuery(0xE0, 0xE1));
+  QStringList seen;
+  for (const QByteArray& chunk : chunks)
+    for (const char c : QByteArray::fromHex(chunk)) {
+      const civ::Heard h = assembler.Hear(static_cast<std::uint8_t>(c));
+      switch (h.kind) {
+        case civ::Heard::Gathering: break;
+        case civ::Heard::Level: seen << QStringLiteral("level %1").arg(h.level); break;
+        case civ::Heard::Refusal: seen << QStringLiteral("refusal"); break;
+        case civ::Heard::Echo: seen << QStringLiteral("echo"); break;
+        case civ::Heard::Other: seen << QStringLiteral("other"); break;
+        case civ::Heard::Dropped: seen << QStringLiteral("drop"); break;
+      }
+    }
+  QCOMPARE(seen.join(' '), heard);
+  QVERIFY(assembler.Buffer().isEmpty());
 }
 
 void TestLink::scannerCutsAtEveryEndByte_data() {

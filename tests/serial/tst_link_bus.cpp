@@ -3,6 +3,7 @@
 // every byte, collisions, another radio's replies, a refused meter query),
 // and the meter polls it through termios on the offscreen platform.
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -113,8 +114,10 @@ class TestLinkBus : public QObject {
   void refusedMeterQueryShowsOnTheLamp();
 };
 
-// The bus echoes every query while the radio is off: after about 600
-// queries the meter says the receiver does not reply.
+// The bus echoes every query while the radio is off: after 600 unanswered
+// query turns (each 2 ticks of 5 ms, so 6 s at the least) the meter says the
+// receiver does not reply. Meanwhile one query a second went out, the echo
+// of each no answer.
 void TestLinkBus::echoOfASilentRadioIsNoReply() {
   BusMeter m({"CheckPerseus=1;", "TimerInterval=5;"});
   const QString log = m.Dir.filePath(QStringLiteral("traffic.log"));
@@ -122,15 +125,19 @@ void TestLinkBus::echoOfASilentRadioIsNoReply() {
   QVERIFY2(sim.WaitReady(), "nimbrel-sim did not put its link in place");
   m.Desktop.Add(QStringLiteral("Perseus"), QRect(0, 0, 400, 300));
   m.Meter->ShowMainForm();
+  QElapsedTimer clock;
+  clock.start();
   m.Meter->KelButtonSynchClick();
   QVERIFY(m.Errors.isEmpty());
   QTRY_VERIFY_WITH_TIMEOUT(!m.Errors.isEmpty(), kWatchdogBoundMs);
+  const qint64 seconds = clock.elapsed() / 1000;
   QCOMPARE(m.Errors, QStringList{QStringLiteral("Perseus not reply on serial port ") + m.Link()});
+  QVERIFY2(seconds >= 6, qPrintable(QString::number(seconds)));
   m.Meter->KelButtonSynchOnClick();
   QFile traffic(log);
   QVERIFY(traffic.open(QIODevice::ReadOnly));
   const qsizetype queries = traffic.readAll().count("in  FE FE E0 E1 15 02 FD");
-  QVERIFY2(queries > 550 && queries < 700, qPrintable(QString::number(queries)));
+  QVERIFY2(queries >= 1 && queries <= seconds + 2, qPrintable(QString::number(queries)));
 }
 
 void TestLinkBus::needleSteadyOnABusWithFaults_data() {

@@ -83,6 +83,8 @@ class TestLinkCheck : public QObject {
  private slots:
   void outcomes_data();
   void outcomes();
+  void meterLine_data();
+  void meterLine();
   void waitingTurnsCountAndBlink();
   void configuresTheLineAndSendsTheModeQuery();
   void queryFollowsTheAddressTexts();
@@ -104,8 +106,17 @@ void TestLinkCheck::outcomes_data() {
   QTest::newRow("reply in turn 3") << Script{{3, kReply}} << "3 - Ok" << kLime << 3;
   QTest::newRow("reply split over turns 2 and 3")
       << Script{{2, kReply.left(4)}, {3, kReply.mid(4)}} << "3 - Ok" << kLime << 3;
+  // The bus's echo of the query, a transceive frame and a frame between other
+  // parties are no answer: the reply after them is.
   QTest::newRow("echo of the query first")
-      << Script{{1, Bytes({0xFE, 0xFE, 0xE0, 0xE1, 0x04, 0xFD})}, {2, kReply}} << "1 - Ok" << kLime << 1;
+      << Script{{1, Bytes({0xFE, 0xFE, 0xE0, 0xE1, 0x04, 0xFD})}, {2, kReply}} << "2 - Ok" << kLime << 2;
+  QTest::newRow("only the echo of the query: a radio that is off")
+      << Script{{1, Bytes({0xFE, 0xFE, 0xE0, 0xE1, 0x04, 0xFD})}} << "Error" << kRed << 100;
+  QTest::newRow("a transceive frame just before the reply")
+      << Script{{2, Bytes({0xFE, 0xFE, 0x00, 0xE0, 0x00, 0x00, 0x00, 0x20, 0x07, 0x00, 0xFD}) + kReply}} << "2 - Ok"
+      << kLime << 2;
+  QTest::newRow("another radio answering another controller first")
+      << Script{{1, Bytes({0xFE, 0xFE, 0x7E, 0x7C, 0x04, 0x02, 0x01, 0xFD})}, {3, kReply}} << "3 - Ok" << kLime << 3;
   QTest::newRow("a 00 byte ahead") << Script{{3, Bytes({0x00}) + kReply}} << "3 - Ok" << kLime << 3;
   QTest::newRow("negative acknowledgement")
       << Script{{2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})}} << "Reply Error: $FA" << kYellow << 2;
@@ -133,9 +144,42 @@ void TestLinkCheck::outcomes() {
   f.Run(script);
   QCOMPARE(f.D().StatusText(), status);
   QCOMPARE(f.D().StatusColour(), colour);
-  QCOMPARE(f.Sleeps, QList<int>(turns, 25));
+  // After an Ok the meter query gets its turns too; here it has no answer.
+  const bool ok = colour == kLime;
+  QCOMPARE(f.Sleeps, QList<int>(turns + (ok ? civ::LinkCheck::kTurns : 0), 25));
+  QCOMPARE(f.D().MeterLineText(), ok ? QStringLiteral("meter: no answer") : QString());
   f.VerifyReleased();
   QVERIFY(f.Errors.isEmpty());
+}
+
+void TestLinkCheck::meterLine_data() {
+  QTest::addColumn<Script>("script");  // the mode reply comes in turn 1
+  QTest::addColumn<QString>("line");
+  const QByteArray meterReply = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x23, 0xFD});
+  const QByteArray echo = civ::MeterQuery(0xE0, 0xE1);
+  QTest::newRow("a level") << Script{{1, kReply}, {3, meterReply}} << "meter: level 123";
+  QTest::newRow("refused") << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})}}
+                           << "meter: refused (FA)";
+  QTest::newRow("the echo, then a level") << Script{{1, kReply}, {2, echo}, {4, meterReply}} << "meter: level 123";
+  QTest::newRow("only the echo") << Script{{1, kReply}, {2, echo}} << "meter: no answer";
+  QTest::newRow("another radio's level only")
+      << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0x7E, 0x7C, 0x15, 0x02, 0x00, 0x20, 0xFD})}} << "meter: no answer";
+  QTest::newRow("a jammed reply, then the whole one")
+      << Script{{1, kReply}, {2, meterReply.left(7) + Bytes({0xFC, 0xFC, 0xFC})}, {3, meterReply}}
+      << "meter: level 123";
+}
+
+void TestLinkCheck::meterLine() {
+  QFETCH(Script, script);
+  QFETCH(QString, line);
+  CheckFixture f;
+  f.Run(script);
+  QCOMPARE(f.D().StatusText(), QStringLiteral("1 - Ok"));
+  QCOMPARE(f.D().MeterLineText(), line);
+  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
+  f.VerifyReleased();
+  f.Setup->ComboBoxPerseusChange();  // a new port: no old line under the box
+  QCOMPARE(f.D().MeterLineText(), QString());
 }
 
 void TestLinkCheck::waitingTurnsCountAndBlink() {
@@ -166,7 +210,8 @@ void TestLinkCheck::configuresTheLineAndSendsTheModeQuery() {
   QCOMPARE(f.Port().state.StopBits, std::uint8_t(0));
   QCOMPARE(f.Port().purges, 1);
   QCOMPARE(writtenBeforeFirstTurn, civ::ModeQuery(0xE0, 0xE1));
-  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1));
+  // and after the Ok one meter query
+  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
 }
 
 void TestLinkCheck::queryFollowsTheAddressTexts() {
@@ -247,7 +292,7 @@ void TestLinkCheck::secondPressWhileRunningStartsNothing() {
   QVERIFY(disabledMeanwhile);
   QCOMPARE(f.Port().opens, 1);
   QCOMPARE(f.D().StatusText(), QStringLiteral("3 - Ok"));
-  QCOMPARE(f.Sleeps.size(), 3);
+  QCOMPARE(f.Sleeps.size(), 3 + civ::LinkCheck::kTurns);  // and the meter's turns
   f.VerifyReleased();
 }
 

@@ -85,16 +85,27 @@ void TestLinkCheckPty::checkAgainstTheSim_data() {
   QTest::addColumn<QStringList>("options");
   QTest::addColumn<QString>("status");  // a pattern
   QTest::addColumn<QColor>("colour");
-  QTest::newRow("answering") << QStringList{"--level", "120"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
-  QTest::newRow("echoing the query first") << QStringList{"--echo"} << "^[1-9][0-9]? - Ok$" << QColor(0, 255, 0);
-  QTest::newRow("addressed elsewhere: silence") << QStringList{"--address", "70"} << "^Error$" << QColor(255, 0, 0);
-  QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << QColor(255, 0, 0);
+  QTest::addColumn<QString>("meterLine");
+  const QString ok = QStringLiteral("^[1-9][0-9]? - Ok$");
+  const QColor lime(0, 255, 0), red(255, 0, 0);
+  QTest::newRow("answering") << QStringList{"--level", "120"} << ok << lime << "meter: level 120";
+  QTest::newRow("echoing the query first") << QStringList{"--echo", "--level", "7"} << ok << lime << "meter: level 7";
+  QTest::newRow("addressed elsewhere: silence") << QStringList{"--address", "70"} << "^Error$" << red << "";
+  QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << red << "";
+  QTest::newRow("the bus's echo of a radio that is off") << QStringList{"--bus-echo", "--silent"} << "^Error$" << red
+                                                          << "";
+  QTest::newRow("its frequency sent unasked before each reply")
+      << QStringList{"--transceive", "10", "--delay", "60", "--level", "30"} << ok << lime << "meter: level 30";
+  QTest::newRow("refusing the meter query") << QStringList{"--refuse-meter"} << ok << lime << "meter: refused (FA)";
+  QTest::newRow("the meter's reply lost in a collision")
+      << QStringList{"--collisions", "2"} << ok << lime << "meter: no answer";
 }
 
 void TestLinkCheckPty::checkAgainstTheSim() {
   QFETCH(QStringList, options);
   QFETCH(QString, status);
   QFETCH(QColor, colour);
+  QFETCH(QString, meterLine);
   PtyMeter m;
   Sim sim(m.Link(), options);
   QVERIFY2(sim.WaitReady(), "nimbrel-sim did not put its link in place");
@@ -104,6 +115,7 @@ void TestLinkCheckPty::checkAgainstTheSim() {
     m.Setup->ButtonTestPerseusClick();
     QVERIFY2(QRegularExpression(status).match(m.Setup->StatusText()).hasMatch(), qPrintable(m.Setup->StatusText()));
     QCOMPARE(m.Setup->StatusColour(), colour);
+    QCOMPARE(m.Setup->MeterLineText(), meterLine);
     QVERIFY(m.Errors.isEmpty());
   }
 }

@@ -100,7 +100,8 @@ void TestSetupFakeMeter::checkRunsOnTheShownPort() {
   };
   f.Dialog.ButtonTestPerseusClick();
   QCOMPARE(f.Meter.Calls, QStringList{"check " + kPort});
-  QCOMPARE(f.Meter.Comm.Find(kPort)->written, civ::ModeQuery(0xE0, 0xE1));
+  // After the Ok the meter is asked once too.
+  QCOMPARE(f.Meter.Comm.Find(kPort)->written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
   QCOMPARE(f.Dialog.StatusText(), QStringLiteral("3 - Ok"));
   QVERIFY(!f.Meter.Comm.Find(kPort)->open);  // the lease ended with the check
   QVERIFY(f.Errors.isEmpty());

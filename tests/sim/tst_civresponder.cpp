@@ -175,7 +175,7 @@ void TestCivResponder::commands_data() {
   QTest::newRow("an IC-R75 knows no 25 and 26")
       << "icr75" << Reads("FEFE5AE0 2500 FD FEFE5AE0 2600 FD FEFE5AE0 1900 FD")
       << Hex("FEFEE05AFAFD FEFEE05AFAFD FEFEE05A 1900 5A FD");
-  QTest::newRow("an unknown command") << plain << Reads("FEFEE0E0 1C00 FD") << Hex("FEFEE0E0FAFD");
+  QTest::newRow("an unknown command") << plain << Reads("FEFEE0E0 1E00 FD") << Hex("FEFEE0E0FAFD");
 
   // What control programs ask a transceiver at start, as an IC-7300 answers.
   const QString ic7300 = QStringLiteral("ic7300");
@@ -204,9 +204,14 @@ void TestCivResponder::commands_data() {
   QTest::newRow("no dual watch, satellite mode, main or sub band")
       << ic7300 << Reads("FEFE94E0 1659 FD FEFE94E0 165A FD FEFE94E0 07D0 FD FEFE94E0 07D2 FD")
       << Hex("FEFEE094FAFD FEFEE094FAFD FEFEE094FAFD FEFEE094FAFD");
+  QTest::newRow("readings it never changes")
+      << ic7300 << Reads("FEFE94E0 1C00 FD FEFE94E0 11 FD FEFE94E0 1402 FD FEFE94E0 1A06 FD")
+      << Hex("FEFEE094 1C00 00 FD FEFEE094 11 00 FD FEFEE094 1402 0255 FD FEFEE094 1A06 0000 FD");
+  QTest::newRow("which are not set")
+      << ic7300 << Reads("FEFE94E0 1C00 01 FD FEFE94E0 1402 0100 FD") << Hex("FEFEE094FAFD FEFEE094FAFD");
   QTest::newRow("a receiver has no split, keyer or these widths")
-      << "icr8600" << Reads("FEFE96E0 0F FD FEFE96E0 140C FD FEFE96E0 1A03 FD")
-      << Hex("FEFEE096FAFD FEFEE096FAFD FEFEE096FAFD");
+      << "icr8600" << Reads("FEFE96E0 0F FD FEFE96E0 140C FD FEFE96E0 1A03 FD FEFE96E0 1C00 FD")
+      << Hex("FEFEE096FAFD FEFEE096FAFD FEFEE096FAFD FEFEE096FAFD");
 }
 
 void TestCivResponder::commands() {
@@ -220,7 +225,7 @@ void TestCivResponder::commands() {
 void TestCivResponder::heardFramesAreJudged() {
   CivResponder responder({0xE0, false, false});
   QList<CivResponder::Heard> heard = responder.Feed(Hex("FEFEE0E003FD"), [] { return 0; }).heard;
-  heard += responder.Feed(Hex("FEFEE0E0030000200700FD FEFE70E003FD FEFEE0E0 05 0040071400 FD FEFEE0E01C00FD FEFEE0FD"),
+  heard += responder.Feed(Hex("FEFEE0E0030000200700FD FEFE70E003FD FEFEE0E0 05 0040071400 FD FEFEE0E01E00FD FEFEE0FD"),
                           [] { return 0; })
                .heard;
   QList<sim::Verdict> verdicts;
@@ -286,6 +291,8 @@ void TestCivResponder::streamCutIntoFrames_data() {
   QTest::newRow("three preamble bytes") << QList<QByteArray>{Hex("FEFEFEE0E11502FD")} << 1;
   QTest::newRow("a lone FE is noise") << QList<QByteArray>{Hex("FE00FEFEE0E11502FD")} << 1;
   QTest::newRow("cut short, then a fresh preamble") << QList<QByteArray>{Hex("FEFEE0E115FEFEE0E11502FD")} << 1;
+  QTest::newRow("cut short by a jam, then whole") << QList<QByteArray>{Hex("FEFEE0E11502FCFCFCFEFEE0E11502FD")} << 1;
+  QTest::newRow("a jam just before the end byte") << QList<QByteArray>{Hex("FEFEE0E11502FCFD")} << 0;
   QTest::newRow("two frames in one read") << QList<QByteArray>{Hex("FEFEE0E11502FDFEFEE0E104FD")} << 2;
   QTest::newRow("end byte with no frame") << QList<QByteArray>{Hex("FDFDFD")} << 0;
 }
