@@ -22,7 +22,10 @@ PollingLink::Result PollingLink::Start() {
 }
 
 bool PollingLink::Open() {
-  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return false;
+  platform::PortHandle fresh = platform::kInvalidPort;
+  if (!FPort.OpenPort(FTarget.port, fresh)) return false;
+  FPort.ClosePort(FPortHandle);  // a dead port held until now
+  FPortHandle = fresh;
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
@@ -53,9 +56,11 @@ PollingLink::Result PollingLink::Tick() {
   }
   FPollPhase = 0;
   if (FPort.PortGone(FPortHandle)) {
-    // Nothing comes on a dead port again: closed at once, its name is what
-    // the tries open, once the bridge has made it anew.
-    Release();
+    // Nothing comes on a dead port again, but it is held until its name
+    // opens again: while it is open the kernel gives its terminal number to
+    // no other program, so that a link left behind can name only the new
+    // pty its bridge makes, never another program's.
+    FReply.Clear();
     FGone = true;
     FGoneTurns = 0;
     return {Outcome::Gone, {}};

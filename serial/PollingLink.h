@@ -2,9 +2,9 @@
 // port's handle, the reply assembler, the poll phase and the count of
 // unanswered queries. A start opens and sets up the port and sends the first
 // query; each tick then either sends the next read-meter query or drains what
-// came back, alternately. A port whose far end hung up (the bridge ended) is
-// closed, and its name opened again each second until it is back. Stopped, it
-// lends its port to the link check.
+// came back, alternately. Once a port's far end hung up (the bridge ended),
+// its name is opened again each second until it is back, the dead port held
+// until then. Stopped, it lends its port to the link check.
 //
 // Only what the receiver sends is a sign of life, not the bus's echo of our
 // own query. While the line is silent one query waits unanswered and the next
@@ -105,7 +105,7 @@ class PollingLink : public serial::LevelSource {
   bool FAwaiting = false;  // the last query sent has had no sign of life back
   int FWithheld = 0;       // query turns skipped since
   bool FActive = false;
-  bool FGone = false;     // active, with the port closed after a hang-up
+  bool FGone = false;     // active, holding a port whose far end hung up
   int FGoneTurns = 0;     // ticks since the last try to open it again
 };
 

@@ -16,6 +16,15 @@ void SimComm::Inject(const QString& name, const QByteArray& bytes) {
   if (Port* p = Find(name)) p->incoming += bytes;
 }
 
+void SimComm::Renew(const QString& name) {
+  Port* p = Find(name);
+  if (!p) return;
+  for (auto it = FOpen.begin(); it != FOpen.end(); ++it)
+    if (it.value() == name) it.value().clear();  // no port has the empty name
+  p->open = false;
+  p->hungUp = false;
+}
+
 SimComm::Port* SimComm::ByHandle(PortHandle h) {
   auto it = FOpen.find(h);
   return it == FOpen.end() ? nullptr : Find(it.value());

@@ -30,6 +30,12 @@ class SimComm : public Comm {
   // A port that opens under name (compared exactly).
   Port& AddPort(const QString& name);
   Port* Find(const QString& name);
+  // The name now stands for a new device, as when a bridge makes its pty
+  // anew: handles still open on the old one reach nothing, and the name
+  // opens afresh.
+  void Renew(const QString& name);
+  // Handles open now, on any port or on a renewed one's old device.
+  int OpenHandles() const { return static_cast<int>(FOpen.size()); }
   // Bytes arrive on the port, queued for reading.
   void Inject(const QString& name, const QByteArray& bytes);
   // Called after each write, so that a test can play the peer.

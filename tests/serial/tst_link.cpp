@@ -381,9 +381,11 @@ void TestLink::stopClosesAndForgetsHalfFrames() {
   QCOMPARE(f.Link.Tick().levels, QList<int>{150});  // the old half frame spoils nothing
 }
 
-// The bridge ended: the port is closed at the next read turn, its name is
-// tried once a second while it cannot be opened, and once it opens the link
-// polls again, the silence count started afresh. A stop ends the tries.
+// The bridge ended: at the next read turn the link finds the port hung up,
+// holds it (its terminal number then goes to no other program) and tries
+// its name once a second; once the name stands for a new port, the link
+// lets the dead one go and polls the new one, the silence count started
+// afresh. A stop ends the tries and closes the dead port.
 void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
   LinkFixture f(true);
   f.Target.intervalMs = 100;  // ten turns to the second
@@ -391,23 +393,21 @@ void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
   f.Link.Tick();
   f.Port().hungUp = true;
   QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
-  QVERIFY(!f.Port().open);
   QVERIFY(f.Link.Active());
+  QCOMPARE(f.Comm.OpenHandles(), 1);  // the dead port, held
   QCOMPARE(f.Link.Lease(kPort), nullptr);  // still the running link's port
 
-  f.Port().hungUp = false;
-  f.Port().held = true;  // the name not there yet
   const int tries = f.Port().tries;
   for (int tick = 0; tick < 30; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
   QCOMPARE(f.Port().tries, tries + 3);  // one try a second, none of them silence
-  QVERIFY(!f.Port().open);
 
-  f.Port().held = false;
+  f.Comm.Renew(kPort);  // the bridge made its pty anew
   f.Port().written.clear();
   Outcome outcome = Outcome::Gone;
   for (int tick = 0; tick < 10 && outcome == Outcome::Gone; ++tick) outcome = f.Link.Tick().outcome;
   QCOMPARE(outcome, Outcome::Back);
   QVERIFY(f.Port().open);
+  QCOMPARE(f.Comm.OpenHandles(), 1);  // the dead one let go
   QCOMPARE(f.Port().written, f.Query());  // asked at once
   QCOMPARE(f.Link.Unanswered(), 1);
   f.Link.Tick();
@@ -419,9 +419,7 @@ void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
   QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
   f.Link.Stop();
   QVERIFY(!f.Link.Active());
-  const int opens = f.Port().opens;
-  QCOMPARE(f.Start(), Outcome::Started);  // a start on the same name needs no wait
-  QCOMPARE(f.Port().opens, opens + 1);
+  QCOMPARE(f.Comm.OpenHandles(), 0);
 }
 
 void TestLink::leaseLendsThePortAndTakesItBack() {

@@ -111,7 +111,7 @@ void TestSetupFakeMeter::checkOnAPortThatWillNotOpen() {
   Fixture f;
   f.Dialog.ComboBoxPerseus->setCurrentText(QStringLiteral("ttyNone"));
   f.Dialog.ButtonTestPerseusClick();
-  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\r")});
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Impossible to open serial port: ttyNone\n\rttyNone: no such device")});
   QVERIFY(f.Dialog.ButtonTestPerseus->isEnabled());
 }
 
