@@ -22,6 +22,7 @@ TSettingsWatch::TSettingsWatch(const QString& path, Known known, Changed changed
 
 bool TSettingsWatch::Arm() {
   const QString folder = QFileInfo(FPath).absolutePath();
+  const bool wasArmed = FWatcher.directories().contains(folder);
   // A watch follows what it watches: a folder renamed away takes it along,
   // and the folder made under the old name is another one.
   const platform::FileStamp now = platform::StampOf(folder);
@@ -30,8 +31,9 @@ bool TSettingsWatch::Arm() {
     if (!watched.isEmpty()) FWatcher.removePaths(watched);
     FFolder = now;
   }
+  const bool renewed = FWatcher.directories().isEmpty();
   // The parent tells when a folder of the name comes back.
-  const QString parent = QFileInfo(folder).absolutePath();
+  const QString parent = Parent();
   if (parent != folder && !FWatcher.directories().contains(parent) && QFileInfo(parent).isDir())
     FWatcher.addPath(parent);
   if (!FWatcher.directories().contains(folder) && QFileInfo(folder).isDir()) FWatcher.addPath(folder);
@@ -42,12 +44,16 @@ bool TSettingsWatch::Arm() {
     FRearm.stop();
   else if (!FRearm.isActive())
     FRearm.start();
-  return armed;
+  return armed && (!wasArmed || renewed);
 }
 
-void TSettingsWatch::Noticed() {
-  Arm();
-  FSettle.start();  // an editor's save may take several steps
+QString TSettingsWatch::Parent() const { return QFileInfo(QFileInfo(FPath).absolutePath()).absolutePath(); }
+
+void TSettingsWatch::Noticed(const QString& path) {
+  const bool newlyArmed = Arm();
+  // The parent's other traffic is no change of ours: only the settings
+  // folder coming back there is.
+  if (path != Parent() || newlyArmed) FSettle.start();  // an editor's save may take several steps
 }
 
 void TSettingsWatch::Rearm() {

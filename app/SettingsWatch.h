@@ -41,10 +41,12 @@ class TSettingsWatch : public QObject {
   static constexpr int kRearmMs = 500;
 
  private:
-  void Noticed();
+  void Noticed(const QString& path);
   void Look();
-  // Watches the folder and the file where they are there; true when the folder is watched.
+  // Watches the folder, its parent and the file where they are there; true
+  // when the folder is watched now and was not before (or was another one).
   bool Arm();
+  QString Parent() const;
   void Rearm();
 
   QString FPath;

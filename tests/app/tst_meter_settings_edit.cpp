@@ -78,6 +78,7 @@ class TestMeterSettingsEdit : public QObject {
   void watchComesBackWithTheFolder_data();
   void watchComesBackWithTheFolder();
   void otherFilesCostNoReads();
+  void busyParentFolderDelaysNoEdit();
   void missingFileHasOneBox();
 };
 
@@ -231,6 +232,29 @@ void TestMeterSettingsEdit::otherFilesCostNoReads() {
   f.WriteFile(kConfigFile, WithLine(TemplateSettings(), "OffsetTop=400;"));
   QTRY_COMPARE_WITH_TIMEOUT(f.Meter->Settings().FOffsetTop, 400, kTakenUpMs);
   QCOMPARE(watch->Reads(), 1);
+}
+
+// The folder above the settings folder busy all the time (/tmp, the home
+// folder): an edit is still taken up after the settling moment.
+void TestMeterSettingsEdit::busyParentFolderDelaysNoEdit() {
+  MeterFixture f(QByteArray(), false);
+  f.SettingsFolder = f.Dir.filePath("settings");
+  QVERIFY(QDir(f.Dir.path()).mkdir("settings"));
+  f.WriteFile("settings/" + kConfigFile, TemplateSettings());
+  f.Create();
+  f.Meter->LoadConfig();
+  int n = 0;
+  QTimer busy;
+  busy.setInterval(TSettingsWatch::kSettleMs / 4);
+  connect(&busy, &QTimer::timeout, [&] {  // files made and removed, as in /tmp
+    f.WriteFile(QStringLiteral("other-%1").arg(n), "traffic");
+    if (n > 0) QFile::remove(f.Dir.filePath(QStringLiteral("other-%1").arg(n - 1)));
+    ++n;
+  });
+  busy.start();
+  QTest::qWait(TSettingsWatch::kSettleMs);
+  f.WriteFile("settings/" + kConfigFile, WithLine(TemplateSettings(), "OffsetTop=400;"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.Meter->Settings().FOffsetTop, 400, kTakenUpMs);
 }
 
 // The file removed and put back three times, with real boxes: never more
