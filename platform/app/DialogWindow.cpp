@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/app/Application.h"
+#include "platform/app/FrameExtents.h"
 
 namespace platform {
 
@@ -71,8 +72,8 @@ class PurposeEnd : public QObject {
 };
 
 // Centres the window's frame on the screen: at its show, with the frame the
-// window manager will add not yet known, and once more when it is, unless
-// someone else has moved the window meanwhile. Positions are set for the
+// window manager will add not yet known, and once more when it is; after
+// that, a move is someone else's (the user's) and stays. Positions are set for the
 // client area, whose place needs no knowledge of the frame to be exact.
 class ScreenCentring : public QObject {
  public:
@@ -101,8 +102,13 @@ class ScreenCentring : public QObject {
         break;
       // Which of these comes first once the window manager has framed the
       // window depends on the window manager: the first paint does come.
-      case QEvent::Move:
       case QEvent::Resize:
+        // The box's layout may still size it after it was centred with its
+        // frame: centred again, unless someone has moved it since.
+        if (FDone && FWindow->geometry().topLeft() == FPlaced) Centre();
+        Follow();
+        break;
+      case QEvent::Move:
       case QEvent::Paint:
       case QEvent::WindowActivate:
         Follow();
@@ -116,28 +122,39 @@ class ScreenCentring : public QObject {
  private:
   void Follow() {
     if (!FWindow || FDone || !FWindow->isVisible()) return;
-    // Moved by someone else (the user, a window manager's rule): leave it.
-    if (FWindow->geometry().topLeft() != FPlaced) {
-      FDone = true;
-    } else {
-      FDone = FWindow->frameGeometry().size() != FWindow->size();
-      Centre();
-    }
+    // Until the window manager has framed the window nobody else can have
+    // moved it (there is no frame to drag), and the window manager's own
+    // configure events while it frames the window may report the client
+    // offset by the frame: centre again, wherever it seems to be. Once the
+    // frame is known the window is centred with it, and then left alone.
+    FDone = !Frame().isNull();
+    Centre();
     if (FDone) FLookAgain.stop();
+  }
+
+  // The window manager's frame around the window: its own word where it
+  // gives one, else Qt's; empty while there is none yet.
+  QMargins Frame() const {
+    if (const std::optional<QMargins> frame = WindowManagerFrame(FWindow)) return *frame;
+    const QRect client = FWindow->geometry();
+    const QRect frame = FWindow->frameGeometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
   }
 
   void Centre() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!FWindow || !screen) return;
     const QRect client = FWindow->geometry();
-    const QRect frame = FWindow->frameGeometry();
+    const QRect frame = client.marginsAdded(Frame());
     const QPoint frameCorner = screen->geometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
     FPlaced = frameCorner + (client.topLeft() - frame.topLeft());
     if (client.topLeft() != FPlaced) FWindow->setGeometry(QRect(FPlaced, client.size()));
   }
 
   static constexpr int kLookAgainMs = 50;
-  static constexpr int kLooks = 40;  // two seconds
+  // Ten seconds: a busy machine may take that long to map and frame a window.
+  static constexpr int kLooks = 200;
 
   QPointer<QWidget> FWindow;
   QTimer FLookAgain;
