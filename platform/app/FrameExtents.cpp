@@ -29,9 +29,10 @@ constexpr std::uint32_t kWidestFrame = 1000;
 }  // namespace
 
 std::optional<QMargins> WindowManagerFrame(const QWidget* window) {
-  const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  if (!x11 || !window || !window->internalWinId()) return std::nullopt;
-  xcb_connection_t* connection = x11->connection();
+  if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb")) return std::nullopt;
+  const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (!connection || !window || !window->internalWinId()) return std::nullopt;
   static const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
   if (extents == XCB_ATOM_NONE) return std::nullopt;
   const xcb_get_property_cookie_t cookie = xcb_get_property(
