@@ -11,6 +11,8 @@ QString TipFor(TReplyLamp::State state) {
   switch (state) {
     case TReplyLamp::State::Lit: return QStringLiteral("Meter replies arrive");
     case TReplyLamp::State::Refused: return QStringLiteral("The receiver refuses the meter query (FA)");
+    case TReplyLamp::State::PortGone:
+      return QStringLiteral("The CAT port is gone (its bridge ended): it is opened again once it is back");
     case TReplyLamp::State::Silent: break;
   }
   return QStringLiteral("No meter reply in the last second");
@@ -34,8 +36,18 @@ void TReplyLamp::ReplyArrived() { Show(State::Lit); }
 
 void TReplyLamp::RefusalArrived() { Show(State::Refused); }
 
+void TReplyLamp::PortGone() {
+  FHold.stop();
+  Show(State::PortGone);
+}
+
+void TReplyLamp::Clear() {
+  FHold.stop();
+  Show(State::Silent);
+}
+
 void TReplyLamp::Show(State state) {
-  if (state != State::Silent) FHold.start();
+  if (state == State::Lit || state == State::Refused) FHold.start();
   if (state == FShown) return;  // repainted only when it changes
   const bool wasLit = Lit();
   FShown = state;
@@ -67,6 +79,10 @@ void TReplyLamp::paintEvent(QPaintEvent*) {
     case State::Refused:
       glass.setColorAt(0, QColor(255, 190, 180));
       glass.setColorAt(1, QColor(210, 30, 30));
+      break;
+    case State::PortGone:
+      glass.setColorAt(0, QColor(255, 205, 90));
+      glass.setColorAt(1, QColor(225, 120, 0));
       break;
     case State::Silent:
       glass.setColorAt(0, QColor(70, 90, 70));

@@ -1,7 +1,8 @@
 // The reply lamp printed on the meter's face: lit while the receiver's meter
 // replies arrive, red while the receiver refuses the meter query (FA), dark
 // within a second of the last of either: silent. Without it a link that gets
-// no answers would look like a needle resting on S0. Its tooltip says which.
+// no answers would look like a needle resting on S0. Orange while the port is
+// gone (the bridge ended) and the link waits for it. Its tooltip says which.
 #pragma once
 
 #include <QTimer>
@@ -18,11 +19,14 @@ class TReplyLamp : public QWidget {
   static constexpr int kHoldMs = 800;
   static constexpr int kSize = 10;
 
-  enum class State { Silent, Lit, Refused };
+  enum class State { Silent, Lit, Refused, PortGone };
 
   explicit TReplyLamp(QWidget* parent);
   void ReplyArrived();
   void RefusalArrived();
+  // The port went away: shown until Clear, whatever the hold.
+  void PortGone();
+  void Clear();
   State Shown() const { return FShown; }
   bool Lit() const { return Shown() == State::Lit; }
   // Told when the lamp lights up or stops being lit.

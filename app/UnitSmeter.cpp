@@ -32,7 +32,7 @@ TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolde
       FApplication(platform.Application),
       FComm(platform.Comm),
       FSettingsFile(settingsFolder),
-      FDocking(platform.Desktop) {
+      FDocking(platform.Desktop, docking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
   FApplication.RegisterForm(this);
   CreateControls();
   FormCreate();
@@ -186,8 +186,20 @@ void TFormSmeter::ApplyMeterSize() {
 void TFormSmeter::FormCreate() {
   using Instance = platform::SingleInstance;
   QString why;
-  const Instance::Result instance = Instance::Take(kInstanceName, Instance::FromEnvironment(), &why);
-  if (instance == Instance::Result::AlreadyRunning) FApplication.Terminate();
+  const Instance::Places places = Instance::FromEnvironment();
+  const Instance::Result instance = Instance::Take(kInstanceName, places, &why);
+  // Beside the lock; none when the lock has no folder (then the program ends).
+  const std::optional<QString> folder = Instance::Folder(places);
+  const QString raisePath = folder ? *folder + u'/' + kInstanceName + QStringLiteral(".raise") : QString();
+  if (instance == Instance::Result::AlreadyRunning) {
+    // Never a silent end: the user asked for a meter and gets the one there.
+    std::fputs(platform::RaiseChannel::Ask(raisePath) ? "nimbrel: a meter already runs: it was brought forward\n"
+                                                      : "nimbrel: a meter already runs\n",
+               stderr);
+    FApplication.Terminate();
+  }
+  if (instance == Instance::Result::First)
+    FRaiseChannel = std::make_unique<platform::RaiseChannel>(raisePath, [this] { ComeForward(); });
   // Never a second meter for want of a lock: it ends as a second instance does, saying why.
   if (instance == Instance::Result::Untrusted) {
     std::fprintf(stderr, "nimbrel: %s\n", qPrintable(why));
@@ -212,6 +224,16 @@ void TFormSmeter::FormCreate() {
 
   // The file is read now and parsed at show; until then the defaults hold.
   ReadConfigFile();
+}
+
+// A second start asked for the meter: back from minimized or hidden and above
+// the other windows, without the keyboard focus, which stays where it is
+// (with the receiver, as after every button of the meter).
+void TFormSmeter::ComeForward() {
+  if (!ShownOnce() || FClosed) return;  // on its way up, or down: nothing to bring
+  FApplication.Restore();
+  platform::ShowWithoutActivating(this);
+  raise();
 }
 
 void TFormSmeter::FormShow() {

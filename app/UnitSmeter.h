@@ -24,6 +24,7 @@
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
+#include "platform/app/RaiseChannel.h"
 #include "platform/app/Timer.h"
 #include "platform/comm/Comm.h"
 #include "platform/desktop/Desktop.h"
@@ -89,6 +90,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void KelButtonCloseClick();
   void KelButtonBackGroundClick();
   void KelButtonSetupClick();
+  // At a second start: the window restored, shown and raised, unfocused.
+  void ComeForward();
   // The error-box convention: lower the top-most windows, box, restore.
   void ShowError(const QString& text);
 
@@ -224,6 +227,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::unique_ptr<civ::PollingLink> FLink;  // the CAT source; its port list and the check
   std::unique_ptr<sources::NetworkSource> FNetwork;  // rigctld's or Gqrx's
   serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
+  std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock
   bool FShownOnce = false;
   bool FClosed = false;
   int FExitCode = 0;  // the program's exit status once Close ends it

@@ -44,8 +44,19 @@ void TFormSmeter::Timer_CATTimer() {
       Timer_Lock.SetEnabled(lockWasOn);
       return;
     }
+    case serial::LevelSource::Outcome::Back:
+      ReplyLamp->Clear();
+      return;
+    case serial::LevelSource::Outcome::Gone:
+      if (FSource == FLink.get()) {
+        // The CAT port hung up (its bridge ended): until it is back the
+        // needle rests and the lamp says why.
+        SetNeedle(0);
+        ReplyLamp->PortGone();
+        return;
+      }
+      [[fallthrough]];  // a server: the source reconnects by itself, the lamp dark meanwhile
     case serial::LevelSource::Outcome::Refused:  // a server's error line: shown as the receiver's refusal
-    case serial::LevelSource::Outcome::Gone:     // the source reconnects by itself
     default:
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
@@ -114,6 +125,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   Timer_CAT.SetEnabled(false);
   SetNeedle(0);
   Source().Stop();
+  ReplyLamp->Clear();
   ShowCommandBar();
   ActivateReceiver();
 }

@@ -12,12 +12,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/UnitSmeter.h"
 #include "platform/app/Application.h"
 #include "platform/app/QuitSignals.h"
 #include "platform/app/RatioBound.h"
+#include "platform/app/SingleInstance.h"
 #include "platform/comm/PosixComm.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
@@ -94,8 +96,12 @@ int main(int argc, char* argv[]) {
   application.SetMainFormOnTaskBar(true);
   application.SetTitle(QStringLiteral("Nimbrel"));
 
-  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                           civ::ProductLinks());
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  platform::LinkNames links = civ::ProductLinks();
+  // Where a bridge started in a session without the variable puts its ends.
+  if (runtime.isEmpty())
+    if (const std::optional<QString> own = platform::SingleInstance::RuntimeFallback()) links.folder = *own + u'/' + links.folder;
+  platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), runtime, links);
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;

@@ -20,9 +20,11 @@ class LevelSource {
     Sent,             // a request went out (or was counted, on a dead line)
     Read,             // what had come back was taken in: levels, oldest first
     Refused,          // replies came back, but none was a level (an error report)
-    Gone,             // the source's far end is away: the request was counted,
-                      // and the source tries again by itself
     ReceiverSilent,   // the requests went unanswered for too long
+    Gone,             // the far end is away (the CAT port hung up, the server went):
+                      // the source tries it again by itself each second; every tick
+                      // until then
+    Back,             // the line is there again: open, and the first request is out
   };
   // The window's tick handler takes every outcome it has no case for as an
   // ordinary tick (timer off, levels, timer on): a new one (a refusal, a

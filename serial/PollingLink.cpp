@@ -16,8 +16,16 @@ PollingLink::PollingLink(platform::Comm& comm, std::function<bool()> receiverMis
 PollingLink::~PollingLink() = default;
 
 PollingLink::Result PollingLink::Start() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
-  if (!FPort.OpenPort(FTarget.port, FPortHandle)) return {Outcome::OpenFailed, {}, {}};
+  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
+  if (!Open()) return {Outcome::OpenFailed, {}};
+  return {Outcome::Started, {}};
+}
+
+bool PollingLink::Open() {
+  platform::PortHandle fresh = platform::kInvalidPort;
+  if (!FPort.OpenPort(FTarget.port, fresh)) return false;
+  FPort.ClosePort(FPortHandle);  // a dead port held until now
+  FPortHandle = fresh;
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
   FActive = true;
@@ -26,8 +34,9 @@ PollingLink::Result PollingLink::Start() {
   FReply.Expect(FTarget.to, FTarget.from);
   FPort.PurgeTx(FPortHandle);
   FPollPhase = 0;
+  FGone = false;
   SendMeterQuery();
-  return {Outcome::Started, {}, {}};
+  return true;
 }
 
 PollingLink::Result PollingLink::Tick() {
@@ -35,6 +44,7 @@ PollingLink::Result PollingLink::Tick() {
     FAwaiting = false;  // once it is back, ask at once
     return {Outcome::ReceiverMissing, {}};
   }
+  if (FGone) return WhileGone();
   if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
     FUnanswered = 0;
     return {Outcome::ReceiverSilent, {}, {}};
@@ -45,11 +55,31 @@ PollingLink::Result PollingLink::Tick() {
     return {Outcome::Sent, {}, {}};
   }
   FPollPhase = 0;
+  if (FPort.PortGone(FPortHandle)) {
+    // Nothing comes on a dead port again, but it is held until its name
+    // opens again: while it is open the kernel gives its terminal number to
+    // no other program, so that a link left behind can name only the new
+    // pty its bridge makes, never another program's.
+    FReply.Clear();
+    FGone = true;
+    FGoneTurns = 0;
+    return {Outcome::Gone, {}};
+  }
   return ReadReply();
 }
 
+PollingLink::Result PollingLink::WhileGone() {
+  if (++FGoneTurns < TurnsPerSecond()) return {Outcome::Gone, {}};
+  FGoneTurns = 0;
+  if (!Open()) return {Outcome::Gone, {}};
+  return {Outcome::Back, {}};
+}
+
+int PollingLink::TurnsPerSecond() const { return std::max(1, 1000 / std::max(1, FTarget.intervalMs)); }
+
 void PollingLink::Stop() {
   FActive = false;
+  FGone = false;
   FPort.PurgeTx(FPortHandle);
   Release();
 }

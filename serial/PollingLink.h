@@ -2,7 +2,9 @@
 // port's handle, the reply assembler, the poll phase and the count of
 // unanswered queries. A start opens and sets up the port and sends the first
 // query; each tick then either sends the next read-meter query or drains what
-// came back, alternately. Stopped, it lends its port to the link check.
+// came back, alternately. Once a port's far end hung up (the bridge ended),
+// its name is opened again each second until it is back, the dead port held
+// until then. Stopped, it lends its port to the link check.
 //
 // Only what the receiver sends is a sign of life, not the bus's echo of our
 // own query. While the line is silent one query waits unanswered and the next
@@ -88,6 +90,11 @@ class PollingLink : public serial::LevelSource {
  private:
   friend class PortLease;
 
+  // Opens the target's port and sends the first query; false when it did not open.
+  bool Open();
+  Result WhileGone();
+  // Ticks in a second at the target's interval.
+  int TurnsPerSecond() const;
   void SendMeterQuery();
   Result ReadReply();
   void Release();
@@ -103,6 +110,8 @@ class PollingLink : public serial::LevelSource {
   bool FAwaiting = false;  // the last query sent has had no sign of life back
   int FWithheld = 0;       // query turns skipped since
   bool FActive = false;
+  bool FGone = false;     // active, holding a port whose far end hung up
+  int FGoneTurns = 0;     // ticks since the last try to open it again
 };
 
 // The port of a stopped link, lent out; closed again when the lease goes.

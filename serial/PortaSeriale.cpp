@@ -172,6 +172,8 @@ std::uint8_t TPortaSeriale::ReceiveByte(PortHandle handle, bool& ok) {
   return IoBuffer[0];
 }
 
+bool TPortaSeriale::PortGone(PortHandle handle) { return IsOpenHandle(handle) && FComm.HungUp(handle); }
+
 std::uint32_t TPortaSeriale::ClearErrors(PortHandle handle) {
   std::uint32_t errors = 0;
   std::uint32_t queued = 0;

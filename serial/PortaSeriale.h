@@ -66,6 +66,8 @@ class TPortaSeriale {
   QByteArray ReceiveText(platform::PortHandle handle);
   std::uint8_t ReceiveByte(platform::PortHandle handle, bool& ok);
   std::uint32_t ClearErrors(platform::PortHandle handle);
+  // The open port's device went away (its far end hung up).
+  bool PortGone(platform::PortHandle handle);
 
   // Case-insensitive order, then a stable sort by length: COM2 before COM10.
   static void SortPorts(QStringList& ports);

@@ -31,6 +31,6 @@ class MeterAccess {
   // A link check on the port named, to and from the addresses of the
   // settings; none when the port does not open.
   virtual std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) = 0;
-  // The open-failure box for a check on name that did not open.
+  // The open-failure box for a check of name that did not open.
   virtual QString OpenFailedText(const QString& name) const = 0;
 };

@@ -35,8 +35,15 @@ Placement Docking::Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool s
     return {Placement::Home, kHome};
   }
   FReceiverCorner = {rect->left(), rect->top()};
-  if (FDesktop.IsMinimized(receiver)) return {Placement::Minimized, FReceiverCorner};
-  return {Placement::At, Docked(FReceiverCorner, offsetTop, offsetLeft, scrollOffset, scrolled)};
+  if (FDesktop.IsMinimized(receiver) || AtWindowsMinimizedPlace(FReceiverCorner))
+    return {Placement::Minimized, FReceiverCorner};
+  const Position docked = Docked(FReceiverCorner, offsetTop, offsetLeft, scrollOffset, scrolled);
+  if (!FMeter) return {Placement::At, docked};
+  std::vector<Area> screens;
+  for (const QRect& screen : FDesktop.Screens())
+    screens.push_back({screen.left(), screen.top(), screen.width(), screen.height()});
+  const Area window{rect->left(), rect->top(), rect->width(), rect->height()};
+  return {Placement::At, InReach(docked, *FMeter, screens, window)};
 }
 
 platform::WindowId Docking::FindReceiverWindow(const QString& title) {

@@ -26,7 +26,10 @@ struct Placement {
 
 class Docking {
  public:
-  explicit Docking(platform::Desktop& desktop) : FDesktop(desktop) {}
+  // With the meter's shape, a place on the receiver is kept within reach of
+  // the screens (InReach); without it, it is where the offsets say.
+  explicit Docking(platform::Desktop& desktop, std::optional<MeterShape> meter = std::nullopt)
+      : FDesktop(desktop), FMeter(meter) {}
 
   // The receiver window's title for the placement and the hand-back (the
   // ReceiverTitle setting): matched as the desktop's find matches it, or, when
@@ -35,7 +38,8 @@ class Docking {
   const QString& ReceiverTitle() const { return FTitle; }
 
   // Where the meter goes for the receiver's window as it is now, at the
-  // offsets from its outer corner, raised by the slide when scrolled.
+  // offsets from its outer corner, raised by the slide when scrolled. A
+  // receiver parked at the Windows minimized place counts as minimized.
   Placement Place(std::int32_t offsetTop, std::int32_t offsetLeft, bool scrolled,
                   std::int32_t scrollOffset = kScrollOffset);
   // The receiver window's corner at the last placement: home when there was
@@ -61,6 +65,7 @@ class Docking {
 
   platform::Desktop& FDesktop;
   QString FTitle = kReceiverTitle;
+  std::optional<MeterShape> FMeter;
   Position FReceiverCorner{20, 20};
   std::optional<Presence> FPresence;  // the presence test's last answer
 };

@@ -45,6 +45,16 @@ QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace
 
+std::optional<QString> SingleInstance::Folder(const Places& places) { return LockFolder(places); }
+
+std::optional<QString> SingleInstance::RuntimeFallback() {
+  Places places;
+  places.uid = ::geteuid();
+  places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
+  places.tmp = QStringLiteral("/tmp");
+  return Folder(places);  // no cache folder: a bridge never looks there
+}
+
 SingleInstance::Places SingleInstance::FromEnvironment() {
   Places places;
   places.uid = ::geteuid();
@@ -61,7 +71,7 @@ SingleInstance::Places SingleInstance::FromEnvironment() {
 }
 
 SingleInstance::Result SingleInstance::Take(const QString& name, const Places& places, QString* why) {
-  const std::optional<QString> folder = LockFolder(places);
+  const std::optional<QString> folder = Folder(places);
   if (!folder) {
     *why = QStringLiteral("no private folder for the single-instance lock (XDG_RUNTIME_DIR, %1/nimbrel-%2, %3)")
                .arg(places.tmp)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace platform {
 
@@ -24,6 +25,16 @@ class SingleInstance {
     unsigned int uid = 0;  // whose folders they must be
   };
   static Places FromEnvironment();
+
+  // The folder the lock is kept in (the one of our own under /tmp made when
+  // missing); none when no folder can be trusted. The running meter's raise
+  // channel (RaiseChannel.h) is there too.
+  static std::optional<QString> Folder(const Places& places);
+  // The runtime folder of a session that names none (XDG_RUNTIME_DIR unset),
+  // as the lock chooses it: /run/user/<uid> when it is the user's alone, else
+  // the folder of our own under /tmp; none when neither can be trusted. The
+  // bridge nimbrel-cat chooses the same, so that the port list finds its links.
+  static std::optional<QString> RuntimeFallback();
 
   // Takes the lock named name. First: this process holds it until it ends.
   // AlreadyRunning: another process holds it. Untrusted: no trustworthy place

@@ -62,6 +62,10 @@ class Comm {
   // Both return the number of bytes moved, or -1 on failure. Never block.
   virtual long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) = 0;
   virtual long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) = 0;
+  // Whether the device went away under the open port (the far end of a pty
+  // closed, a device that reads only errors): nothing comes on it again, and
+  // only a new open of its name can bring the line back.
+  virtual bool HungUp(PortHandle h) = 0;
 
   // The three sources of port names, tried in turn by the port object.
   virtual QStringList HardwarePorts() = 0;    // ports with hardware behind them

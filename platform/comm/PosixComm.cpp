@@ -1,6 +1,7 @@
 #include "platform/comm/PosixComm.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/major.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -230,6 +231,17 @@ long PosixComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
   const ssize_t got = ::read(fd, buffer, size);
   if (got >= 0) return static_cast<long>(got);
   return WouldBlock(errno) ? 0 : -1;
+}
+
+bool PosixComm::HungUp(PortHandle h) {
+  const int fd = Descriptor(h);
+  if (fd < 0) return false;
+  // A look without waiting: a pty whose other side closed reports a hang-up
+  // (and reads EIO); the line set up with CLOCAL, a serial port reports none
+  // for its modem lines.
+  pollfd look{fd, POLLIN, 0};
+  if (::poll(&look, 1, 0) != 1) return false;
+  return (look.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 long PosixComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {

@@ -39,7 +39,7 @@ namespace platform {
 // The names under the runtime folder where the port list looks for links;
 // an empty name is not looked for.
 struct LinkNames {
-  QString folder;  // every link in it
+  QString folder;  // every link in it; a full path stands for itself
   QString link;    // this one, through RuntimeFile
 };
 
@@ -68,6 +68,7 @@ class PosixComm : public Comm {
   bool PurgeTx(PortHandle h) override;
   bool ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) override;
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
+  bool HungUp(PortHandle h) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
   QStringList HardwarePorts() override;
   QStringList ConfiguredPorts() override;

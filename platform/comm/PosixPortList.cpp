@@ -102,8 +102,10 @@ QString RuntimeFile(const QString& name) { return RuntimeFile(qEnvironmentVariab
 
 QStringList PosixComm::LinkPorts() {
   QStringList candidates;
-  if (!FRuntimeDir.isEmpty() && !FLinks.folder.isEmpty()) {
-    QDirIterator bridges(FRuntimeDir + u'/' + FLinks.folder, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+  const bool ownPath = QDir::isAbsolutePath(FLinks.folder);
+  if ((ownPath || !FRuntimeDir.isEmpty()) && !FLinks.folder.isEmpty()) {
+    QDirIterator bridges(ownPath ? FLinks.folder : FRuntimeDir + u'/' + FLinks.folder,
+                         QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     while (bridges.hasNext() && candidates.size() < kBridgeLinksLooked) candidates << bridges.next();
   }
   if (!FLinks.link.isEmpty()) candidates << RuntimeFile(FRuntimeDir, ::getuid(), FLinks.link);

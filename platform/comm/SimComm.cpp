@@ -16,6 +16,15 @@ void SimComm::Inject(const QString& name, const QByteArray& bytes) {
   if (Port* p = Find(name)) p->incoming += bytes;
 }
 
+void SimComm::Renew(const QString& name) {
+  Port* p = Find(name);
+  if (!p) return;
+  for (auto it = FOpen.begin(); it != FOpen.end(); ++it)
+    if (it.value() == name) it.value().clear();  // no port has the empty name
+  p->open = false;
+  p->hungUp = false;
+}
+
 SimComm::Port* SimComm::ByHandle(PortHandle h) {
   auto it = FOpen.find(h);
   return it == FOpen.end() ? nullptr : Find(it.value());
@@ -24,6 +33,7 @@ SimComm::Port* SimComm::ByHandle(PortHandle h) {
 PortHandle SimComm::Open(const QString& name) {
   Port* p = Find(name);
   FLastError = {};
+  if (p) ++p->tries;
   if (!p || p->held || p->open) {
     FLastError = {p ? OpenFailure::Busy : OpenFailure::NoSuchPort, name};
     return kInvalidPort;
@@ -79,6 +89,11 @@ long SimComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
   if (n > 0) std::memcpy(buffer, p->incoming.constData(), static_cast<std::size_t>(n));
   p->incoming.remove(0, n);
   return static_cast<long>(n);
+}
+
+bool SimComm::HungUp(PortHandle h) {
+  const Port* p = ByHandle(h);
+  return p && p->hungUp;
 }
 
 long SimComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {

@@ -18,16 +18,24 @@ class SimComm : public Comm {
     bool refuseState = false;   // SetState fails
     bool failGetState = false;  // GetState fails
     bool open = false;
+    bool hungUp = false;        // the far end went away: HungUp says so while it is open
     LineState state;
     QByteArray incoming;  // queued for the program to read
     QByteArray written;   // everything the program wrote, in order
     int purges = 0;
     int opens = 0;
+    int tries = 0;  // opens asked for, refused ones too
   };
 
   // A port that opens under name (compared exactly).
   Port& AddPort(const QString& name);
   Port* Find(const QString& name);
+  // The name now stands for a new device, as when a bridge makes its pty
+  // anew: handles still open on the old one reach nothing, and the name
+  // opens afresh.
+  void Renew(const QString& name);
+  // Handles open now, on any port or on a renewed one's old device.
+  int OpenHandles() const { return static_cast<int>(FOpen.size()); }
   // Bytes arrive on the port, queued for reading.
   void Inject(const QString& name, const QByteArray& bytes);
   // Called after each write, so that a test can play the peer.
@@ -49,6 +57,7 @@ class SimComm : public Comm {
   bool ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) override;
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
+  bool HungUp(PortHandle h) override;
   QStringList HardwarePorts() override { return Hardware; }
   QStringList ConfiguredPorts() override { return Configured; }
   QStringList ProbeCandidates() override { return Candidates; }

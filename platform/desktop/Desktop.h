@@ -46,6 +46,8 @@ class Desktop {
   virtual WindowId ForegroundWindow() = 0;
   virtual OwnerId WindowOwner(WindowId w) = 0;
   virtual void Activate(WindowId w) = 0;
+  // The screens' rectangles, in the same logical pixels; none when unknown.
+  virtual std::vector<QRect> Screens() { return {}; }
 
  private:
   std::uint64_t FUnknownGeneration = 0;

@@ -25,6 +25,7 @@ class SimDesktop : public Desktop {
   void SetForeground(WindowId w) { FForeground = w; }
 
   QList<Window> Windows;  // topmost first
+  std::vector<QRect> ScreenRects;  // none unless a test sets them
   int Activations = 0;    // calls of Activate that named a window
 
   WindowId FindWindow(const QString& title) override;
@@ -34,6 +35,7 @@ class SimDesktop : public Desktop {
   WindowId ForegroundWindow() override;
   OwnerId WindowOwner(WindowId w) override;
   void Activate(WindowId w) override;
+  std::vector<QRect> Screens() override { return ScreenRects; }
 
  private:
   WindowId FNextId = 0x1000;

@@ -198,6 +198,13 @@ std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
   return out;
 }
 
+std::vector<QRect> X11Desktop::Screens() {
+  std::vector<QRect> screens;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return screens;
+  for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->geometry());
+  return screens;
+}
+
 std::optional<QRect> X11Desktop::WindowRect(WindowId w) {
   const std::optional<xcb_window_t> window = XWindow(w);
   if (!window || !X->Usable()) return std::nullopt;

@@ -49,6 +49,8 @@ class X11Desktop : public Desktop {
   WindowId ForegroundWindow() override;
   OwnerId WindowOwner(WindowId w) override;
   void Activate(WindowId w) override;
+  // Qt's screens; none without a GUI application.
+  std::vector<QRect> Screens() override;
 
  private:
   struct Connection;

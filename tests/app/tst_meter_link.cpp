@@ -82,6 +82,7 @@ class TestMeterLink : public QObject {
   void closeWhileRunningClosesPortFirst();
   void lampLightsWhileRepliesArrive_data();
   void lampLightsWhileRepliesArrive();
+  void portGoneShownUntilItIsBack();
 };
 
 void TestMeterLink::synchStartsThePollTimer() {
@@ -278,6 +279,47 @@ void TestMeterLink::lampLightsWhileRepliesArrive() {
   QCOMPARE(QToolTip::text(), tip);
   QToolTip::hideText();
   QTRY_COMPARE_WITH_TIMEOUT(m.ReplyLamp->Shown(), TReplyLamp::State::Silent, 1000);
+}
+
+// The port hung up under the running link: the needle rests, the lamp is
+// orange past its hold, no box, the link still running; once the name opens
+// a new port the lamp is dark again and replies light it. A stop while the
+// port is gone darkens it too.
+void TestMeterLink::portGoneShownUntilItIsBack() {
+  LinkFixture f;
+  f.Edit([](settings::MeterSettings& v) { v.FCatInterval = 100; });
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  m.Timer_CAT.Fire();
+  f.Comm.Inject(kPort, Reply(0x01, 0x50));
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
+  f.Port().hungUp = true;
+  m.Timer_CAT.Fire();
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::PortGone);
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QTest::qWait(TReplyLamp::kHoldMs + 100);
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::PortGone);
+  QVERIFY(m.LinkActive());
+  QCOMPARE(f.Buttons(), kRunning);
+  QVERIFY(f.Errors.isEmpty());
+
+  f.Comm.Renew(kPort);
+  for (int tick = 0; tick < 10 && m.ReplyLamp->Shown() == TReplyLamp::State::PortGone; ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::Silent);
+  m.Timer_CAT.Fire();
+  f.Comm.Inject(kPort, Reply(0x00, 0x80));
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::Lit);
+
+  f.Port().hungUp = true;
+  m.Timer_CAT.Fire();
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::PortGone);
+  m.KelButtonSynchOnClick();
+  QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::Silent);
+  QVERIFY(!f.Port().open);
 }
 
 QTEST_MAIN(TestMeterLink)

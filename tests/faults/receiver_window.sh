@@ -2,8 +2,9 @@
 # The receiver's window destroyed under the meter, by the stand-in receiver
 # being killed outright or by the X server closing its connection: while the
 # meter is locked to it and polls its port (the meter goes home, keeps
-# running, reports the dead port once the receiver is back, and docks and
-# polls again after a new start), over several rounds in a row, and while the
+# running, and once the receiver is back docks to it and polls its new port
+# at the same name by itself, with no box, and again after a new start),
+# over several rounds in a row, and while the
 # meter is docked with the lock off (it stays where it is until Lock sends it
 # home). No crash, no spin, and Close saves the settings.
 # Usage: receiver_window.sh NIMBREL SOURCE_DIR NIMBREL_SIM REFERENCE_BOX
@@ -14,8 +15,6 @@ readonly OFFSET_TOP=365 OFFSET_LEFT=595
 readonly LOCK_INTERVAL_MS=100
 readonly ROUNDS=${FAULTS_ROUNDS:-4}
 readonly BUSY_PERCENT=50
-# The watchdog's 600 unanswered queries at one every 10 ms, and some slack.
-readonly WATCHDOG_S=20
 
 docked() {
   local rx ry
@@ -36,6 +35,7 @@ destroy_receiver() {
   wait_until 5 gone_window "$RECEIVER" || fail "the receiver's window outlived its process"
 }
 gone_window() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+no_box() { [[ -z $(meter_boxes) ]]; }
 
 not_spinning() {
   local used
@@ -65,10 +65,10 @@ for ((round = 1; round <= ROUNDS; round++)); do
 
   start_receiver $((100 + 60 * (round % 4))) $((50 + 30 * (round % 4)))
   wait_until 3 docked || fail "round $round: not docked to the new receiver: meter at $(client_origin "$METER")"
-  # Its port is a new pty; the meter still polls the old, dead one, and says so.
-  box=$(wait_box $WATCHDOG_S) || fail "round $round: the dead port was never reported"
-  box_says "$box" "Perseus not reply on serial port $link" || fail "round $round: another box than the watchdog's"
-  dismiss_box "$box" || fail "round $round: the box did not close"
+  # Its port is a new pty at the same name: the meter let the dead one go
+  # and opens the new one by itself, before the watchdog could say anything.
+  reads_more_within 5 "$RECEIVER_PID" || fail "round $round: the new receiver's port is not polled by itself"
+  holds_for 1 no_box || fail "round $round: a box once the receiver is back"
   press $SYNCH_X  # stop
   press $SYNCH_X  # start again, on the new pty
   reads_more_within 5 "$RECEIVER_PID" || fail "round $round: the new receiver is not polled"

@@ -540,29 +540,28 @@ void TestPackaging::bridgeRefuses_data() {
   QTest::addColumn<QString>("instance");
   QTest::addColumn<QString>("winePrefix");  // relative to the scratch folder; empty: unset
   QTest::addColumn<bool>("prefixMade");
-  QTest::addColumn<bool>("runtimeFolder");
   QTest::addColumn<QString>("layout");  // what else the scratch folder holds
   QTest::addColumn<QString>("expected");
   const QString com5 = QStringLiteral("com5");
-  QTest::newRow("no prefix at ~/.wine") << com5 << QString() << false << true << QString()
+  QTest::newRow("no prefix at ~/.wine") << com5 << QString() << false << QString()
                                         << QStringLiteral("there is no Wine prefix at <scratch>/home/.wine");
-  QTest::newRow("WINEPREFIX names none") << com5 << QStringLiteral("receiver") << false << true << QString()
+  QTest::newRow("WINEPREFIX names none") << com5 << QStringLiteral("receiver") << false << QString()
                                          << QStringLiteral("there is no Wine prefix at <scratch>/receiver");
-  QTest::newRow("no COM port") << QStringLiteral("ttyS0") << QString() << true << true << QString()
+  QTest::newRow("no COM port") << QStringLiteral("ttyS0") << QString() << true << QString()
                                << QStringLiteral("'ttyS0' is no Wine COM port");
-  QTest::newRow("no runtime folder") << com5 << QString() << true << false << QString()
-                                     << QStringLiteral("XDG_RUNTIME_DIR is not set");
+  // Without XDG_RUNTIME_DIR the bridge takes the meter's private folder
+  // (faults/bridge_without_session.sh, as an ordinary user).
   for (const char* special : {",", "!!", ":"})
     QTest::newRow(qPrintable(QStringLiteral("runtime folder with %1").arg(special)))
-        << com5 << QString() << true << true << QStringLiteral("run%1x").arg(special)
+        << com5 << QString() << true << QStringLiteral("run%1x").arg(special)
         << QStringLiteral("XDG_RUNTIME_DIR (<scratch>/run%1x) holds characters socat would take apart").arg(special);
-  QTest::newRow("a file at the meter's end") << com5 << QString() << true << true << QStringLiteral("file")
+  QTest::newRow("a file at the meter's end") << com5 << QString() << true << QStringLiteral("file")
                                              << QStringLiteral("<scratch>/run/nimbrel/com5 is not a link of an "
                                                                "earlier bridge");
   QTest::newRow("a link elsewhere at the meter's end")
-      << com5 << QString() << true << true << QStringLiteral("link")
+      << com5 << QString() << true << QStringLiteral("link")
       << QStringLiteral("<scratch>/run/nimbrel/com5 is not a link of an earlier bridge");
-  QTest::newRow("the folder cannot be made") << com5 << QString() << true << true << QStringLiteral("blocked")
+  QTest::newRow("the folder cannot be made") << com5 << QString() << true << QStringLiteral("blocked")
                                              << QStringLiteral("cannot make the folder <scratch>/run/nimbrel/wine");
 }
 
@@ -570,7 +569,6 @@ void TestPackaging::bridgeRefuses() {
   QFETCH(QString, instance);
   QFETCH(QString, winePrefix);
   QFETCH(bool, prefixMade);
-  QFETCH(bool, runtimeFolder);
   QFETCH(QString, layout);
   QFETCH(QString, expected);
   QTemporaryDir scratch;
@@ -592,7 +590,6 @@ void TestPackaging::bridgeRefuses() {
     if (layout == QStringLiteral("blocked")) QVERIFY(QFile::copy(settingsFile, root.filePath(QStringLiteral("run/nimbrel/wine"))));
   }
   if (!winePrefix.isEmpty()) env.insert(QStringLiteral("WINEPREFIX"), root.filePath(winePrefix));
-  if (!runtimeFolder) env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
   if (prefixMade) QVERIFY(root.mkpath(QStringLiteral("home/.wine/dosdevices")));
   const QStringList command = BridgeCommand(instance);
   QVERIFY(!command.isEmpty());

@@ -594,6 +594,11 @@ void TestPosixComm::linksToLivePtysOnly() {
   PosixComm noRuntimeFolder(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), names);
   for (const QString& link : noRuntimeFolder.LinkPorts())
     QVERIFY2(link.startsWith("/tmp/nimbrel-sim-"), qPrintable(link));
+  // Without the runtime folder, the bridges' folder named by its full path
+  // (the private one a bridge then uses) is still looked at.
+  const LinkNames ownFolder{run + QStringLiteral("/nimbrel"), QString()};
+  PosixComm fallback(t.Path(QStringLiteral("dev")), t.Path(QStringLiteral("sys")), QString(), ownFolder);
+  QCOMPARE(fallback.LinkPorts(), QStringList{run + "/nimbrel/com5"});
 }
 
 // A bridges' folder filled with links: only so many are looked at.

@@ -76,6 +76,7 @@ class TestLink : public QObject {
   void silentReceiverReported();
   void silenceNeverReportedWhenOff();
   void stopClosesAndForgetsHalfFrames();
+  void hungUpPortClosedAndOpenedAgainEachSecond();
   void leaseLendsThePortAndTakesItBack();
 };
 
@@ -378,6 +379,47 @@ void TestLink::stopClosesAndForgetsHalfFrames() {
   f.Link.Tick();
   f.Comm.Inject(kPort, reply);
   QCOMPARE(f.Link.Tick().levels, QList<int>{150});  // the old half frame spoils nothing
+}
+
+// The bridge ended: at the next read turn the link finds the port hung up,
+// holds it (its terminal number then goes to no other program) and tries
+// its name once a second; once the name stands for a new port, the link
+// lets the dead one go and polls the new one, the silence count started
+// afresh. A stop ends the tries and closes the dead port.
+void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
+  LinkFixture f(true);
+  f.Target.intervalMs = 100;  // ten turns to the second
+  f.Start();
+  f.Link.Tick();
+  f.Port().hungUp = true;
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  QVERIFY(f.Link.Active());
+  QCOMPARE(f.Comm.OpenHandles(), 1);  // the dead port, held
+  QCOMPARE(f.Link.Lease(kPort), nullptr);  // still the running link's port
+
+  const int tries = f.Port().tries;
+  for (int tick = 0; tick < 30; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  QCOMPARE(f.Port().tries, tries + 3);  // one try a second, none of them silence
+
+  f.Comm.Renew(kPort);  // the bridge made its pty anew
+  f.Port().written.clear();
+  Outcome outcome = Outcome::Gone;
+  for (int tick = 0; tick < 10 && outcome == Outcome::Gone; ++tick) outcome = f.Link.Tick().outcome;
+  QCOMPARE(outcome, Outcome::Back);
+  QVERIFY(f.Port().open);
+  QCOMPARE(f.Comm.OpenHandles(), 1);  // the dead one let go
+  QCOMPARE(f.Port().written, f.Query());  // asked at once
+  QCOMPARE(f.Link.Unanswered(), 1);
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QCOMPARE(f.Link.Tick().levels, QList<int>{120});
+
+  f.Port().hungUp = true;
+  f.Link.Tick();
+  QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
+  f.Link.Stop();
+  QVERIFY(!f.Link.Active());
+  QCOMPARE(f.Comm.OpenHandles(), 0);
 }
 
 void TestLink::leaseLendsThePortAndTakesItBack() {

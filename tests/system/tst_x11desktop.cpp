@@ -14,6 +14,7 @@
 
 #include "platform/desktop/X11Desktop.h"
 #include "platform/desktop/X11WindowList.h"
+#include "tracking/Docking.h"
 
 using platform::WindowId;
 using platform::X11Desktop;
@@ -195,6 +196,7 @@ class TestX11Desktop : public QObject {
   void windowsInsideWineDesktop_data();
   void windowsInsideWineDesktop();
   void crowdedWineDesktop();
+  void parkedInWineDesktop();
   void sameTitleOldestFoundTopmostFirst();
   void outerRectStaysBounded_data();
   void outerRectStaysBounded();
@@ -425,6 +427,19 @@ void TestX11Desktop::windowsInsideWineDesktop() {
 // A Wine desktop may hold thousands of windows: only the topmost are looked
 // at, and they are read again only when the server says one of them changed,
 // which every change below must reach.
+// Minimized inside a Wine virtual desktop with a taskbar, a window is moved
+// to (-32000, -32000) within the desktop and X hears of no minimize: the
+// docking takes that place for minimized, and the meter goes down with it
+// instead of off the screen.
+void TestX11Desktop::parkedInWineDesktop() {
+  DesktopWithChild wine("explorer.exe", "Perseus", {100, 80}, {-32000, -32000});
+  QTRY_VERIFY_WITH_TIMEOUT(Desktop->FindWindow("Perseus") == wine.Child, kWaitMs);
+  QVERIFY(!Desktop->IsMinimized(wine.Child));
+  docking::Docking docking(*Desktop, docking::MeterShape{353, 196, 175, 20});
+  QTRY_COMPARE_WITH_TIMEOUT(docking.Place(365, 595, false).kind, docking::Placement::Minimized, kWaitMs);
+  QVERIFY(docking.ReceiverCorner().left <= -32000 / 8);
+}
+
 void TestX11Desktop::crowdedWineDesktop() {
   DesktopWithChild wine("explorer.exe", "Buried", {100, 80}, {30, 40});
   QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("Buried"), WindowId(wine.Child), kWaitMs);

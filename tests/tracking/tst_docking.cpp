@@ -37,6 +37,9 @@ class TestDocking : public QObject {
   void placement_data();
   void placement();
   void minimizedReceiver();
+  void parkedReceiver_data();
+  void parkedReceiver();
+  void keptInReach();
   void presence_data();
   void presence();
   void presenceLooksUpOncePerChange();
@@ -92,6 +95,44 @@ void TestDocking::minimizedReceiver() {
   docking::Docking docking(desktop);
   QCOMPARE(docking.Place(365, 595, false).kind, Placement::Minimized);
   QCOMPARE(docking.ReceiverCorner(), (Position{-32000, -32000}));
+}
+
+// Wine parks a window minimized inside its virtual desktop at the Windows
+// place and tells X nothing: parked, it is minimized; near it, it is not.
+void TestDocking::parkedReceiver_data() {
+  QTest::addColumn<QPoint>("corner");
+  QTest::addColumn<int>("kind");
+  const int minimized = Placement::Minimized;
+  QTest::newRow("the Windows place") << QPoint(-32000, -32000) << minimized;
+  QTest::newRow("in a desktop at (100, 80)") << QPoint(-31900, -31920) << minimized;
+  QTest::newRow("at a drawing ratio of 8") << QPoint(-4000, -4000) << minimized;
+  QTest::newRow("its frame's corner") << QPoint(-32004, -32023) << minimized;
+  QTest::newRow("off the left only") << QPoint(-32000, 50) << int(Placement::At);
+  QTest::newRow("off the top only") << QPoint(100, -32000) << int(Placement::At);
+  QTest::newRow("dragged a little out") << QPoint(-600, -300) << int(Placement::At);
+}
+
+void TestDocking::parkedReceiver() {
+  QFETCH(QPoint, corner);
+  QFETCH(int, kind);
+  platform::SimDesktop desktop;
+  desktop.Add(kReceiver, QRect(corner, QSize(160, 24)));  // a title bar, as Wine leaves it
+  docking::Docking docking(desktop);
+  QCOMPARE(int(docking.Place(365, 595, false).kind), kind);
+  QCOMPARE(docking.ReceiverCorner(), (Position{corner.x(), corner.y()}));  // the offsets' reference stays
+}
+
+// The screens reach the rule through the desktop, the meter's shape through
+// the docking's maker; without the shape the place is the offsets' alone.
+void TestDocking::keptInReach() {
+  platform::SimDesktop desktop;
+  desktop.ScreenRects = {QRect(0, 0, 1920, 1080)};
+  desktop.Add(kReceiver, QRect(100, 1061, 800, 19));  // a receiver's title bar at the bottom edge
+  docking::Docking shaped(desktop, docking::MeterShape{353, 196, 175, 20});
+  QCOMPARE(shaped.Place(365, 595, false).position, (Position{695, 884}));
+  QCOMPARE(shaped.ReceiverCorner(), (Position{100, 1061}));  // the offsets stay as set
+  docking::Docking unshaped(desktop);
+  QCOMPARE(unshaped.Place(365, 595, false).position, (Position{695, 1426}));
 }
 
 void TestDocking::presence_data() {

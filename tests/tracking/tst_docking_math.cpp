@@ -1,5 +1,6 @@
-// The pure pieces of docking: the meter's place for a receiver corner, the
-// steps of a slide, and the title rule of the window lookup.
+// The pure pieces of docking: the meter's place for a receiver corner, that
+// place kept within reach of the screens, the steps of a slide, and the title
+// rule of the window lookup.
 #include <QTest>
 #include <limits>
 
@@ -9,6 +10,8 @@
 namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+// The meter window and its button strip's rows.
+constexpr docking::MeterShape kMeter{353, 196, 175, 20};
 }  // namespace
 
 class TestDockingMath : public QObject {
@@ -17,6 +20,8 @@ class TestDockingMath : public QObject {
  private slots:
   void docked_data();
   void docked();
+  void inReach_data();
+  void inReach();
   void slide_data();
   void slide();
   void titleMatches_data();
@@ -54,6 +59,52 @@ void TestDockingMath::docked() {
   const docking::Position place =
       docking::Docked({receiver.x(), receiver.y()}, offsetTop, offsetLeft, -126, scrolled);
   QCOMPARE(QPoint(place.left, place.top), meter);
+}
+
+// The meter's place kept within reach: on a 1920 x 1080 screen (or 960 x
+// 540, the same at a drawing ratio of 2), and on two side by side.
+void TestDockingMath::inReach_data() {
+  QTest::addColumn<QList<QRect>>("screens");
+  QTest::addColumn<QRect>("receiver");
+  QTest::addColumn<QPoint>("docked");
+  QTest::addColumn<QPoint>("placed");
+  const QList<QRect> one{{0, 0, 1920, 1080}};
+  const QList<QRect> two{{0, 0, 1920, 1080}, {1920, 0, 1280, 1024}};
+  const QList<QRect> scaled{{0, 0, 960, 540}};
+  const QRect receiver(100, 50, 800, 600);
+  QTest::newRow("on the screen") << one << receiver << QPoint(695, 415) << QPoint(695, 415);
+  QTest::newRow("body out, strip in") << one << receiver << QPoint(695, -150) << QPoint(695, -150);
+  QTest::newRow("strip below the bottom") << one << QRect(100, 1061, 800, 19) << QPoint(695, 1426)
+                                          << QPoint(695, 884);
+  QTest::newRow("strip one pixel out") << one << receiver << QPoint(695, 886) << QPoint(695, 884);
+  QTest::newRow("strip on the last row") << one << receiver << QPoint(695, 884) << QPoint(695, 884);
+  QTest::newRow("off the right") << one << receiver << QPoint(1800, 415) << QPoint(1567, 415);
+  QTest::newRow("off the left and the top") << one << receiver << QPoint(-317, -176) << QPoint(0, 0);
+  QTest::newRow("ratio 2, an unscaled receiver") << scaled << QRect(0, 0, 960, 540) << QPoint(595, 365)
+                                                 << QPoint(595, 344);
+  QTest::newRow("onto the receiver's screen") << two << QRect(2000, 100, 800, 600) << QPoint(2900, 1000)
+                                              << QPoint(2847, 828);
+  QTest::newRow("strip on the second screen") << two << receiver << QPoint(2000, 500) << QPoint(2000, 500);
+  QTest::newRow("strip across the seam") << two << receiver << QPoint(1800, 500) << QPoint(1567, 500);
+  QTest::newRow("receiver on no screen") << two << QRect(-5000, 50, 100, 100) << QPoint(-4000, 500)
+                                         << QPoint(0, 500);
+  QTest::newRow("screen smaller than the meter") << QList<QRect>{{0, 0, 300, 150}} << QRect(0, 0, 300, 150)
+                                                 << QPoint(40, 40) << QPoint(0, 0);
+  constexpr int kLimit = docking::kPositionLimit;
+  QTest::newRow("at the position limit") << one << receiver << QPoint(kLimit, kLimit) << QPoint(1567, 884);
+  QTest::newRow("no screens known") << QList<QRect>{} << receiver << QPoint(695, 5000) << QPoint(695, 5000);
+}
+
+void TestDockingMath::inReach() {
+  QFETCH(QList<QRect>, screens);
+  QFETCH(QRect, receiver);
+  QFETCH(QPoint, docked);
+  QFETCH(QPoint, placed);
+  std::vector<docking::Area> areas;
+  for (const QRect& screen : screens) areas.push_back({screen.left(), screen.top(), screen.width(), screen.height()});
+  const docking::Area window{receiver.left(), receiver.top(), receiver.width(), receiver.height()};
+  const docking::Position place = docking::InReach({docked.x(), docked.y()}, kMeter, areas, window);
+  QCOMPARE(QPoint(place.left, place.top), placed);
 }
 
 void TestDockingMath::slide_data() {
