@@ -32,7 +32,7 @@ TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolde
       FApplication(platform.Application),
       FComm(platform.Comm),
       FSettingsFile(settingsFolder),
-      FDocking(platform.Desktop, docking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
+      FDocking(platform.Desktop, tracking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
   FApplication.RegisterForm(this);
   CreateControls();
   FormCreate();
@@ -205,7 +205,7 @@ void TFormSmeter::FormCreate() {
     std::fprintf(stderr, "nimbrel: %s\n", qPrintable(why));
     FApplication.Terminate(1);
   }
-  FLink = std::make_unique<civ::PollingLink>(FComm, [this] { return ReceiverMissing(); });
+  FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
   FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
   FSource = FLink.get();
 
@@ -433,7 +433,7 @@ void TFormSmeter::SetLeft(int left) {
 
 QPoint TFormSmeter::OffsetFromReceiver() const {
   // In the offsets' own unit, the meter at 100 %.
-  const docking::Position corner = FDocking.ReceiverCorner();
+  const tracking::Position corner = FDocking.ReceiverCorner();
   const double s = FState.FScale;
   return {int(std::lround((Left() - corner.left) / s)), int(std::lround((Top() - corner.top) / s))};
 }

@@ -153,7 +153,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void SetSettings(const settings::MeterSettings& values) override;
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
-  std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override;
+  std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) override;
   QString OpenFailedText(const QString& name) const override { return FLink->OpenFailedText(name); }
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
@@ -185,7 +185,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
                          const char* toolTip);
   void ShowPortList();
-  void WalkSlide(const docking::Slide& slide);
+  void WalkSlide(const tracking::Slide& slide);
   // The command bar's buttons as CommandBar.h's rule has them now.
   void ShowCommandBar();
   // The level source the link's handlers drive, aimed by the settings.
@@ -223,8 +223,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::function<TFormSetup*()> FMakeSetupForm;
   MeterState FState;
   settings::SettingsFile FSettingsFile;
-  docking::Docking FDocking;
-  std::unique_ptr<civ::PollingLink> FLink;  // the CAT source; its port list and the check
+  tracking::Docking FDocking;
+  std::unique_ptr<serial::PollingLink> FLink;  // the CAT source; its port list and the check
   std::unique_ptr<sources::NetworkSource> FNetwork;  // rigctld's or Gqrx's
   serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
   std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock

@@ -12,9 +12,9 @@ constexpr int kSlideStepPauseMs = 3;
 }  // namespace
 
 // No events between the steps: nothing may dock the window half-way.
-void TFormSmeter::WalkSlide(const docking::Slide& slide) {
+void TFormSmeter::WalkSlide(const tracking::Slide& slide) {
   for (std::int64_t step = 0; step < slide.steps; ++step) {
-    SetTop(docking::SaturatedSum(std::int64_t{Top()} + slide.delta));
+    SetTop(tracking::SaturatedSum(std::int64_t{Top()} + slide.delta));
     FApplication.Sleep(kSlideStepPauseMs);
   }
 }
@@ -22,18 +22,18 @@ void TFormSmeter::WalkSlide(const docking::Slide& slide) {
 void TFormSmeter::DockToReceiver() {
   const settings::MeterSettings& values = FState.Settings;
   // The offsets and the slide are the meter's own lengths, so they grow with its size.
-  const docking::Placement place = FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft),
-                                                  FState.FScrolled, ScaledLength(docking::kScrollOffset));
+  const tracking::Placement place = FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft),
+                                                  FState.FScrolled, ScaledLength(tracking::kScrollOffset));
   switch (place.kind) {
-    case docking::Placement::Minimized:
+    case tracking::Placement::Minimized:
       FApplication.Minimize();
       return;
-    case docking::Placement::Home:
+    case tracking::Placement::Home:
       SetTop(place.position.top);
       SetLeft(place.position.left);
       FApplication.Restore();
       return;
-    case docking::Placement::At:
+    case tracking::Placement::At:
       FApplication.Restore();
       // Before the first show the window stays hidden: its first appearance is
       // at the centre of the screen, not here.
@@ -75,7 +75,7 @@ void TFormSmeter::KelButtonScrollClick() {
   const bool lockWasRunning = Timer_Lock.Enabled();
   Timer_Lock.SetEnabled(false);
   FApplication.ProcessMessages();
-  WalkSlide(docking::SlideBy(ScaledLength(docking::kScrollOffset)));
+  WalkSlide(tracking::SlideBy(ScaledLength(tracking::kScrollOffset)));
   FState.FScrolled = true;
   ShowCommandBar();
   FApplication.ProcessMessages();
@@ -86,7 +86,7 @@ void TFormSmeter::KelButtonScrollClick() {
 void TFormSmeter::KelButtonScrollOnClick() {
   const bool lockWasRunning = Timer_Lock.Enabled();
   Timer_Lock.SetEnabled(false);
-  WalkSlide(docking::SlideBackFrom(ScaledLength(docking::kScrollOffset)));
+  WalkSlide(tracking::SlideBackFrom(ScaledLength(tracking::kScrollOffset)));
   FState.FScrolled = false;
   ShowCommandBar();
   FApplication.ProcessMessages();

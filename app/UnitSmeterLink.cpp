@@ -32,8 +32,8 @@ void TFormSmeter::Timer_CATTimer() {
   switch (result.outcome) {
     case serial::LevelSource::Outcome::ReceiverMissing:
       SetNeedle(0);
-      SetTop(docking::kHome.top);
-      SetLeft(docking::kHome.left);
+      SetTop(tracking::kHome.top);
+      SetLeft(tracking::kHome.left);
       FApplication.Restore();
       return;
     case serial::LevelSource::Outcome::ReceiverSilent: {
@@ -130,7 +130,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   ActivateReceiver();
 }
 
-std::unique_ptr<civ::LinkCheck> TFormSmeter::StartCheck(const QString& port) {
+std::unique_ptr<serial::LinkCheck> TFormSmeter::StartCheck(const QString& port) {
   const settings::MeterSettings& values = FState.Settings;
   return FLink->Check(port, settings::AddressByte(values.FToCat), settings::AddressByte(values.FFromCat));
 }

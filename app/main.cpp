@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
   application.SetTitle(QStringLiteral("Nimbrel"));
 
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  platform::LinkNames links = civ::ProductLinks();
+  platform::LinkNames links = serial::ProductLinks();
   // Where a bridge started in a session without the variable puts its ends.
   if (runtime.isEmpty())
     if (const std::optional<QString> own = platform::SingleInstance::RuntimeFallback()) links.folder = *own + u'/' + links.folder;

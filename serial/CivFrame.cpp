@@ -1,6 +1,6 @@
 #include "serial/CivFrame.h"
 
-namespace civ {
+namespace serial {
 
 namespace {
 std::uint8_t At(const QByteArray& frame, int pos) { return static_cast<std::uint8_t>(frame.at(pos)); }
@@ -47,4 +47,4 @@ QByteArray EncodeLevel(int level) {
   return Frame({static_cast<std::uint8_t>(hundreds), static_cast<std::uint8_t>(((rest / 10) << 4) | (rest % 10))});
 }
 
-}  // namespace civ
+}  // namespace serial

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <cstdint>
 
-namespace civ {
+namespace serial {
 
 constexpr std::uint8_t kPreamble = 0xFE;
 constexpr std::uint8_t kEndOfMessage = 0xFD;
@@ -44,4 +44,4 @@ int DecodeMeterLevel(const QByteArray& frame);
 // The level as the receiver encodes it: 00 00 to 02 55.
 QByteArray EncodeLevel(int level);
 
-}  // namespace civ
+}  // namespace serial

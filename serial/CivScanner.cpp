@@ -2,7 +2,7 @@
 
 #include "serial/CivFrame.h"
 
-namespace civ {
+namespace serial {
 
 namespace {
 const QByteArray kPreamblePair(2, static_cast<char>(kPreamble));
@@ -27,4 +27,4 @@ qsizetype FirstPreamble(const QByteArray& frame) { return frame.indexOf(kPreambl
 
 qsizetype LastPreamble(const QByteArray& frame) { return frame.lastIndexOf(kPreamblePair); }
 
-}  // namespace civ
+}  // namespace serial

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace civ {
+namespace serial {
 
 class CivScanner {
  public:
@@ -35,4 +35,4 @@ class CivScanner {
 qsizetype FirstPreamble(const QByteArray& frame);
 qsizetype LastPreamble(const QByteArray& frame);
 
-}  // namespace civ
+}  // namespace serial

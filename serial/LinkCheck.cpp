@@ -3,7 +3,7 @@
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
 
-namespace civ {
+namespace serial {
 
 LinkCheck::LinkCheck(std::unique_ptr<PortLease> port, std::uint8_t to, std::uint8_t from, bool sendQuery)
     : FPort(std::move(port)), FTo(to), FFrom(from), FSendQuery(sendQuery) {}
@@ -66,4 +66,4 @@ LinkCheck::Verdict LinkCheck::Judge(const QByteArray& frame, const QByteArray& q
   return {Answer::WrongCommand, 0, command};
 }
 
-}  // namespace civ
+}  // namespace serial

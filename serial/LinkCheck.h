@@ -13,7 +13,7 @@
 #include "serial/CivScanner.h"
 #include "serial/ReplyAssembler.h"
 
-namespace civ {
+namespace serial {
 
 class PortLease;
 
@@ -76,4 +76,4 @@ class LinkCheck {
   int FMeterTurn = 0;
 };
 
-}  // namespace civ
+}  // namespace serial

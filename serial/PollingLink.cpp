@@ -7,7 +7,7 @@
 #include "serial/CivFrame.h"
 #include "serial/LinkCheck.h"
 
-namespace civ {
+namespace serial {
 
 PollingLink::PollingLink(platform::Comm& comm, std::function<bool()> receiverMissing)
     : FPort(comm), FReceiverMissing(std::move(receiverMissing)) {}
@@ -160,4 +160,4 @@ void PortLease::Send(const QByteArray& bytes) { FLink.FPort.SendText(FLink.FPort
 
 QByteArray PortLease::Receive() { return FLink.FPort.ReceiveText(FLink.FPortHandle); }
 
-}  // namespace civ
+}  // namespace serial

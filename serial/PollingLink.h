@@ -26,7 +26,7 @@
 #include "serial/PortaSeriale.h"
 #include "serial/ReplyAssembler.h"
 
-namespace civ {
+namespace serial {
 
 class LinkCheck;
 class PortLease;
@@ -135,4 +135,4 @@ class PortLease {
   PollingLink& FLink;
 };
 
-}  // namespace civ
+}  // namespace serial

@@ -8,10 +8,10 @@
 
 #include "platform/comm/PosixComm.h"
 
-namespace civ {
+namespace serial {
 
 inline const QString kStandInLink = QStringLiteral("nimbrel-sim.tty");
 
 inline platform::LinkNames ProductLinks() { return {QStringLiteral("nimbrel"), kStandInLink}; }
 
-}  // namespace civ
+}  // namespace serial

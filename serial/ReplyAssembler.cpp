@@ -2,7 +2,7 @@
 
 #include "serial/CivFrame.h"
 
-namespace civ {
+namespace serial {
 
 namespace {
 // FE FE to from command FD: the shortest frame that says anything.
@@ -45,4 +45,4 @@ Heard ReplyAssembler::Accept(const QByteArray& frame) const {
   return {Heard::Level, level};
 }
 
-}  // namespace civ
+}  // namespace serial

@@ -12,7 +12,7 @@
 
 #include "serial/CivScanner.h"
 
-namespace civ {
+namespace serial {
 
 // What one byte completed, as the link hears it.
 struct Heard {
@@ -60,4 +60,4 @@ class ReplyAssembler {
   QByteArray FQuery;
 };
 
-}  // namespace civ
+}  // namespace serial

@@ -8,7 +8,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
-namespace setupdialog {
+namespace setup {
 
 namespace {
 
@@ -115,4 +115,4 @@ QFont ChooseDialogFont(QWidget* dialog, const std::function<void(const QFont&)>&
   return last;
 }
 
-}  // namespace setupdialog
+}  // namespace setup

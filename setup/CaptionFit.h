@@ -10,7 +10,7 @@
 
 class QWidget;
 
-namespace setupdialog {
+namespace setup {
 
 // The captions under root (labels, push and radio buttons, group boxes)
 // whose ink would leave their control, each as "name: text".
@@ -27,4 +27,4 @@ const QList<int>& DialogFontSizes();
 // (and returned). When none fits, the last one tried stays.
 QFont ChooseDialogFont(QWidget* dialog, const std::function<void(const QFont&)>& apply);
 
-}  // namespace setupdialog
+}  // namespace setup

@@ -59,23 +59,23 @@ class TCheckRun {
 };
 
 // After an Ok: one read-meter query, and a line saying what it came to.
-void TFormSetup::CheckMeter(civ::LinkCheck& check) {
+void TFormSetup::CheckMeter(serial::LinkCheck& check) {
   check.AskMeter();
-  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+  for (int turn = 1; turn <= serial::LinkCheck::kTurns; ++turn) {
     FApplication.Sleep(kTurnMs);
     FApplication.ProcessMessages();
-    const civ::LinkCheck::MeterVerdict verdict = check.MeterTurn();
+    const serial::LinkCheck::MeterVerdict verdict = check.MeterTurn();
     switch (verdict.meter) {
-      case civ::LinkCheck::Meter::Level:
+      case serial::LinkCheck::Meter::Level:
         StaticTextTestMeter->setText(QStringLiteral("meter: level %1").arg(verdict.level));
         return;
-      case civ::LinkCheck::Meter::Refused:
+      case serial::LinkCheck::Meter::Refused:
         StaticTextTestMeter->setText(QStringLiteral("meter: refused (FA)"));
         return;
-      case civ::LinkCheck::Meter::NoAnswer:
+      case serial::LinkCheck::Meter::NoAnswer:
         StaticTextTestMeter->setText(QStringLiteral("meter: no answer"));
         return;
-      case civ::LinkCheck::Meter::Waiting:
+      case serial::LinkCheck::Meter::Waiting:
         break;
     }
   }
@@ -104,7 +104,7 @@ void TFormSetup::ButtonTestSourceClick() {
 
 void TFormSetup::RunCatCheck() {
   const QString name = ComboBoxPerseus->currentText();
-  const std::unique_ptr<civ::LinkCheck> check = FormSmeter.StartCheck(name);
+  const std::unique_ptr<serial::LinkCheck> check = FormSmeter.StartCheck(name);
   if (!check) {
     // The dialog is modal and in front already: no lowering around the box.
     FApplication.ErrorBox(FormSmeter.OpenFailedText(name));
@@ -116,23 +116,23 @@ void TFormSetup::RunCatCheck() {
   }
   SetStatus(QStringLiteral("Send"), FButtonFace);
 
-  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+  for (int turn = 1; turn <= serial::LinkCheck::kTurns; ++turn) {
     FApplication.Sleep(kTurnMs);
-    SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
+    SetStatus(QString::number(turn), setup::IsYellowTurn(turn) ? kYellow : FButtonFace);
     FApplication.ProcessMessages();
-    const civ::LinkCheck::Verdict verdict = check->Turn();
+    const serial::LinkCheck::Verdict verdict = check->Turn();
     switch (verdict.answer) {
-      case civ::LinkCheck::Answer::Ok:
+      case serial::LinkCheck::Answer::Ok:
         SetStatus(QString::number(verdict.turn) + QStringLiteral(" - Ok"), kLime);
         CheckMeter(*check);
         return;
-      case civ::LinkCheck::Answer::WrongCommand:
+      case serial::LinkCheck::Answer::WrongCommand:
         SetStatus(QStringLiteral("Reply Error: $") + HexByte(verdict.command), kYellow);
         return;
-      case civ::LinkCheck::Answer::TimedOut:
+      case serial::LinkCheck::Answer::TimedOut:
         SetStatus(QStringLiteral("Error"), kRed);
         return;
-      case civ::LinkCheck::Answer::Waiting:
+      case serial::LinkCheck::Answer::Waiting:
         break;
     }
   }
@@ -152,9 +152,9 @@ void TFormSetup::RunNetworkCheck(const QString& source) {
   sources::NetworkSource server([] { return false; });
   server.Start({*parsed.value, sources::kDefaultGqrxS9Dbfs, false});
   SetStatus(QStringLiteral("Send"), FButtonFace);
-  for (int turn = 1; turn <= civ::LinkCheck::kTurns; ++turn) {
+  for (int turn = 1; turn <= serial::LinkCheck::kTurns; ++turn) {
     FApplication.Sleep(kTurnMs);
-    SetStatus(QString::number(turn), setupdialog::IsYellowTurn(turn) ? kYellow : FButtonFace);
+    SetStatus(QString::number(turn), setup::IsYellowTurn(turn) ? kYellow : FButtonFace);
     FApplication.ProcessMessages();
     const sources::NetworkSource::Result result = server.Tick();
     if (result.outcome == sources::NetworkSource::Outcome::Read && !result.levels.isEmpty()) {

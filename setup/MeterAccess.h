@@ -30,7 +30,7 @@ class MeterAccess {
   virtual QPoint OffsetFromReceiver() const = 0;
   // A link check on the port named, to and from the addresses of the
   // settings; none when the port does not open.
-  virtual std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) = 0;
+  virtual std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) = 0;
   // The open-failure box for a check of name that did not open.
   virtual QString OpenFailedText(const QString& name) const = 0;
 };

@@ -23,7 +23,7 @@ TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
-  if (!setupdialog::NumericKeyPasses(event->key(), event->modifiers(), event->text())) {
+  if (!setup::NumericKeyPasses(event->key(), event->modifiers(), event->text())) {
     event->accept();
     return;
   }

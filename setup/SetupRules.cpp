@@ -2,7 +2,7 @@
 
 #include "settings/Settings.h"
 
-namespace setupdialog {
+namespace setup {
 
 QString ClampedText(const QString& text, std::int32_t min, std::int32_t max) {
   const std::optional<std::int32_t> value = settings::ParseNumber(text);
@@ -41,4 +41,4 @@ bool FitsASettingsLine(const QString& value) {
   return !value.contains(u'\r') && !value.contains(u'\n') && !value.contains(QChar(u'\0')) && !value.contains(u';');
 }
 
-}  // namespace setupdialog
+}  // namespace setup

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The dialog's rules that need no window, kept apart so that tests call them.
-namespace setupdialog {
+namespace setup {
 
 // The range clamp of an interval field on leaving: the text it should read.
 // Not a 32-bit integer gives the minimum; a number outside the range the
@@ -33,4 +33,4 @@ bool FitsASettingsLine(const QString& value);
 // The waiting turns blink: yellow when the turn ends in 8, 9 or 0.
 bool IsYellowTurn(int turn);
 
-}  // namespace setupdialog
+}  // namespace setup

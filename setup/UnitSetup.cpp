@@ -264,7 +264,7 @@ void TFormSetup::CreateSystemPage() {
 void TFormSetup::ChooseFont() {
   // The dialog's pixel places were drawn for a face that Linux seldom has:
   // the face and size are the first ones under which every caption fits.
-  setupdialog::ChooseDialogFont(this, [this](const QFont& font) {
+  setup::ChooseDialogFont(this, [this](const QFont& font) {
     setFont(font);
     QFont title(font);
     title.setPixelSize(font.pixelSize() + kTitleFontExtra);
@@ -351,7 +351,7 @@ void TFormSetup::Place() {
   const QRect meter = FormSmeter.MeterFrame();
   const QSize screen = QGuiApplication::primaryScreen()->size();
   FPlacedFrame = frameGeometry().size();
-  move(setupdialog::Placement(meter, FPlacedFrame, screen));
+  move(setup::Placement(meter, FPlacedFrame, screen));
 }
 
 void TFormSetup::moveEvent(QMoveEvent* event) {
@@ -399,7 +399,7 @@ void TFormSetup::ButtonPositionClick() {
 }
 
 std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
-  const QString clamped = setupdialog::ClampedText(field->text(), range.min, range.max);
+  const QString clamped = setup::ClampedText(field->text(), range.min, range.max);
   if (clamped != field->text()) field->setText(clamped);
   // The clamped text is always a number in range; the minimum is what the
   // clamp makes of anything else.
@@ -423,7 +423,7 @@ bool TFormSetup::ButtonOkClick() {
                                                {QStringLiteral("The receiver address"), EditToCatPer->text()},
                                                {QStringLiteral("The controller address"), EditFromCatPer->text()}};
   for (const auto& [what, value] : typed)
-    if (!setupdialog::FitsASettingsLine(value)) {
+    if (!setup::FitsASettingsLine(value)) {
       FApplication.ErrorBox(
           what + QStringLiteral(" cannot hold a line break, a NUL or \";\": the settings are not saved."));
       return false;

@@ -168,7 +168,7 @@ class TFormSetup : public QDialog {
   void ChooseFont();
   void Place();
   void SetStatus(const QString& text, const QColor& colour);
-  void CheckMeter(civ::LinkCheck& check);
+  void CheckMeter(serial::LinkCheck& check);
   void ShowShortVersion();
   // Clamps the field's text to range; the value it then holds.
   std::int32_t ClampInterval(TNumericEdit* field, settings::Range range);

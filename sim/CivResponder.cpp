@@ -11,7 +11,7 @@ namespace {
 
 // FE FE to from command FD: the shortest frame that says anything.
 constexpr int kShortestFrame = 6;
-constexpr int kPosData = civ::kPosCommand + 1;
+constexpr int kPosData = serial::kPosCommand + 1;
 constexpr int kMaxLevel = 255;
 // Replies whose echo may still come back; more are never in flight at once.
 constexpr std::size_t kMaxAwaitedEchoes = 8;
@@ -53,7 +53,7 @@ QByteArray Bytes(std::initializer_list<std::uint8_t> bytes) {
 }
 
 QByteArray Frame(std::uint8_t to, std::uint8_t from, const QByteArray& body) {
-  return Bytes({civ::kPreamble, civ::kPreamble, to, from}) + body + Bytes({civ::kEndOfMessage});
+  return Bytes({serial::kPreamble, serial::kPreamble, to, from}) + body + Bytes({serial::kEndOfMessage});
 }
 
 // The filter width as an IC-7300 numbers it in 1A 03: in AM 200 Hz steps
@@ -115,7 +115,7 @@ bool IsBcd(std::uint8_t b) { return (b >> 4) <= 9 && (b & 0x0F) <= 9; }
 // A level as 14 xx carries it: 00 00 to 02 55 in four BCD digits.
 std::optional<int> DecodeLevel(QByteArrayView two) {
   if (!IsBcd(At(two, 0)) || !IsBcd(At(two, 1))) return std::nullopt;
-  const int value = civ::Bcd(At(two, 0)) * 100 + civ::Bcd(At(two, 1));
+  const int value = serial::Bcd(At(two, 0)) * 100 + serial::Bcd(At(two, 1));
   if (value > kMaxLevel) return std::nullopt;
   return value;
 }
@@ -155,11 +155,11 @@ std::optional<QByteArray> FrameAssembler::Push(std::uint8_t byte) {
 }
 
 std::optional<QByteArray> FrameAssembler::Accept(const QByteArray& scanned) {
-  const qsizetype start = civ::LastPreamble(scanned);
+  const qsizetype start = serial::LastPreamble(scanned);
   if (start < 0) return std::nullopt;
   QByteArray frame = scanned.mid(start);
   if (frame.size() > kMaxFrame) return std::nullopt;
-  if (frame.indexOf(static_cast<char>(civ::kPreamble), 2) >= 0) return std::nullopt;
+  if (frame.indexOf(static_cast<char>(serial::kPreamble), 2) >= 0) return std::nullopt;
   return frame;
 }
 
@@ -174,13 +174,13 @@ CivResponder::Output CivResponder::Feed(QByteArrayView bytes, const std::functio
     out.heard.append({*frame, outcome.verdict});
     if (outcome.verdict == Verdict::Refused) ++FStats.refused;
     if (!outcome.body || FConfig.silent) continue;
-    out.replies.append(Jammed(Frame(At(*frame, civ::kPosFrom), FConfig.address, *outcome.body)));
+    out.replies.append(Jammed(Frame(At(*frame, serial::kPosFrom), FConfig.address, *outcome.body)));
     if (outcome.level >= 0) out.levels.append(outcome.level);
   }
   // These replies go out once this read is dealt with: only frames read
   // later can be their echo. A jammed one never comes back whole.
   for (const QByteArray& reply : out.replies)
-    if (reply.endsWith(char(civ::kEndOfMessage))) FAwaitedEchoes.push_back(reply);
+    if (reply.endsWith(char(serial::kEndOfMessage))) FAwaitedEchoes.push_back(reply);
   while (FAwaitedEchoes.size() > kMaxAwaitedEchoes) FAwaitedEchoes.pop_front();
   return out;
 }
@@ -198,7 +198,7 @@ QByteArray CivResponder::TransceiveFrame() const {
 
 QByteArray CivResponder::ForeignMeterReply() {
   return Frame(kForeignController, kForeignRadio,
-               Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(kForeignLevel));
+               Bytes({serial::kCmdReadMeter, serial::kSubSMeter}) + serial::EncodeLevel(kForeignLevel));
 }
 
 bool CivResponder::IsOwnEcho(const QByteArray& frame) {
@@ -219,34 +219,34 @@ CivResponder::Outcome CivResponder::Judge(const QByteArray& frame, const std::fu
     ++FStats.ignored;
     return {Verdict::OwnEcho, std::nullopt};
   }
-  const std::uint8_t to = At(frame, civ::kPosTo);
+  const std::uint8_t to = At(frame, serial::kPosTo);
   if (to != FConfig.address && to != kBroadcast) {
     ++FStats.ignored;
     return {Verdict::NotForUs, std::nullopt};
   }
   const QByteArrayView data = QByteArrayView(frame).sliced(kPosData, frame.size() - kPosData - 1);
-  Outcome outcome = Obey(At(frame, civ::kPosCommand), data, nextLevel);
-  if (outcome.verdict == Verdict::Refused) outcome.body = Bytes({civ::kNak});
+  Outcome outcome = Obey(At(frame, serial::kPosCommand), data, nextLevel);
+  if (outcome.verdict == Verdict::Refused) outcome.body = Bytes({serial::kNak});
   return outcome;
 }
 
 CivResponder::Outcome CivResponder::Obey(std::uint8_t command, QByteArrayView data,
                                          const std::function<int()>& nextLevel) {
   const Outcome refused{Verdict::Refused, std::nullopt};
-  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  const Outcome ack{Verdict::Obeyed, Bytes({serial::kAck})};
   VfoSetting& vfo = FState.Selected();
-  if (command == civ::kCmdReadMeter) {
-    if (data.size() != 1 || At(data, 0) != civ::kSubSMeter) return refused;
+  if (command == serial::kCmdReadMeter) {
+    if (data.size() != 1 || At(data, 0) != serial::kSubSMeter) return refused;
     ++FStats.meterQueries;
     if (FConfig.refuseMeter) return refused;
     if (FConfig.silent) return {Verdict::Answered, std::nullopt};
     const int level = std::clamp(nextLevel(), 0, kMaxLevel);
-    return {Verdict::Answered, Bytes({civ::kCmdReadMeter, civ::kSubSMeter}) + civ::EncodeLevel(level), level};
+    return {Verdict::Answered, Bytes({serial::kCmdReadMeter, serial::kSubSMeter}) + serial::EncodeLevel(level), level};
   }
-  if (command == civ::kCmdReadMode) {
+  if (command == serial::kCmdReadMode) {
     if (!data.isEmpty()) return refused;
     ++FStats.modeQueries;
-    return {Verdict::Answered, Bytes({civ::kCmdReadMode}) + ModeBytes(vfo)};
+    return {Verdict::Answered, Bytes({serial::kCmdReadMode}) + ModeBytes(vfo)};
   }
   Outcome outcome = refused;
   switch (command) {
@@ -304,7 +304,7 @@ bool CivResponder::SetFrequency(VfoSetting& vfo, QByteArrayView data) const {
 // filter width (1A 03).
 CivResponder::Outcome CivResponder::Transceiver(std::uint8_t command, QByteArrayView data) {
   const Outcome refused{Verdict::Refused, std::nullopt};
-  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  const Outcome ack{Verdict::Obeyed, Bytes({serial::kAck})};
   if (command == kCmdSplit) {
     if (data.isEmpty()) return {Verdict::Answered, Bytes({kCmdSplit, std::uint8_t(FState.split ? 1 : 0)})};
     if (data.size() != 1 || At(data, 0) > 1) return refused;
@@ -314,7 +314,7 @@ CivResponder::Outcome CivResponder::Transceiver(std::uint8_t command, QByteArray
   if (const std::optional<QByteArray> reading = Reading(command, data)) return {Verdict::Answered, *reading};
   if (command == kCmdLevel) {
     if (data.isEmpty() || At(data, 0) != kSubKeySpeed) return refused;
-    if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdLevel, kSubKeySpeed}) + civ::EncodeLevel(FState.keySpeed)};
+    if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdLevel, kSubKeySpeed}) + serial::EncodeLevel(FState.keySpeed)};
     const std::optional<int> speed = data.size() == 3 ? DecodeLevel(data.sliced(1)) : std::nullopt;
     if (!speed) return refused;
     FState.keySpeed = *speed;
@@ -326,13 +326,13 @@ CivResponder::Outcome CivResponder::Transceiver(std::uint8_t command, QByteArray
   if (!index) return refused;
   if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdMemory, kSubFilterWidth}) + Bcd(*index)};
   const std::uint8_t wanted = At(data, 1);
-  if (!IsBcd(wanted) || civ::Bcd(wanted) > HighestWidthIndex(vfo.mode)) return refused;
-  vfo.widthIndex = civ::Bcd(wanted);
+  if (!IsBcd(wanted) || serial::Bcd(wanted) > HighestWidthIndex(vfo.mode)) return refused;
+  vfo.widthIndex = serial::Bcd(wanted);
   return ack;
 }
 
 CivResponder::Outcome CivResponder::Vfo(QByteArrayView data) {
-  const Outcome ack{Verdict::Obeyed, Bytes({civ::kAck})};
+  const Outcome ack{Verdict::Obeyed, Bytes({serial::kAck})};
   // Bare 07 selects VFO (rather than memory) operation, the only one there is.
   if (data.isEmpty()) return ack;
   if (data.size() != 1) return {Verdict::Refused, std::nullopt};
@@ -353,7 +353,7 @@ CivResponder::Outcome CivResponder::VfoFrequency(QByteArrayView data) {
   const std::uint8_t which = At(data, 0);
   if (data.size() == 1) return {Verdict::Answered, Bytes({kCmdVfoFrequency, which}) + EncodeFrequency(vfo->hz)};
   if (!SetFrequency(*vfo, data.sliced(1))) return {Verdict::Refused, std::nullopt};
-  return {Verdict::Obeyed, Bytes({civ::kAck})};
+  return {Verdict::Obeyed, Bytes({serial::kAck})};
 }
 
 // 26 00 / 26 01: mode, data mode (00 off, 01 on) and filter of either VFO.
@@ -370,7 +370,7 @@ CivResponder::Outcome CivResponder::VfoMode(QByteArrayView data) {
   const std::uint8_t filter = setting.size() > 2 ? At(setting, 2) : 1;
   if (setting.size() > 3 || !mode || dataMode > 1 || !IsFilter(filter)) return {Verdict::Refused, std::nullopt};
   *vfo = {vfo->hz, *mode, filter, dataMode == 1, -1};
-  return {Verdict::Obeyed, Bytes({civ::kAck})};
+  return {Verdict::Obeyed, Bytes({serial::kAck})};
 }
 
 }  // namespace sim

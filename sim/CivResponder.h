@@ -37,7 +37,7 @@ class FrameAssembler {
   static std::optional<QByteArray> Accept(const QByteArray& scanned);
 
  private:
-  civ::CivScanner FScanner;
+  serial::CivScanner FScanner;
 };
 
 struct ResponderStats {

@@ -112,7 +112,7 @@ void LevelDisplay::paintEvent(QPaintEvent*) {
 
   painter.setFont(Sized(font(), 15));
   painter.setPen(kText);
-  const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(HexText(civ::EncodeLevel(*FLevel)))
+  const QString side = FLevel ? QStringLiteral("level %1\nBCD %2").arg(*FLevel).arg(HexText(serial::EncodeLevel(*FLevel)))
                               : QStringLiteral("waiting for the\nfirst meter query");
   painter.drawText(readout, Qt::AlignRight | Qt::AlignVCenter, side);
 

@@ -14,7 +14,7 @@ namespace sim {
 enum class ModelKind { Band, Fixed, Sweep, Script };
 
 struct SimOptions {
-  QString linkPath;  // empty: the default path (civ::kStandInLink in the runtime folder)
+  QString linkPath;  // empty: the default path (serial::kStandInLink in the runtime folder)
   ModelKind model = ModelKind::Band;
   int level = 0;                   // --level
   double sweepSeconds = 10.0;      // --sweep, one full rise and fall

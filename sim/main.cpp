@@ -151,7 +151,7 @@ int main(int argc, char* argv[]) {
 
   // Absolute, so that the printed path can go into the meter's settings as it stands.
   const QString linkPath = QFileInfo(o.linkPath.isEmpty()
-                                         ? platform::RuntimeFile(civ::kStandInLink)
+                                         ? platform::RuntimeFile(serial::kStandInLink)
                                          : o.linkPath)
                                .absoluteFilePath();
   std::unique_ptr<sim::PtyPort> port = sim::PtyPort::Open(linkPath, &error);

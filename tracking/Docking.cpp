@@ -2,7 +2,7 @@
 
 #include "sources/ReceiverTitle.h"
 
-namespace docking {
+namespace tracking {
 
 namespace {
 
@@ -77,4 +77,4 @@ void Docking::HandBack() {
   if (foregroundOwner != FDesktop.WindowOwner(receiver)) FDesktop.Activate(receiver);
 }
 
-}  // namespace docking
+}  // namespace tracking

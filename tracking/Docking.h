@@ -12,7 +12,7 @@
 #include "platform/desktop/Desktop.h"
 #include "tracking/DockingMath.h"
 
-namespace docking {
+namespace tracking {
 
 inline const QString kReceiverTitle = QStringLiteral("Perseus");
 // The slide of the Scroll button: up by 126 pixels.
@@ -70,4 +70,4 @@ class Docking {
   std::optional<Presence> FPresence;  // the presence test's last answer
 };
 
-}  // namespace docking
+}  // namespace tracking

@@ -1,6 +1,6 @@
 #include "tracking/DockingMath.h"
 
-namespace docking {
+namespace tracking {
 
 namespace {
 
@@ -52,4 +52,4 @@ Position InReach(Position place, const MeterShape& meter, const std::vector<Area
           SaturatedSum(Within(place.top, meter.height, screen.top, screen.bottom))};
 }
 
-}  // namespace docking
+}  // namespace tracking

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace docking {
+namespace tracking {
 
 struct Position {
   std::int32_t left = 0;
@@ -94,4 +94,4 @@ constexpr Slide SlideBackFrom(std::int32_t distance) {
   return {out.steps, -out.delta};
 }
 
-}  // namespace docking
+}  // namespace tracking

@@ -98,13 +98,13 @@ void TestMeterDocking::extremeOffsetsStopAtTheBound() {
   f.Desktop.Add(kReceiver, kReceiverRect);
   f.Meter->ShowMainForm();
   f.Meter->Timer_Lock.Fire();
-  const QPoint bound(docking::kPositionLimit, -docking::kPositionLimit);
+  const QPoint bound(tracking::kPositionLimit, -tracking::kPositionLimit);
   QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), bound);
   QVERIFY(f.Meter->frameGeometry().right() > f.Meter->Left());
   f.Meter->KelButtonScrollClick();
   QCOMPARE(QPoint(f.Meter->Left(), f.Meter->Top()), bound);
   f.Meter->KelButtonScrollOnClick();
-  QCOMPARE(f.Meter->Top(), -docking::kPositionLimit + 126);
+  QCOMPARE(f.Meter->Top(), -tracking::kPositionLimit + 126);
 }
 
 void TestMeterDocking::followsReceiverWhileLocked() {

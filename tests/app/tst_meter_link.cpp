@@ -92,7 +92,7 @@ void TestMeterLink::synchStartsThePollTimer() {
   f.Meter->KelButtonSynchClick();
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(f.Meter->LinkActive());
-  QCOMPARE(f.Port().written, civ::MeterQuery(0xE0, 0xE1));
+  QCOMPARE(f.Port().written, serial::MeterQuery(0xE0, 0xE1));
   QVERIFY(f.Meter->Timer_CAT.Enabled());
   QCOMPARE(f.Meter->Timer_CAT.Interval(), 35);
   QCOMPARE(f.Buttons(), kRunning);
@@ -177,7 +177,7 @@ void TestMeterLink::receiverGoneRestsAtHomeThenPollingResumes() {
   // Polling resumes by itself: the next query goes out within two ticks, and
   // the reply to it moves the needle.
   for (int tick = 0; tick < 2 && f.Port().written.size() == sent; ++tick) m.Timer_CAT.Fire();
-  QCOMPARE(f.Port().written.size(), sent + civ::MeterQuery(0xE0, 0xE1).size());
+  QCOMPARE(f.Port().written.size(), sent + serial::MeterQuery(0xE0, 0xE1).size());
   f.Comm.Inject(kPort, Reply(0x01, 0x20));
   for (int tick = 0; tick < 2 && m.NeedleAngle() == needle::RestAngle(); ++tick) m.Timer_CAT.Fire();
   QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(120));
@@ -247,9 +247,9 @@ void TestMeterLink::lampLightsWhileRepliesArrive_data() {
             silent = int(TReplyLamp::State::Silent);
   QTest::newRow("meter replies") << Reply(0x00, 0x00) << lit << "Meter replies arrive";
   QTest::newRow("nothing: a silent receiver") << QByteArray() << silent << "No meter reply in the last second";
-  QTest::newRow("only the echo of our query") << civ::MeterQuery(0xE0, 0xE1) << silent
+  QTest::newRow("only the echo of our query") << serial::MeterQuery(0xE0, 0xE1) << silent
                                               << "No meter reply in the last second";
-  QTest::newRow("another command's frame") << civ::ModeQuery(0xE1, 0xE0) << silent
+  QTest::newRow("another command's frame") << serial::ModeQuery(0xE1, 0xE0) << silent
                                            << "No meter reply in the last second";
   QTest::newRow("the meter query refused") << QByteArray::fromHex("FEFEE1E0FAFD") << refused
                                            << "The receiver refuses the meter query (FA)";

@@ -172,14 +172,14 @@ void TestMeterOptions::sizeGrowsEverything() {
 
 void TestMeterOptions::sizeGrowsTheDocking() {
   MeterFixture f(TemplateSettings().replace("LockOn=0;", "LockOn=1;") + "MeterSize=200;\r\n");
-  f.Desktop.Add(docking::kReceiverTitle, QRect(100, 50, 800, 600));
+  f.Desktop.Add(tracking::kReceiverTitle, QRect(100, 50, 800, 600));
   f.Meter->ShowMainForm();
   f.Meter->DockToReceiver();  // the lock timer's tick
   const QPoint docked(100 + 2 * settings::kDefaultOffsetLeft, 50 + 2 * settings::kDefaultOffsetTop);
   QCOMPARE(f.Meter->pos(), docked);
   QCOMPARE(f.Meter->OffsetFromReceiver(), QPoint(settings::kDefaultOffsetLeft, settings::kDefaultOffsetTop));
   f.Meter->KelButtonScrollClick();
-  QCOMPARE(f.Meter->pos(), docked + QPoint(0, 2 * docking::kScrollOffset));
+  QCOMPARE(f.Meter->pos(), docked + QPoint(0, 2 * tracking::kScrollOffset));
   f.Meter->KelButtonScrollOnClick();
   QCOMPARE(f.Meter->pos(), docked);
 }

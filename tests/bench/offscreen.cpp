@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
   application.Initialize();
   application.SetMainFormOnTaskBar(true);
   platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                           civ::ProductLinks());
+                           serial::ProductLinks());
   platform::X11Desktop desktop;
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   TFormSetup formSetup(formSmeter, application, &formSmeter);

@@ -22,7 +22,7 @@ namespace {
 
 const QString kPort = QStringLiteral("ttyFUZZ");
 constexpr qsizetype kBufferBound = fuzzing::TReplyOracle::kBufferBound;
-static_assert(kBufferBound == civ::ReplyAssembler::kBufferLimit);
+static_assert(kBufferBound == serial::ReplyAssembler::kBufferLimit);
 
 bool SameBuffer(const QByteArray& assembled, const std::vector<std::uint8_t>& oracle) {
   return std::equal(assembled.begin(), assembled.end(), oracle.begin(), oracle.end(),
@@ -39,7 +39,7 @@ bool SameGrowth(const QByteArray& assembled, const std::vector<std::uint8_t>& or
 // compared whole at every end byte and at the end, and by size and last byte
 // in between, so that a long run does not cost its length at every byte.
 QList<int> FeedAssembler(const QByteArray& input) {
-  civ::ReplyAssembler assembler;
+  serial::ReplyAssembler assembler;
   fuzzing::TReplyOracle oracle;
   QList<int> levels;
   for (char c : input) {
@@ -52,7 +52,7 @@ QList<int> FeedAssembler(const QByteArray& input) {
     const QByteArray& buffer = assembler.Buffer();
     fuzzing::Require(buffer.size() <= kBufferBound, "the reply buffer grew beyond its bound");
     fuzzing::Require(SameGrowth(buffer, oracle.Buffer()), "the reply buffer grew otherwise");
-    if (byte == civ::kEndOfMessage)
+    if (byte == serial::kEndOfMessage)
       fuzzing::Require(SameBuffer(buffer, oracle.Buffer()), "the reply buffer holds other bytes");
   }
   fuzzing::Require(SameBuffer(assembler.Buffer(), oracle.Buffer()), "the reply buffer holds other bytes");
@@ -63,20 +63,20 @@ QList<int> FeedAssembler(const QByteArray& input) {
 void FeedLink(const QByteArray& input, const QList<int>& levels) {
   platform::SimComm comm;
   platform::SimComm::Port& port = comm.AddPort(kPort);
-  civ::PollingLink link(comm, [] { return false; });
-  fuzzing::Require(link.Start({kPort, 0xE0, 0xE1, false}).outcome == civ::PollingLink::Outcome::Started,
+  serial::PollingLink link(comm, [] { return false; });
+  fuzzing::Require(link.Start({kPort, 0xE0, 0xE1, false}).outcome == serial::PollingLink::Outcome::Started,
                    "the link did not start");
   comm.Inject(kPort, input);
   QList<int> seen;
-  const QByteArray query = civ::MeterQuery(0xE0, 0xE1);
+  const QByteArray query = serial::MeterQuery(0xE0, 0xE1);
   qsizetype offset = 0;
   do {
     link.Tick();  // sends
     port.written.clear();
     const qsizetype queued = port.incoming.size();
-    const civ::PollingLink::Result read = link.Tick();
-    fuzzing::Require(read.outcome == civ::PollingLink::Outcome::Read, "the ticks did not alternate");
-    fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, civ::PollingLink::kDrainLimit),
+    const serial::PollingLink::Result read = link.Tick();
+    fuzzing::Require(read.outcome == serial::PollingLink::Outcome::Read, "the ticks did not alternate");
+    fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, serial::PollingLink::kDrainLimit),
                      "a drain read other than all it may");
     const qsizetype drained = queued - port.incoming.size();
     const QByteArray chunk = input.mid(offset, drained);

@@ -516,7 +516,7 @@ void TestPackaging::bridgePassesBytesBothWays() {
   QCOMPARE(QFileInfo(wineEnd).symLinkTarget(), root.filePath(QStringLiteral("run/nimbrel/wine/com5")));
 
   platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), root.filePath(QStringLiteral("run")),
-                           civ::ProductLinks());
+                           serial::ProductLinks());
   const TPortaSeriale port(comm);
   QVERIFY2(port.PortList.contains(meterEnd), qPrintable(port.PortList.join(QLatin1Char(' '))));
   QVERIFY2(port.PortList.filter(QStringLiteral("/wine/")).isEmpty(), qPrintable(port.PortList.join(QLatin1Char(' '))));

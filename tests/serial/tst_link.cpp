@@ -9,8 +9,8 @@
 #include "serial/PollingLink.h"
 #include "serial/ReplyAssembler.h"
 
-using civ::PollingLink;
-using Outcome = civ::PollingLink::Outcome;
+using serial::PollingLink;
+using Outcome = serial::PollingLink::Outcome;
 
 namespace {
 
@@ -25,7 +25,7 @@ QByteArray Bytes(std::initializer_list<int> values) {
 QByteArray Reply(int first, int second) { return Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, first, second, 0xFD}); }
 
 // Every level the bytes complete, in order.
-QList<int> PushAll(civ::ReplyAssembler& assembler, const QByteArray& bytes) {
+QList<int> PushAll(serial::ReplyAssembler& assembler, const QByteArray& bytes) {
   QList<int> levels;
   for (char c : bytes)
     if (const std::optional<int> level = assembler.HandleReplyByte(static_cast<std::uint8_t>(c))) levels << *level;
@@ -40,7 +40,7 @@ struct LinkFixture {
   }
   platform::SimComm::Port& Port() { return *Comm.Find(kPort); }
   Outcome Start() { return Link.Start(Target).outcome; }
-  static QByteArray Query() { return civ::MeterQuery(0xE0, 0xE1); }
+  static QByteArray Query() { return serial::MeterQuery(0xE0, 0xE1); }
 
   platform::SimComm Comm;
   bool Missing = false;
@@ -90,9 +90,9 @@ void TestLink::assemblerLevels_data() {
   QTest::newRow("one level byte") << Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x45, 0xFD}) << L{45};
   QTest::newRow("01 A0: second byte not BCD") << Reply(0x01, 0xA0) << L{1};
   QTest::newRow("9A 00: no level") << Reply(0x9A, 0x00) << L{};
-  QTest::newRow("echo of the query") << civ::MeterQuery(0xE0, 0xE1) << L{};
+  QTest::newRow("echo of the query") << serial::MeterQuery(0xE0, 0xE1) << L{};
   QTest::newRow("two frames") << Reply(0x01, 0x23) + Reply(0x00, 0x45) << L{123, 45};
-  QTest::newRow("echo then reply") << civ::MeterQuery(0xE0, 0xE1) + Reply(0x00, 0x45) << L{45};
+  QTest::newRow("echo then reply") << serial::MeterQuery(0xE0, 0xE1) + Reply(0x00, 0x45) << L{45};
   QTest::newRow("stray byte ahead drops the frame") << Bytes({0x00}) + Reply(0x00, 0x50) << L{};
   QTest::newRow("stray byte ahead, next frame decodes") << Bytes({0x00}) + Reply(0x00, 0x50) + Reply(0x00, 0x45)
                                                         << L{45};
@@ -104,16 +104,16 @@ void TestLink::assemblerLevels_data() {
 void TestLink::assemblerLevels() {
   QFETCH(QByteArray, bytes);
   QFETCH(QList<int>, levels);
-  civ::ReplyAssembler assembler;
+  serial::ReplyAssembler assembler;
   QCOMPARE(PushAll(assembler, bytes), levels);
   QVERIFY(assembler.Buffer().isEmpty());  // every row ends with an end byte
 }
 
 void TestLink::assemblerStaysBounded() {
-  civ::ReplyAssembler assembler;
+  serial::ReplyAssembler assembler;
   for (int i = 0; i < 100000; ++i) {
     assembler.HandleReplyByte(0x11);
-    QVERIFY(assembler.Buffer().size() <= civ::ReplyAssembler::kBufferLimit);
+    QVERIFY(assembler.Buffer().size() <= serial::ReplyAssembler::kBufferLimit);
   }
   QCOMPARE(PushAll(assembler, Bytes({0xFD}) + Reply(0x01, 0x11)), QList<int>{111});
 }
@@ -145,20 +145,20 @@ void TestLink::heardOnTheBus_data() {
 void TestLink::heardOnTheBus() {
   QFETCH(QList<QByteArray>, chunks);
   QFETCH(QString, heard);
-  civ::ReplyAssembler assembler;
+  serial::ReplyAssembler assembler;
   assembler.Expect(0xE0, 0xE1);
-  assembler.Sent(civ::MeterQuery(0xE0, 0xE1));
+  assembler.Sent(serial::MeterQuery(0xE0, 0xE1));
   QStringList seen;
   for (const QByteArray& chunk : chunks)
     for (const char c : QByteArray::fromHex(chunk)) {
-      const civ::Heard h = assembler.Hear(static_cast<std::uint8_t>(c));
+      const serial::Heard h = assembler.Hear(static_cast<std::uint8_t>(c));
       switch (h.kind) {
-        case civ::Heard::Gathering: break;
-        case civ::Heard::Level: seen << QStringLiteral("level %1").arg(h.level); break;
-        case civ::Heard::Refusal: seen << QStringLiteral("refusal"); break;
-        case civ::Heard::Echo: seen << QStringLiteral("echo"); break;
-        case civ::Heard::Other: seen << QStringLiteral("other"); break;
-        case civ::Heard::Dropped: seen << QStringLiteral("drop"); break;
+        case serial::Heard::Gathering: break;
+        case serial::Heard::Level: seen << QStringLiteral("level %1").arg(h.level); break;
+        case serial::Heard::Refusal: seen << QStringLiteral("refusal"); break;
+        case serial::Heard::Echo: seen << QStringLiteral("echo"); break;
+        case serial::Heard::Other: seen << QStringLiteral("other"); break;
+        case serial::Heard::Dropped: seen << QStringLiteral("drop"); break;
       }
     }
   QCOMPARE(seen.join(' '), heard);
@@ -181,7 +181,7 @@ void TestLink::scannerCutsAtEveryEndByte_data() {
   // A run beyond the bound is dropped when it passes it; what comes after is
   // gathered afresh.
   const QByteArray tail = QByteArray(10, '\x11') + QByteArray::fromHex("FEFEE1FD");
-  QTest::newRow("noise beyond the bound") << QByteArray(civ::CivScanner::kLimit + 1, '\x11') + tail << F{tail} << 10
+  QTest::newRow("noise beyond the bound") << QByteArray(serial::CivScanner::kLimit + 1, '\x11') + tail << F{tail} << 10
                                           << 10;
 }
 
@@ -190,14 +190,14 @@ void TestLink::scannerCutsAtEveryEndByte() {
   QFETCH(QList<QByteArray>, frames);
   QFETCH(int, firstPreamble);
   QFETCH(int, lastPreamble);
-  civ::CivScanner scanner;
+  serial::CivScanner scanner;
   QList<QByteArray> got;
   for (const char c : bytes)
     if (const std::optional<QByteArray> frame = scanner.Push(static_cast<std::uint8_t>(c))) got << *frame;
   QCOMPARE(got, frames);
   QVERIFY(scanner.Pending().isEmpty());
-  QCOMPARE(civ::FirstPreamble(got.last()), firstPreamble);
-  QCOMPARE(civ::LastPreamble(got.last()), lastPreamble);
+  QCOMPARE(serial::FirstPreamble(got.last()), firstPreamble);
+  QCOMPARE(serial::LastPreamble(got.last()), lastPreamble);
 }
 
 void TestLink::startOpensConfiguresAndSendsAtOnce() {
@@ -242,7 +242,7 @@ void TestLink::silentLineGetsOneQueryASecond() {
   f.Link.Tick();
   QCOMPARE(f.Port().written, f.Query() + f.Query());
   QCOMPARE(f.Link.Unanswered(), 26);  // every turn counts, sent or not
-  f.Comm.Inject(kPort, civ::MeterQuery(0xE0, 0xE1));  // the bus's echo: no answer
+  f.Comm.Inject(kPort, serial::MeterQuery(0xE0, 0xE1));  // the bus's echo: no answer
   f.Link.Tick();
   f.Link.Tick();
   QCOMPARE(f.Port().written.size(), 2 * f.Query().size());
@@ -429,13 +429,13 @@ void TestLink::leaseLendsThePortAndTakesItBack() {
   QVERIFY(!f.Link.Lease(kPort));
   f.Port().held = false;
   {
-    const std::unique_ptr<civ::PortLease> lease = f.Link.Lease(kPort);
+    const std::unique_ptr<serial::PortLease> lease = f.Link.Lease(kPort);
     QVERIFY(lease);
     QVERIFY(f.Port().open);
     QVERIFY(lease->SetCatLine());
     QCOMPARE(f.Port().state.BaudRate, 19200u);
-    lease->Send(civ::ModeQuery(0xE0, 0xE1));
-    QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1));
+    lease->Send(serial::ModeQuery(0xE0, 0xE1));
+    QCOMPARE(f.Port().written, serial::ModeQuery(0xE0, 0xE1));
     f.Comm.Inject(kPort, Bytes({0x01, 0x02}));
     QCOMPARE(lease->Receive(), Bytes({0x01, 0x02}));
   }

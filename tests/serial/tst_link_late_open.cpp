@@ -31,8 +31,8 @@ void TestLinkLateOpen::lateReaderFindsOneQueryASecond() {
   const QString terminal = QString::fromLocal8Bit(::ptsname(master));
 
   platform::PosixComm comm;
-  civ::PollingLink link(comm, [] { return false; });
-  QCOMPARE(link.Start({terminal, 0xE0, 0xE1, false, 20}).outcome, civ::PollingLink::Outcome::Started);
+  serial::PollingLink link(comm, [] { return false; });
+  QCOMPARE(link.Start({terminal, 0xE0, 0xE1, false, 20}).outcome, serial::PollingLink::Outcome::Started);
   constexpr int kTicksInThreeSeconds = 3000 / 20;
   for (int tick = 0; tick < kTicksInThreeSeconds; ++tick) link.Tick();
 
@@ -42,7 +42,7 @@ void TestLinkLateOpen::lateReaderFindsOneQueryASecond() {
   for (long n; (n = ::read(master, buffer, sizeof buffer)) > 0;) waiting.append(buffer, n);
   link.Stop();
   ::close(master);
-  const QByteArray query = civ::MeterQuery(0xE0, 0xE1);
+  const QByteArray query = serial::MeterQuery(0xE0, 0xE1);
   QCOMPARE(waiting.size() % query.size(), 0);
   const qsizetype queries = waiting.count(query);
   QVERIFY2(queries >= 1 && queries <= 4, qPrintable(QString::number(queries)));

@@ -146,7 +146,7 @@ void TestLinkCheck::outcomes() {
   QCOMPARE(f.D().StatusColour(), colour);
   // After an Ok the meter query gets its turns too; here it has no answer.
   const bool ok = colour == kLime;
-  QCOMPARE(f.Sleeps, QList<int>(turns + (ok ? civ::LinkCheck::kTurns : 0), 25));
+  QCOMPARE(f.Sleeps, QList<int>(turns + (ok ? serial::LinkCheck::kTurns : 0), 25));
   QCOMPARE(f.D().MeterLineText(), ok ? QStringLiteral("meter: no answer") : QString());
   f.VerifyReleased();
   QVERIFY(f.Errors.isEmpty());
@@ -156,7 +156,7 @@ void TestLinkCheck::meterLine_data() {
   QTest::addColumn<Script>("script");  // the mode reply comes in turn 1
   QTest::addColumn<QString>("line");
   const QByteArray meterReply = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x23, 0xFD});
-  const QByteArray echo = civ::MeterQuery(0xE0, 0xE1);
+  const QByteArray echo = serial::MeterQuery(0xE0, 0xE1);
   QTest::newRow("a level") << Script{{1, kReply}, {3, meterReply}} << "meter: level 123";
   QTest::newRow("refused") << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})}}
                            << "meter: refused (FA)";
@@ -176,7 +176,7 @@ void TestLinkCheck::meterLine() {
   f.Run(script);
   QCOMPARE(f.D().StatusText(), QStringLiteral("1 - Ok"));
   QCOMPARE(f.D().MeterLineText(), line);
-  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
+  QCOMPARE(f.Port().written, serial::ModeQuery(0xE0, 0xE1) + serial::MeterQuery(0xE0, 0xE1));
   f.VerifyReleased();
   f.Setup->ComboBoxPerseusChange();  // a new port: no old line under the box
   QCOMPARE(f.D().MeterLineText(), QString());
@@ -209,9 +209,9 @@ void TestLinkCheck::configuresTheLineAndSendsTheModeQuery() {
   QCOMPARE(f.Port().state.Parity, std::uint8_t(0));
   QCOMPARE(f.Port().state.StopBits, std::uint8_t(0));
   QCOMPARE(f.Port().purges, 1);
-  QCOMPARE(writtenBeforeFirstTurn, civ::ModeQuery(0xE0, 0xE1));
+  QCOMPARE(writtenBeforeFirstTurn, serial::ModeQuery(0xE0, 0xE1));
   // and after the Ok one meter query
-  QCOMPARE(f.Port().written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
+  QCOMPARE(f.Port().written, serial::ModeQuery(0xE0, 0xE1) + serial::MeterQuery(0xE0, 0xE1));
 }
 
 void TestLinkCheck::queryFollowsTheAddressTexts() {
@@ -221,7 +221,7 @@ void TestLinkCheck::queryFollowsTheAddressTexts() {
     v.FFromCat = QStringLiteral("$1E0");  // low 8 bits
   });
   f.Run({{1, kReply}});
-  QCOMPARE(f.Port().written, civ::ModeQuery(124, 0xE0));
+  QCOMPARE(f.Port().written, serial::ModeQuery(124, 0xE0));
 }
 
 void TestLinkCheck::receiverMissingSendsNothing_data() {
@@ -292,7 +292,7 @@ void TestLinkCheck::secondPressWhileRunningStartsNothing() {
   QVERIFY(disabledMeanwhile);
   QCOMPARE(f.Port().opens, 1);
   QCOMPARE(f.D().StatusText(), QStringLiteral("3 - Ok"));
-  QCOMPARE(f.Sleeps.size(), 3 + civ::LinkCheck::kTurns);  // and the meter's turns
+  QCOMPARE(f.Sleeps.size(), 3 + serial::LinkCheck::kTurns);  // and the meter's turns
   f.VerifyReleased();
 }
 
@@ -322,7 +322,7 @@ void TestLinkCheck::judgeNeverReadsPastTheFrame_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<int>("answer");
   QTest::addColumn<int>("command");
-  using A = civ::LinkCheck::Answer;
+  using A = serial::LinkCheck::Answer;
   QTest::newRow("end byte before the preamble") << Bytes({0xFD, 0xFE, 0xFE}) << int(A::Waiting) << 0;
   QTest::newRow("FE FE FD") << Bytes({0xFE, 0xFE, 0xFD}) << int(A::Waiting) << 0;
   QTest::newRow("FE FE xx FD") << Bytes({0xFE, 0xFE, 0xE1, 0xFD}) << int(A::Waiting) << 0;
@@ -339,14 +339,14 @@ void TestLinkCheck::judgeNeverReadsPastTheFrame() {
   QFETCH(int, command);
   // The scanner's frames, each of its own size exactly, so that a read past
   // one is caught; the first that is an answer decides.
-  civ::CivScanner scanner;
-  civ::LinkCheck::Verdict verdict;
+  serial::CivScanner scanner;
+  serial::LinkCheck::Verdict verdict;
   for (const char c : bytes) {
     const std::optional<QByteArray> frame = scanner.Push(static_cast<std::uint8_t>(c));
     if (!frame) continue;
     const QByteArray exact(frame->constData(), frame->size());
-    verdict = civ::LinkCheck::Judge(exact);
-    if (verdict.answer != civ::LinkCheck::Answer::Waiting) break;
+    verdict = serial::LinkCheck::Judge(exact);
+    if (verdict.answer != serial::LinkCheck::Answer::Waiting) break;
   }
   QCOMPARE(int(verdict.answer), answer);
   QCOMPARE(int(verdict.command), command);

@@ -532,7 +532,7 @@ void TestSetupDialog::placement() {
   QFETCH(QRect, meter);
   QFETCH(QSize, screen);
   QFETCH(QPoint, place);
-  QCOMPARE(setupdialog::Placement(meter, QSize(412, 273), screen), place);
+  QCOMPARE(setup::Placement(meter, QSize(412, 273), screen), place);
 }
 
 void TestSetupDialog::showPlacesAgainstTheMeter() {
@@ -580,19 +580,19 @@ void TestSetupDialog::captionMeasure() {
   QVERIFY(control);
   control->setObjectName(QStringLiteral("control"));
   control->setGeometry(QRect(QPoint(0, 0), size));
-  QCOMPARE(setupdialog::CaptionsOutside(&root).isEmpty(), fits);
+  QCOMPARE(setup::CaptionsOutside(&root).isEmpty(), fits);
 }
 
 void TestSetupDialog::everyCaptionInsideItsControl() {
   DialogFixture f;
   TFormSetup& d = f.D();
-  const QStringList outside = setupdialog::CaptionsOutside(&d);
+  const QStringList outside = setup::CaptionsOutside(&d);
   QVERIFY2(outside.isEmpty(), qPrintable(outside.join(QStringLiteral("; "))));
   // A face the system has, at one of the sizes tried; the titles two larger, bold.
   const QFontInfo chosen(d.font());
-  QVERIFY2(setupdialog::DialogFontFamilies().contains(chosen.family(), Qt::CaseInsensitive),
+  QVERIFY2(setup::DialogFontFamilies().contains(chosen.family(), Qt::CaseInsensitive),
            qPrintable(chosen.family()));
-  QVERIFY(setupdialog::DialogFontSizes().contains(d.font().pixelSize()));
+  QVERIFY(setup::DialogFontSizes().contains(d.font().pixelSize()));
   QCOMPARE(d.LabelVersione->font().pixelSize(), d.font().pixelSize() + 2);
   QVERIFY(d.LabelVersione->font().bold());
   qInfo("dialog font: %s %d px", qPrintable(chosen.family()), d.font().pixelSize());

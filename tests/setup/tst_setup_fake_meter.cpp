@@ -36,14 +36,14 @@ class FakeMeter : public MeterAccess {
   }
   QRect MeterFrame() const override { return {100, 100, 353, 196}; }
   QPoint OffsetFromReceiver() const override { return {12, 34}; }
-  std::unique_ptr<civ::LinkCheck> StartCheck(const QString& port) override {
+  std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) override {
     Calls << "check " + port;
     return Link.Check(port, 0xE0, 0xE1);
   }
   QString OpenFailedText(const QString& name) const override { return Link.OpenFailedText(name); }
 
   platform::SimComm Comm;
-  civ::PollingLink Link{Comm, [] { return false; }};
+  serial::PollingLink Link{Comm, [] { return false; }};
   AboutTexts Texts{QStringLiteral("Version: 9.99"), {}, {}, {}, {}, {}, {}, {}};
   settings::MeterSettings Values;
   QStringList Calls;
@@ -101,7 +101,7 @@ void TestSetupFakeMeter::checkRunsOnTheShownPort() {
   f.Dialog.ButtonTestPerseusClick();
   QCOMPARE(f.Meter.Calls, QStringList{"check " + kPort});
   // After the Ok the meter is asked once too.
-  QCOMPARE(f.Meter.Comm.Find(kPort)->written, civ::ModeQuery(0xE0, 0xE1) + civ::MeterQuery(0xE0, 0xE1));
+  QCOMPARE(f.Meter.Comm.Find(kPort)->written, serial::ModeQuery(0xE0, 0xE1) + serial::MeterQuery(0xE0, 0xE1));
   QCOMPARE(f.Dialog.StatusText(), QStringLiteral("3 - Ok"));
   QVERIFY(!f.Meter.Comm.Find(kPort)->open);  // the lease ended with the check
   QVERIFY(f.Errors.isEmpty());

@@ -273,10 +273,10 @@ void TestCivResponder::levelIsAskedOncePerMeterReply() {
 void TestCivResponder::everyLevelDecodesOnTheMeterSide() {
   CivResponder responder({0xE0, false, false});
   for (int level = 0; level <= 255; ++level) {
-    const auto out = responder.Feed(civ::MeterQuery(0xE0, 0xE1), [&] { return level; });
+    const auto out = responder.Feed(serial::MeterQuery(0xE0, 0xE1), [&] { return level; });
     QCOMPARE(out.replies.size(), 1);
-    QVERIFY(civ::IsMeterReply(out.replies.first()));
-    QCOMPARE(civ::DecodeMeterLevel(out.replies.first()), level);
+    QVERIFY(serial::IsMeterReply(out.replies.first()));
+    QCOMPARE(serial::DecodeMeterLevel(out.replies.first()), level);
   }
 }
 

@@ -190,9 +190,9 @@ void TestSimOptions::hexByte() {
 
 void TestSimOptions::defaultLink() {
   const QString here = QDir::tempPath();
-  QCOMPARE(platform::RuntimeFile(here, 1000, civ::kStandInLink), QDir(here).filePath("nimbrel-sim.tty"));
-  QCOMPARE(platform::RuntimeFile(QString(), 1000, civ::kStandInLink), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
-  QCOMPARE(platform::RuntimeFile(QStringLiteral("/no/such/runtime/dir"), 7, civ::kStandInLink),
+  QCOMPARE(platform::RuntimeFile(here, 1000, serial::kStandInLink), QDir(here).filePath("nimbrel-sim.tty"));
+  QCOMPARE(platform::RuntimeFile(QString(), 1000, serial::kStandInLink), QStringLiteral("/tmp/nimbrel-sim-1000.tty"));
+  QCOMPARE(platform::RuntimeFile(QStringLiteral("/no/such/runtime/dir"), 7, serial::kStandInLink),
            QStringLiteral("/tmp/nimbrel-sim-7.tty"));
 }
 

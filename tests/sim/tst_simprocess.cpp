@@ -46,7 +46,7 @@ QMap<QString, QString> WaitForAnnouncement(QProcess& sim) {
 
 // One query out, bytes in until a whole meter reply is there.
 int PollLevel(platform::Comm& comm, platform::PortHandle port) {
-  const QByteArray query = civ::MeterQuery(kSim, kMeter);
+  const QByteArray query = serial::MeterQuery(kSim, kMeter);
   if (comm.Write(port, reinterpret_cast<const std::uint8_t*>(query.constData()), std::size_t(query.size())) !=
       query.size())
     return -2;
@@ -59,8 +59,8 @@ int PollLevel(platform::Comm& comm, platform::PortHandle port) {
       continue;
     }
     frame.append(static_cast<char>(byte));
-    if (byte != civ::kEndOfMessage) continue;
-    if (civ::IsMeterReply(frame)) return civ::DecodeMeterLevel(frame);
+    if (byte != serial::kEndOfMessage) continue;
+    if (serial::IsMeterReply(frame)) return serial::DecodeMeterLevel(frame);
     frame.clear();
   }
   return -3;
@@ -272,7 +272,7 @@ void TestSimProcess::busEchoAndUnaskedFramesWhileSilent() {
   platform::PosixComm comm;
   const platform::PortHandle port = comm.Open(link);
   QVERIFY(platform::IsOpenHandle(port));
-  const QByteArray query = civ::MeterQuery(kSim, kMeter);
+  const QByteArray query = serial::MeterQuery(kSim, kMeter);
   QCOMPARE(comm.Write(port, reinterpret_cast<const std::uint8_t*>(query.constData()), std::size_t(query.size())),
            query.size());
 

@@ -435,8 +435,8 @@ void TestX11Desktop::parkedInWineDesktop() {
   DesktopWithChild wine("explorer.exe", "Perseus", {100, 80}, {-32000, -32000});
   QTRY_VERIFY_WITH_TIMEOUT(Desktop->FindWindow("Perseus") == wine.Child, kWaitMs);
   QVERIFY(!Desktop->IsMinimized(wine.Child));
-  docking::Docking docking(*Desktop, docking::MeterShape{353, 196, 175, 20});
-  QTRY_COMPARE_WITH_TIMEOUT(docking.Place(365, 595, false).kind, docking::Placement::Minimized, kWaitMs);
+  tracking::Docking docking(*Desktop, tracking::MeterShape{353, 196, 175, 20});
+  QTRY_COMPARE_WITH_TIMEOUT(docking.Place(365, 595, false).kind, tracking::Placement::Minimized, kWaitMs);
   QVERIFY(docking.ReceiverCorner().left <= -32000 / 8);
 }
 

@@ -7,8 +7,8 @@
 #include "platform/desktop/SimDesktop.h"
 #include "tracking/Docking.h"
 
-using docking::Placement;
-using docking::Position;
+using tracking::Placement;
+using tracking::Position;
 using platform::WindowId;
 
 namespace {
@@ -77,7 +77,7 @@ void TestDocking::placement() {
   desktop.Add(QStringLiteral("Editor"), QRect(5, 5, 300, 300));
   if (!title.isEmpty()) desktop.Add(title, kReceiverRect);
   desktop.Add(QStringLiteral("Terminal"), QRect(7, 7, 300, 300));
-  docking::Docking docking(desktop);
+  tracking::Docking docking(desktop);
   QCOMPARE(docking.ReceiverCorner(), (Position{20, 20}));  // before any placement
 
   const Placement place = docking.Place(365, 595, scrolled);
@@ -92,7 +92,7 @@ void TestDocking::minimizedReceiver() {
   const WindowId receiver = desktop.Add(kReceiver, kReceiverRect);
   desktop.Get(receiver)->minimized = true;
   desktop.Get(receiver)->rect.moveTo(-32000, -32000);  // where a minimized window may be reported
-  docking::Docking docking(desktop);
+  tracking::Docking docking(desktop);
   QCOMPARE(docking.Place(365, 595, false).kind, Placement::Minimized);
   QCOMPARE(docking.ReceiverCorner(), (Position{-32000, -32000}));
 }
@@ -117,7 +117,7 @@ void TestDocking::parkedReceiver() {
   QFETCH(int, kind);
   platform::SimDesktop desktop;
   desktop.Add(kReceiver, QRect(corner, QSize(160, 24)));  // a title bar, as Wine leaves it
-  docking::Docking docking(desktop);
+  tracking::Docking docking(desktop);
   QCOMPARE(int(docking.Place(365, 595, false).kind), kind);
   QCOMPARE(docking.ReceiverCorner(), (Position{corner.x(), corner.y()}));  // the offsets' reference stays
 }
@@ -128,10 +128,10 @@ void TestDocking::keptInReach() {
   platform::SimDesktop desktop;
   desktop.ScreenRects = {QRect(0, 0, 1920, 1080)};
   desktop.Add(kReceiver, QRect(100, 1061, 800, 19));  // a receiver's title bar at the bottom edge
-  docking::Docking shaped(desktop, docking::MeterShape{353, 196, 175, 20});
+  tracking::Docking shaped(desktop, tracking::MeterShape{353, 196, 175, 20});
   QCOMPARE(shaped.Place(365, 595, false).position, (Position{695, 884}));
   QCOMPARE(shaped.ReceiverCorner(), (Position{100, 1061}));  // the offsets stay as set
-  docking::Docking unshaped(desktop);
+  tracking::Docking unshaped(desktop);
   QCOMPARE(unshaped.Place(365, 595, false).position, (Position{695, 1426}));
 }
 
@@ -151,7 +151,7 @@ void TestDocking::presence() {
   desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
   const WindowId window = title.isEmpty() ? 0 : desktop.Add(title, kReceiverRect);
   desktop.Add(QStringLiteral("Terminal"), QRect(0, 0, 10, 10));
-  docking::Docking docking(desktop);
+  tracking::Docking docking(desktop);
   QCOMPARE(docking.FindReceiverWindow(kReceiver), present ? window : WindowId(0));
 }
 
@@ -159,7 +159,7 @@ void TestDocking::presence() {
 // taken in nothing, the first answer stands; after a change it is sought anew.
 void TestDocking::presenceLooksUpOncePerChange() {
   CountingDesktop desktop;
-  docking::Docking docking(desktop);
+  tracking::Docking docking(desktop);
   const WindowId window = desktop.Add(kReceiver, kReceiverRect);
   QCOMPARE(docking.FindReceiverWindow(kReceiver), window);
   QCOMPARE(docking.FindReceiverWindow(kReceiver), window);
@@ -194,7 +194,7 @@ void TestDocking::handBack() {
   const QMap<QString, WindowId> windows{{"receiver", receiver}, {"receiver's dialog", dialog}, {"other", other}};
   desktop.SetForeground(windows.value(foreground, 0));
 
-  docking::Docking(desktop).HandBack();
+  tracking::Docking(desktop).HandBack();
 
   QCOMPARE(desktop.Activations, activations);
   if (activations) QCOMPARE(desktop.ForegroundWindow(), receiver);

@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 // The meter window and its button strip's rows.
-constexpr docking::MeterShape kMeter{353, 196, 175, 20};
+constexpr tracking::MeterShape kMeter{353, 196, 175, 20};
 }  // namespace
 
 class TestDockingMath : public QObject {
@@ -39,7 +39,7 @@ void TestDockingMath::docked_data() {
   QTest::newRow("built-in offsets, scrolled") << QPoint(100, 50) << 365 << 595 << true << QPoint(695, 289);
   QTest::newRow("receiver off the left edge") << QPoint(-700, -30) << 365 << 595 << false << QPoint(-105, 335);
   QTest::newRow("negative offsets are kept") << QPoint(100, 50) << -500 << -200 << false << QPoint(-100, -450);
-  constexpr int kLimit = docking::kPositionLimit;
+  constexpr int kLimit = tracking::kPositionLimit;
   QTest::newRow("at the limit") << QPoint(kLimit - 595, 0) << 0 << 595 << false << QPoint(kLimit, 0);
   QTest::newRow("one past the limit stops at it") << QPoint(kLimit - 594, -kLimit - 1) << 0 << 595 << false
                                                   << QPoint(kLimit, -kLimit);
@@ -56,8 +56,8 @@ void TestDockingMath::docked() {
   QFETCH(int, offsetLeft);
   QFETCH(bool, scrolled);
   QFETCH(QPoint, meter);
-  const docking::Position place =
-      docking::Docked({receiver.x(), receiver.y()}, offsetTop, offsetLeft, -126, scrolled);
+  const tracking::Position place =
+      tracking::Docked({receiver.x(), receiver.y()}, offsetTop, offsetLeft, -126, scrolled);
   QCOMPARE(QPoint(place.left, place.top), meter);
 }
 
@@ -90,7 +90,7 @@ void TestDockingMath::inReach_data() {
                                          << QPoint(0, 500);
   QTest::newRow("screen smaller than the meter") << QList<QRect>{{0, 0, 300, 150}} << QRect(0, 0, 300, 150)
                                                  << QPoint(40, 40) << QPoint(0, 0);
-  constexpr int kLimit = docking::kPositionLimit;
+  constexpr int kLimit = tracking::kPositionLimit;
   QTest::newRow("at the position limit") << one << receiver << QPoint(kLimit, kLimit) << QPoint(1567, 884);
   QTest::newRow("no screens known") << QList<QRect>{} << receiver << QPoint(695, 5000) << QPoint(695, 5000);
 }
@@ -100,10 +100,10 @@ void TestDockingMath::inReach() {
   QFETCH(QRect, receiver);
   QFETCH(QPoint, docked);
   QFETCH(QPoint, placed);
-  std::vector<docking::Area> areas;
+  std::vector<tracking::Area> areas;
   for (const QRect& screen : screens) areas.push_back({screen.left(), screen.top(), screen.width(), screen.height()});
-  const docking::Area window{receiver.left(), receiver.top(), receiver.width(), receiver.height()};
-  const docking::Position place = docking::InReach({docked.x(), docked.y()}, kMeter, areas, window);
+  const tracking::Area window{receiver.left(), receiver.top(), receiver.width(), receiver.height()};
+  const tracking::Position place = tracking::InReach({docked.x(), docked.y()}, kMeter, areas, window);
   QCOMPARE(QPoint(place.left, place.top), placed);
 }
 
@@ -122,8 +122,8 @@ void TestDockingMath::slide() {
   QFETCH(int, distance);
   QFETCH(qint64, steps);
   QFETCH(int, delta);
-  QCOMPARE(docking::SlideBy(distance), (docking::Slide{steps, delta}));
-  QCOMPARE(docking::SlideBackFrom(distance), (docking::Slide{steps, -delta}));
+  QCOMPARE(tracking::SlideBy(distance), (tracking::Slide{steps, delta}));
+  QCOMPARE(tracking::SlideBackFrom(distance), (tracking::Slide{steps, -delta}));
 }
 
 void TestDockingMath::titleMatches_data() {
