@@ -5,7 +5,7 @@
 #include "app/UnitSmeter.h"
 #include "needle/Readout.h"
 
-namespace meter {
+namespace app {
 
 namespace {
 
@@ -72,4 +72,4 @@ void NeedleLevelChanged(TPaintBox* box, int before) {
   QAccessible::updateAccessibility(&description);
 }
 
-}  // namespace meter
+}  // namespace app

@@ -6,7 +6,7 @@
 
 class TPaintBox;
 
-namespace meter {
+namespace app {
 
 // Registers the accessible interfaces of the meter window and of the needle's
 // paint box; once is enough.
@@ -14,4 +14,4 @@ void InstallMeterAccessible();
 // Tells assistive technology, when one listens, that the level has changed.
 void NeedleLevelChanged(TPaintBox* box, int before);
 
-}  // namespace meter
+}  // namespace app

@@ -48,7 +48,7 @@ TFormSmeter::~TFormSmeter() {
 }
 
 void TFormSmeter::CreateControls() {
-  meter::InstallMeterAccessible();
+  app::InstallMeterAccessible();
   setWindowTitle(QStringLiteral("FormSmeter"));
   // The title is the window's name among the program's own; a screen reader
   // says what the window is.

@@ -74,7 +74,7 @@ bool TFormSmeter::PlainNeedle() const {
 void TFormSmeter::SetNeedle(int level) {
   const int levelBefore = PaintBoxSmeter->Level;
   PaintBoxSmeter->Level = level;
-  meter::NeedleLevelChanged(PaintBoxSmeter, levelBefore);
+  app::NeedleLevelChanged(PaintBoxSmeter, levelBefore);
   if (!PlainNeedle()) {
     const std::int64_t now = FClock.elapsed();
     MoveNeedle(now);  // up to now towards the level it had

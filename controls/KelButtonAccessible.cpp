@@ -6,7 +6,7 @@
 
 #include "controls/UnitKelButton.h"
 
-namespace kelbutton {
+namespace controls {
 
 namespace {
 
@@ -59,4 +59,4 @@ void InstallAccessible() {
   (void)installed;
 }
 
-}  // namespace kelbutton
+}  // namespace controls

@@ -3,10 +3,10 @@
 // press action. The button stays out of the keyboard focus chain.
 #pragma once
 
-namespace kelbutton {
+namespace controls {
 
 // Registers the accessible interface of TKelButton with Qt; once is enough,
 // and further calls do nothing.
 void InstallAccessible();
 
-}  // namespace kelbutton
+}  // namespace controls

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-namespace kelbutton {
+namespace controls {
 namespace {
 
 constexpr QRgb kRgbBits = 0x00FFFFFF;
@@ -79,4 +79,4 @@ QString CaptionForDrawing(const QString& caption) {
   return caption.left(cut);
 }
 
-}  // namespace kelbutton
+}  // namespace controls

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-namespace kelbutton {
+namespace controls {
 
 // Where a face has the key colour. A point beyond the face counts as
 // transparent, so an empty face gives a mask through which everything falls.
@@ -49,4 +49,4 @@ bool MatchesAccelerator(const QString& caption, QChar typed);
 constexpr int kMaxCaptionLength = 255;
 QString CaptionForDrawing(const QString& caption);
 
-}  // namespace kelbutton
+}  // namespace controls

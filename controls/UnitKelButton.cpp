@@ -11,7 +11,7 @@ TKelButton::TKelButton(QWidget* parent) : QWidget(parent) {
   // The over face follows the hit test on every move, not only while pressed.
   setMouseTracking(true);
   WatchWindow();
-  kelbutton::InstallAccessible();
+  controls::InstallAccessible();
 }
 
 TKelButton::~TKelButton() = default;
@@ -53,7 +53,7 @@ void TKelButton::BitmapOverChanged() {
   Invalidate();
 }
 
-void TKelButton::RebuildMask(const QImage& from) { FMask = kelbutton::MakeMask(from, Key()); }
+void TKelButton::RebuildMask(const QImage& from) { FMask = controls::MakeMask(from, Key()); }
 
 void TKelButton::SysColorChange() {
   BitmapUpChanged();
@@ -154,7 +154,7 @@ void TKelButton::Click() {
 
 // A hidden button takes no keys: its twin in the same place may be showing.
 bool TKelButton::DialogChar(QChar ch) {
-  if (!FEnabled || !Visible() || !kelbutton::MatchesAccelerator(FCaption, ch)) return false;
+  if (!FEnabled || !Visible() || !controls::MatchesAccelerator(FCaption, ch)) return false;
   Click();
   return true;
 }
@@ -298,7 +298,7 @@ void TKelButton::paintEvent(QPaintEvent*) {
 
 void TKelButton::DrawFrame(QPainter& canvas) const {
   const QImage& face = ChosenFace();
-  if (!face.isNull()) canvas.drawImage(0, 0, kelbutton::KeyedFace(face, Key(), size()));
+  if (!face.isNull()) canvas.drawImage(0, 0, controls::KeyedFace(face, Key(), size()));
   if (!FCaption.isEmpty()) {
     canvas.setFont(font());
     canvas.setPen(palette().color(QPalette::WindowText));
@@ -316,7 +316,7 @@ void TKelButton::DrawCaption(QPainter& canvas, const QString& text, QRect rect, 
   canvas.save();
   canvas.setClipRect(rect, Qt::IntersectClip);
   canvas.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                  kelbutton::CaptionForDrawing(text));
+                  controls::CaptionForDrawing(text));
   canvas.restore();
 }
 
@@ -329,6 +329,6 @@ void TKelButton::DrawCaptionUp(QPainter& canvas, const QString& text, QRect rect
   canvas.save();
   canvas.setClipRect(rect, Qt::IntersectClip);
   canvas.drawText(rect, horizontal | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic,
-                  kelbutton::CaptionForDrawing(text));
+                  controls::CaptionForDrawing(text));
   canvas.restore();
 }

@@ -133,7 +133,7 @@ class TKelButton : public QWidget {
   QImage FBitmapOver;
   QImage FBitmapDisabled;
   // No mask (it could not be made) means every point is inside.
-  std::optional<kelbutton::TKeyMask> FMask;
+  std::optional<controls::TKeyMask> FMask;
   QImage FLastFrame;  // what the button last showed, for the immediate path
   QPointer<QWidget> FWatchedWindow;  // tells of system colour changes
   bool FImmediate = false;

@@ -4,7 +4,7 @@
 
 #include "controls/KeyColour.h"
 
-using namespace kelbutton;
+using namespace controls;
 
 namespace {
 
