@@ -35,7 +35,7 @@ TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolde
       FDocking(platform.Desktop, tracking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
   FApplication.RegisterForm(this);
   CreateControls();
-  FormCreate();
+  FormCreate(platform.Instance);
 }
 
 TFormSmeter::~TFormSmeter() {
@@ -183,10 +183,9 @@ void TFormSmeter::ApplyMeterSize() {
   update();
 }
 
-void TFormSmeter::FormCreate() {
+void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
   using Instance = platform::SingleInstance;
   QString why;
-  const Instance::Places places = Instance::FromEnvironment();
   const Instance::Result instance = Instance::Take(kInstanceName, places, &why);
   // Beside the lock; none when the lock has no folder (then the program ends).
   const std::optional<QString> folder = Instance::Folder(places);

@@ -25,6 +25,7 @@
 #include "controls/UnitKelButton.h"
 #include "platform/app/Application.h"
 #include "platform/app/RaiseChannel.h"
+#include "platform/app/SingleInstance.h"
 #include "platform/app/Timer.h"
 #include "platform/comm/Comm.h"
 #include "platform/desktop/Desktop.h"
@@ -53,6 +54,9 @@ struct TPlatform {
   platform::TApplication& Application;
   platform::Comm& Comm;
   platform::Desktop& Desktop;
+  // Where the single-instance lock is looked for: the user's own places,
+  // whatever the environment says; a test gives scratch ones.
+  platform::SingleInstance::Places Instance = platform::SingleInstance::ForUser();
 };
 
 class TFormSmeter : public QWidget, public MeterAccess {
@@ -180,7 +184,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void FormCreate();
+  void FormCreate(const platform::SingleInstance::Places& instance);
   void CreateControls();
   TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
                          const char* toolTip);

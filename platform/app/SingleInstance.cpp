@@ -1,6 +1,7 @@
 #include "platform/app/SingleInstance.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,33 +49,28 @@ QString SystemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
 std::optional<QString> SingleInstance::Folder(const Places& places) { return LockFolder(places); }
 
 std::optional<QString> SingleInstance::RuntimeFallback() {
-  Places places;
-  places.uid = ::geteuid();
-  places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
-  places.tmp = QStringLiteral("/tmp");
-  return Folder(places);  // no cache folder: a bridge never looks there
+  Places places = ForUser();
+  places.cache.clear();  // a bridge never looks there
+  return Folder(places);
 }
 
-SingleInstance::Places SingleInstance::FromEnvironment() {
+SingleInstance::Places SingleInstance::ForUser() {
   Places places;
   places.uid = ::geteuid();
-  // Without the variable (a start from cron, su, some ssh logins), the
-  // folder a session has it name: the lock must be where a meter started in
-  // the session looks, or the two run side by side.
-  places.runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (places.runtime.isEmpty()) places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
+  // From the uid alone: a meter started with another XDG_RUNTIME_DIR or HOME
+  // (cron, su, ssh, a shell of its own) must find the lock the others took.
+  places.runtime = QStringLiteral("/run/user/%1").arg(places.uid);
   places.tmp = QStringLiteral("/tmp");
-  places.cache = qEnvironmentVariable("XDG_CACHE_HOME");
-  if (places.cache.isEmpty() && !qEnvironmentVariableIsEmpty("HOME"))
-    places.cache = qEnvironmentVariable("HOME") + QStringLiteral("/.cache");
+  if (const passwd* user = ::getpwuid(places.uid); user && user->pw_dir && *user->pw_dir)
+    places.cache = QFile::decodeName(user->pw_dir) + QStringLiteral("/.cache");
   return places;
 }
 
 SingleInstance::Result SingleInstance::Take(const QString& name, const Places& places, QString* why) {
   const std::optional<QString> folder = Folder(places);
   if (!folder) {
-    *why = QStringLiteral("no private folder for the single-instance lock (XDG_RUNTIME_DIR, %1/nimbrel-%2, %3)")
-               .arg(places.tmp)
+    *why = QStringLiteral("no private folder for the single-instance lock (%1, %2/nimbrel-%3, %4)")
+               .arg(places.runtime, places.tmp)
                .arg(places.uid)
                .arg(places.cache);
     return Result::Untrusted;

@@ -1,10 +1,11 @@
 // One instance per user: an exclusive lock on a file in a folder that only
 // the user can write, released by the kernel when the process ends, as a
-// named semaphore goes with its process. The folder is the user's runtime
-// folder (the one a session has, also when the environment does not name
-// it), else a folder of our own under /tmp (made private, and refused
-// when another user made it first or it is a link), else the user's cache
-// folder. A lock that cannot be trusted is never taken for "no other
+// named semaphore goes with its process. The folder follows from the uid
+// alone, never from the environment: the runtime folder a session has,
+// /run/user/<uid> (whatever XDG_RUNTIME_DIR says), else a folder of our own
+// under /tmp (made private, and refused when another user made it first or
+// it is a link), else the cache folder in the user's home of the password
+// database. A lock that cannot be trusted is never taken for "no other
 // instance": the caller is told, so that the program can say so and end.
 #pragma once
 
@@ -19,12 +20,13 @@ class SingleInstance {
 
   // The folders tried, in this order; an empty one is skipped.
   struct Places {
-    QString runtime;  // $XDG_RUNTIME_DIR, else /run/user/<uid>
+    QString runtime;  // /run/user/<uid>
     QString tmp;      // holds the folder of our own, nimbrel-<uid>
-    QString cache;    // $XDG_CACHE_HOME, else $HOME/.cache; made when missing
+    QString cache;    // <home>/.cache; made when missing
     unsigned int uid = 0;  // whose folders they must be
   };
-  static Places FromEnvironment();
+  // The places of the effective user.
+  static Places ForUser();
 
   // The folder the lock is kept in (the one of our own under /tmp made when
   // missing); none when no folder can be trusted. The running meter's raise

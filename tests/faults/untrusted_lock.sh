@@ -9,7 +9,7 @@ source "$(dirname "$0")/faults.sh"
 
 start_desktop
 dir=$(prepare_folder)
-ln -s "$WORK/elsewhere.lock" "$XDG_RUNTIME_DIR/NimbrelTarnwick.lock"
+ln -s "$WORK/elsewhere.lock" "$LOCK_DIR/NimbrelTarnwick.lock"
 before=$(snapshot "$dir")
 start_meter "$dir"
 wait_until 10 process_gone "$METER_PID" || fail "the meter runs without its lock"
@@ -22,7 +22,7 @@ wait "$METER_PID" || status=$?
 [[ $(snapshot "$dir") == "$before" ]] || fail "the meter changed its folder"
 [[ ! -e $WORK/elsewhere.lock ]] || fail "the lock's link was followed"
 
-rm "$XDG_RUNTIME_DIR/NimbrelTarnwick.lock"
+rm "$LOCK_DIR/NimbrelTarnwick.lock"
 start_meter "$dir"
 wait_meter
 close_meter

@@ -101,7 +101,7 @@ class TestSingleInstance : public QObject {
  private slots:
   void place_data();
   void place();
-  void sameRuntimeFolderWithoutTheVariable();
+  void samePlacesWhateverTheEnvironment();
 };
 
 void TestSingleInstance::place_data() {
@@ -141,21 +141,25 @@ void TestSingleInstance::place() {
   if (lock.startsWith("tmp/")) QCOMPARE(QFile::permissions(tree.Path(tree.Own())) & 0x0077, QFile::Permissions());
 }
 
-// A meter started in a session and one started without XDG_RUNTIME_DIR look
-// for the lock in the same folder.
-void TestSingleInstance::sameRuntimeFolderWithoutTheVariable() {
-  const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-  const QString session = QStringLiteral("/run/user/%1").arg(geteuid());
-  qputenv("XDG_RUNTIME_DIR", session.toLocal8Bit());
-  const SingleInstance::Places inSession = SingleInstance::FromEnvironment();
-  qunsetenv("XDG_RUNTIME_DIR");
-  const SingleInstance::Places without = SingleInstance::FromEnvironment();
-  if (saved.isNull())
-    qunsetenv("XDG_RUNTIME_DIR");
-  else
-    qputenv("XDG_RUNTIME_DIR", saved);
-  QCOMPARE(without.runtime, inSession.runtime);
-  QCOMPARE(without.tmp, inSession.tmp);
+// Meters started with different environments (a session's, one without
+// XDG_RUNTIME_DIR, one with a folder of its own, another HOME) look for the
+// lock in the same places.
+void TestSingleInstance::samePlacesWhateverTheEnvironment() {
+  const char* const names[] = {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+  QList<QByteArray> saved;
+  for (const char* name : names) saved << (qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
+  for (const char* name : names) qunsetenv(name);
+  const SingleInstance::Places bare = SingleInstance::ForUser();
+  QTemporaryDir elsewhere;
+  for (const char* name : names) qputenv(name, elsewhere.path().toLocal8Bit());
+  const SingleInstance::Places custom = SingleInstance::ForUser();
+  for (int i = 0; i < 3; ++i)
+    saved[i].isNull() ? qunsetenv(names[i]) : qputenv(names[i], saved[i]);
+  QCOMPARE(custom.runtime, QStringLiteral("/run/user/%1").arg(geteuid()));
+  QCOMPARE(bare.runtime, custom.runtime);
+  QCOMPARE(bare.tmp, custom.tmp);
+  QCOMPARE(bare.cache, custom.cache);
+  QVERIFY(!custom.cache.startsWith(elsewhere.path()));
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

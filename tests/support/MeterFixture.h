@@ -4,6 +4,8 @@
 // ports sets Ports before Create (and may let sleeps be real).
 #pragma once
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QStringList>
 #include <memory>
@@ -26,7 +28,7 @@ class MeterFixture : public ScratchFolder {
  public:
   // settings: the bytes of ConfigSmeter.txt, or no file at all when null.
   explicit MeterFixture(const QByteArray& settings = TemplateSettings(), bool create = true) {
-    // Each fixture has its own instance lock, so tests never see each other.
+    // Its own runtime folder, so that no link of a real session shows in a port list.
     qputenv("XDG_RUNTIME_DIR", Dir.path().toLocal8Bit());
     if (!settings.isNull()) WriteFile(kConfigFile, settings);
     Application.RecordErrorBoxes([this](const QString& text) { Errors << text; });
@@ -44,7 +46,11 @@ class MeterFixture : public ScratchFolder {
 
   void Create() {
     const QString folder = SettingsFolder.isEmpty() ? Dir.path() : SettingsFolder;
-    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop}, folder);
+    // Each fixture has its own instance lock, so tests never see each other.
+    platform::SingleInstance::Places instance;
+    instance.runtime = Dir.path();
+    instance.uid = ::geteuid();
+    Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop, instance}, folder);
     Setup = std::make_unique<TFormSetup>(*Meter, Application, Meter.get());
     Meter->SetSetupForm(Setup.get());
   }

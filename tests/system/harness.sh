@@ -19,8 +19,26 @@ HARNESS_PIDS=()
 [[ -n ${NIMBREL:-} ]] && NIMBREL=$(realpath "$NIMBREL")
 [[ -n ${SOURCE_DIR:-} ]] && SOURCE_DIR=$(realpath "$SOURCE_DIR")
 [[ -n ${RECEIVER_PROGRAM:-} ]] && RECEIVER_PROGRAM=$(realpath "$RECEIVER_PROGRAM")
+# The meter keeps its single-instance lock where the uid alone says
+# (/run/user/UID), whatever the environment: as root, each test runs in a
+# mount namespace of its own whose /run/user is the test's scratch, with a
+# runtime folder for root and one for nobody, so that tests run side by side
+# and none meets a meter of the machine's user. /tmp (the X sockets) stays
+# shared. Anyone else runs as is: then only one test at a time.
+if ((EUID == 0)) && [[ ${HARNESS_NAMESPACE:-} != "$$" ]]; then
+  export HARNESS_NAMESPACE=$$
+  exec unshare --mount --propagation private -- bash -c '
+    mkdir -p /run/user && mount -t tmpfs -o mode=0755,size=16m nimbrel-test /run/user &&
+      install -d -m 0700 /run/user/0 &&
+      install -d -m 0700 -o nobody -g nogroup "/run/user/$(id -u nobody)" &&
+      exec bash "$@"' harness "$0" "$@"
+fi
+((EUID == 0)) || echo "[$(basename "$0")] not root: the meters lock /run/user/$EUID of the machine" >&2
+# The lock's folder for a meter of this user.
+LOCK_DIR=/run/user/$EUID
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-system.XXXXXX")
-export XDG_RUNTIME_DIR=$WORK/runtime  # the single-instance lock lives here
+# A runtime folder of the test's own for the bridges' links and the port list.
+export XDG_RUNTIME_DIR=$WORK/runtime
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=xcb
 export QT_ENABLE_HIGHDPI_SCALING=0

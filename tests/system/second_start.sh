@@ -44,7 +44,7 @@ second_start_raises "the first meter"
 
 kill -KILL "$METER_PID"
 wait_until 5 process_gone "$METER_PID" || fail "the meter outlived SIGKILL"
-[[ -S $XDG_RUNTIME_DIR/NimbrelTarnwick.raise ]] || fail "no channel left behind by the killed meter"
+[[ -S $LOCK_DIR/NimbrelTarnwick.raise ]] || fail "no channel left behind by the killed meter"
 start_meter "$dir"
 wait_meter
 second_start_raises "a meter after a killed one"
