@@ -20,20 +20,31 @@ HARNESS_PIDS=()
 [[ -n ${SOURCE_DIR:-} ]] && SOURCE_DIR=$(realpath "$SOURCE_DIR")
 [[ -n ${RECEIVER_PROGRAM:-} ]] && RECEIVER_PROGRAM=$(realpath "$RECEIVER_PROGRAM")
 # The meter keeps its single-instance lock where the uid alone says
-# (/run/user/UID), whatever the environment: as root, each test runs in a
-# mount namespace of its own whose /run/user is the test's scratch, with a
-# runtime folder for root and one for nobody, so that tests run side by side
-# and none meets a meter of the machine's user. /tmp (the X sockets) stays
-# shared. Anyone else runs as is: then only one test at a time.
-if ((EUID == 0)) && [[ ${HARNESS_NAMESPACE:-} != "$$" ]]; then
+# (/run/user/UID), whatever the environment. So that tests run side by side
+# and none meets a meter of the machine's user, each test runs in a mount
+# namespace of its own whose /run/user is the test's scratch, holding the
+# runtime folder of the test's user (as root, also nobody's). /tmp (the X
+# sockets) stays shared. Another user gets the namespace through a user
+# namespace that maps root for the mount, then the user back; where the
+# system allows none, the test runs as is and meets the real /run/user/UID.
+harness_own_run_user() {
+  mount -t tmpfs -o mode=0755,size=16m nimbrel-test /run/user && install -d -m 0700 "/run/user/$1"
+}
+if [[ ${HARNESS_NAMESPACE:-} != "$$" ]]; then
   export HARNESS_NAMESPACE=$$
-  exec unshare --mount --propagation private -- bash -c '
-    mkdir -p /run/user && mount -t tmpfs -o mode=0755,size=16m nimbrel-test /run/user &&
-      install -d -m 0700 /run/user/0 &&
-      install -d -m 0700 -o nobody -g nogroup "/run/user/$(id -u nobody)" &&
-      exec bash "$@"' harness "$0" "$@"
+  export -f harness_own_run_user
+  if ((EUID == 0)); then
+    mkdir -p /run/user
+    exec unshare --mount --propagation private -- bash -c '
+      harness_own_run_user 0 && install -d -m 0700 -o nobody -g nogroup "/run/user/$(id -u nobody)" &&
+        exec bash "$@"' harness "$0" "$@"
+  elif [[ -d /run/user ]] && unshare --user --map-root-user --mount true 2>/dev/null; then
+    exec unshare --user --map-root-user --mount --propagation private -- bash -c '
+      harness_own_run_user "$1" && exec unshare --user --map-user="$1" --map-group="$2" -- bash "${@:3}"' \
+      harness "$EUID" "$(id -g)" "$0" "$@"
+  fi
+  echo "[$(basename "$0")] no mount namespace: the meters lock /run/user/$EUID of the machine" >&2
 fi
-((EUID == 0)) || echo "[$(basename "$0")] not root: the meters lock /run/user/$EUID of the machine" >&2
 # The lock's folder for a meter of this user.
 LOCK_DIR=/run/user/$EUID
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-system.XXXXXX")
