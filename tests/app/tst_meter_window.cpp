@@ -308,7 +308,7 @@ void TestMeterWindow::secondInstanceEndsWithoutTouchingFiles() {
 
   MeterFixture second(QByteArray(), false);
   second.SettingsFolder = first.Dir.path();
-  qputenv("XDG_RUNTIME_DIR", first.Dir.path().toLocal8Bit());  // the first one's instance lock
+  second.LockFolder = first.Dir.path();  // the first one's instance lock
   second.Create();
   QVERIFY(second.Application.Terminated());
   QVERIFY(!first.Application.Terminated());

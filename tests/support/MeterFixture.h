@@ -48,7 +48,7 @@ class MeterFixture : public ScratchFolder {
     const QString folder = SettingsFolder.isEmpty() ? Dir.path() : SettingsFolder;
     // Each fixture has its own instance lock, so tests never see each other.
     platform::SingleInstance::Places instance;
-    instance.runtime = Dir.path();
+    instance.runtime = LockFolder.isEmpty() ? Dir.path() : LockFolder;
     instance.uid = ::geteuid();
     Meter = std::make_unique<TFormSmeter>(TPlatform{Application, Ports ? *Ports : Comm, Desktop, instance}, folder);
     Setup = std::make_unique<TFormSetup>(*Meter, Application, Meter.get());
@@ -67,6 +67,7 @@ class MeterFixture : public ScratchFolder {
   platform::SimComm Comm;
   platform::Comm* Ports = nullptr;  // real ports instead of Comm; must outlive the meter
   QString SettingsFolder;           // another folder than Dir for the settings file
+  QString LockFolder;               // another folder than Dir for the instance lock
   platform::SimDesktop Desktop;
   std::unique_ptr<TFormSmeter> Meter;
   std::unique_ptr<TFormSetup> Setup;
