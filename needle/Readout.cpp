@@ -12,12 +12,15 @@ struct Mark {
   int level;
   int dB;  // above S0
 };
-// The face's printed S0, S9, S9+20 and S9+60, then 1.5 levels a dB (the
-// receiver's calibration) past the last mark, to the top of the byte.
-constexpr std::array<Mark, 5> kMarks{{{21, 0}, {101, 54}, {130, 74}, {192, 114}, {255, 156}}};
+constexpr int kS9Db = -kFaceMarks.front().dbOverS9;
+constexpr Mark AboveS0(FaceMark mark) { return {mark.level, mark.dbOverS9 + kS9Db}; }
+// The face's printed marks, then 1.5 levels a dB (the receiver's
+// calibration) past the last mark, to the top of the byte.
+constexpr std::array<Mark, 5> kMarks{{AboveS0(kFaceMarks[0]), AboveS0(kFaceMarks[1]), AboveS0(kFaceMarks[2]),
+                                      AboveS0(kFaceMarks[3]), {255, 156}}};
+static_assert(kMarks.back().dB - kMarks[3].dB == 42, "1.5 levels a dB past +60, to the top of the byte");
 constexpr double kLevelsPerDb = 1.5;
 constexpr int kDbPerSUnit = 6;
-constexpr int kS9Db = 54;
 constexpr double kS9Dbm = -73.0;  // the HF reference
 
 // The mark at or above level (level past S0 and within the byte).

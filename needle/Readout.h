@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 
 namespace needle {
 
@@ -14,6 +15,15 @@ namespace needle {
 // into that range.
 constexpr int kMinLevel = 0;
 constexpr int kMaxLevel = 255;
+
+// A printed mark of the face: the level it stands at, the dB over S9 it reads.
+struct FaceMark {
+  int level;
+  int dbOverS9;
+};
+// S0, S9, S9+20 and S9+60, lowest first: what every reading of a level, and
+// every level made from a reading, is laid against.
+inline constexpr std::array<FaceMark, 4> kFaceMarks{{{21, -54}, {101, 0}, {130, 20}, {192, 60}}};
 
 double DbmForLevel(int level);
 // "S0" .. "S9", "S9+12": the S-unit the level has reached, or the whole dB

@@ -27,11 +27,10 @@ constexpr std::uint8_t kCmdLevel = 0x14;
 constexpr std::uint8_t kSubKeySpeed = 0x0C;
 constexpr std::uint8_t kCmdMemory = 0x1A;
 constexpr std::uint8_t kSubFilterWidth = 0x03;
-constexpr std::uint8_t kJam = 0xFC;
 constexpr int kJamBytes = 3;
 // A jammed reply keeps FE FE to from, the command, the sub-command and one
 // data byte: as far as a meter reply's first level byte.
-constexpr int kBytesBeforeJam = 7;
+constexpr int kBytesBeforeJam = serial::kPosFirstLevel + 1;
 constexpr std::uint8_t kCmdReadId = 0x19;
 constexpr std::uint8_t kSubId = 0x00;
 constexpr std::uint8_t kCmdVfoFrequency = 0x25;
@@ -189,11 +188,11 @@ QByteArray CivResponder::Jammed(const QByteArray& reply) {
   if (FConfig.collisionEvery <= 0 || ++FRepliesMade % FConfig.collisionEvery != 0) return reply;
   ++FStats.jammed;
   const qsizetype kept = std::min<qsizetype>(kBytesBeforeJam, reply.size() - 1);
-  return reply.left(kept) + QByteArray(kJamBytes, char(kJam));
+  return reply.left(kept) + QByteArray(kJamBytes, char(serial::kJam));
 }
 
 QByteArray CivResponder::TransceiveFrame() const {
-  return Frame(kBroadcast, FConfig.address, Bytes({kCmdSendFrequency}) + EncodeFrequency(FState.Selected().hz));
+  return Frame(serial::kBroadcast, FConfig.address, Bytes({kCmdSendFrequency}) + EncodeFrequency(FState.Selected().hz));
 }
 
 QByteArray CivResponder::ForeignMeterReply() {
@@ -220,7 +219,7 @@ CivResponder::Outcome CivResponder::Judge(const QByteArray& frame, const std::fu
     return {Verdict::OwnEcho, std::nullopt};
   }
   const std::uint8_t to = At(frame, serial::kPosTo);
-  if (to != FConfig.address && to != kBroadcast) {
+  if (to != FConfig.address && to != serial::kBroadcast) {
     ++FStats.ignored;
     return {Verdict::NotForUs, std::nullopt};
   }

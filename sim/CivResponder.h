@@ -55,8 +55,6 @@ enum class Verdict { Answered, Obeyed, Refused, NotForUs, OwnEcho, TooShort };
 
 class CivResponder {
  public:
-  static constexpr std::uint8_t kBroadcast = 0x00;
-
   struct Config {
     std::uint8_t address = 0xE0;
     bool echo = false;

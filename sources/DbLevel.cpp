@@ -1,30 +1,20 @@
 #include "sources/DbLevel.h"
 
-#include <array>
 #include <cmath>
+
+#include "needle/Readout.h"
 
 namespace sources {
 
-namespace {
-
-struct Mark {
-  double db;  // over S9
-  double level;
-};
-
-// The printed marks of the face, lowest first.
-constexpr std::array<Mark, 4> kMarks{{{kS0DbOverS9, 21}, {0, 101}, {20, 130}, {kTopDbOverS9, 192}}};
-
-}  // namespace
-
 int LevelFromDbOverS9(double db) {
-  if (std::isnan(db) || db <= kMarks.front().db) return int(kMarks.front().level);
-  if (db >= kMarks.back().db) return int(kMarks.back().level);
+  const auto& marks = needle::kFaceMarks;
+  if (std::isnan(db) || db <= marks.front().dbOverS9) return marks.front().level;
+  if (db >= marks.back().dbOverS9) return marks.back().level;
   std::size_t upper = 1;
-  while (db > kMarks[upper].db) ++upper;
-  const Mark& a = kMarks[upper - 1];
-  const Mark& b = kMarks[upper];
-  return int(std::lround(a.level + (db - a.db) * (b.level - a.level) / (b.db - a.db)));
+  while (db > marks[upper].dbOverS9) ++upper;
+  const needle::FaceMark& a = marks[upper - 1];
+  const needle::FaceMark& b = marks[upper];
+  return int(std::lround(a.level + (db - a.dbOverS9) * (b.level - a.level) / double(b.dbOverS9 - a.dbOverS9)));
 }
 
 std::optional<double> ParseGqrxS9Dbfs(const QString& text) {

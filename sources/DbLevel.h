@@ -10,10 +10,6 @@
 
 namespace sources {
 
-// S-units are 6 dB apart, so S0 lies 54 dB below S9.
-inline constexpr double kS0DbOverS9 = -54.0;
-inline constexpr double kTopDbOverS9 = 60.0;
-
 // The level for a reading in dB relative to S9: Hamlib's STRENGTH, which
 // rigctld sends as a whole number ("-54" is S0, "0" S9, "20" S9+20).
 int LevelFromDbOverS9(double dbOverS9);
