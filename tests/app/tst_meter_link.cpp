@@ -11,6 +11,7 @@
 #include "needle/NeedleMath.h"
 #include "serial/CivFrame.h"
 #include "tests/support/MeterFixture.h"
+#include "tests/support/PaintLog.h"
 
 using testing::MeterFixture;
 
@@ -42,22 +43,6 @@ struct LinkFixture : MeterFixture {
     return state(Meter->KelButtonSynch) + ' ' + state(Meter->KelButtonSynchOn) + ' ' + state(Meter->KelButtonSetup);
   }
   platform::WindowId Receiver = 0;
-};
-
-// The needle's angle at every paint of the paint box.
-class PaintRecorder : public QObject {
- public:
-  explicit PaintRecorder(TFormSmeter& meter) : FMeter(meter) { meter.PaintBoxSmeter->installEventFilter(this); }
-  QList<double> Angles;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) Angles << FMeter.NeedleAngle();
-    return false;
-  }
-
- private:
-  TFormSmeter& FMeter;
 };
 
 const QString kStopped = QStringLiteral("V+ H+ V+");
@@ -105,7 +90,7 @@ void TestMeterLink::needleFollowsEveryReply() {
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));
   m.KelButtonSynchClick();
-  PaintRecorder painted(m);
+  testing::PaintLog painted(m);
   m.Timer_CAT.Fire();  // sends
   f.Comm.Inject(kPort, Reply(0x01, 0x23) + Reply(0x00, 0x45));
   m.Timer_CAT.Fire();  // reads both, and paints each at once

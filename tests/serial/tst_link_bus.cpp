@@ -12,6 +12,7 @@
 #include "needle/NeedleMath.h"
 #include "platform/comm/PosixComm.h"
 #include "tests/support/MeterFixture.h"
+#include "tests/support/PaintLog.h"
 
 namespace {
 
@@ -72,27 +73,10 @@ struct BusMeter : RealPorts, testing::MeterFixture {
   QByteArray LinkSetting() const { return "ComCat1=" + Link().toLocal8Bit() + ";"; }
 };
 
-// The needle's angle at every paint of the face, in order.
-class PaintLog : public QObject {
- public:
-  explicit PaintLog(TFormSmeter& meter) : FMeter(meter) { meter.PaintBoxSmeter->installEventFilter(this); }
-  ~PaintLog() override { FMeter.PaintBoxSmeter->removeEventFilter(this); }
-  QList<double> Angles;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) Angles << FMeter.NeedleAngle();
-    return false;
-  }
-
- private:
-  TFormSmeter& FMeter;
-};
-
 // Polls for ms once the needle first stands at level; angles: those painted
 // in that time.
 void AnglesOnceAt(BusMeter& m, int level, int ms, QList<double>& angles) {
-  PaintLog log(*m.Meter);
+  testing::PaintLog log(*m.Meter);
   m.Meter->ShowMainForm();
   m.Meter->KelButtonSynchClick();
   QTRY_COMPARE_WITH_TIMEOUT(m.Meter->NeedleAngle(), needle::AngleForLevel(level), kBoundMs);

@@ -244,6 +244,16 @@ pixel() {
     sed -n 's/^0,0: *(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p'
 }
 
+# Whether the pixel at X Y of the meter is the dark grey of the needle
+# (within a little for smoothing).
+readonly NEEDLE_GREY=32
+needle_at() {
+  local r g b
+  read -r r g b < <(pixel "$1" "$2")
+  [[ -n $r ]] || return 1
+  for c in $r $g $b; do ((c >= NEEDLE_GREY - 12 && c <= NEEDLE_GREY + 12)) || return 1; done
+}
+
 # Clicks the left button at X Y of window $1's client area.
 click_at() {
   xdotool mousemove --window "$1" "$2" "$3" click 1

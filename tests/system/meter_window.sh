@@ -12,16 +12,6 @@ readonly CLOSE_X=340 BUTTON_Y=185
 # The needle at rest, on the off-white face: its tip, and points along it.
 readonly TIP="66 78"
 readonly ALONG=("132 132" "101 106" "78 87")
-readonly NEEDLE_GREY=32
-
-# Whether the pixel at X Y is the dark grey of the needle (within a little
-# for smoothing).
-needle_at() {
-  local r g b
-  read -r r g b < <(pixel "$1" "$2")
-  [[ -n $r ]] || return 1
-  for c in $r $g $b; do ((c >= NEEDLE_GREY - 12 && c <= NEEDLE_GREY + 12)) || return 1; done
-}
 
 start_desktop
 start_receiver 100 50

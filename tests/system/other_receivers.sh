@@ -15,14 +15,7 @@ readonly SYNCH="36 185" LAMP="57 185"
 # Points along the needle at level 101 (the printed 9) and at rest.
 readonly AT_S9=("169 38" "171 70" "174 104")
 readonly AT_REST=("76 86" "101 106" "127 128")
-readonly NEEDLE_GREY=32
 
-needle_at() {
-  local r g b
-  read -r r g b < <(pixel "$1" "$2")
-  [[ -n $r ]] || return 1
-  for c in $r $g $b; do ((c >= NEEDLE_GREY - 12 && c <= NEEDLE_GREY + 12)) || return 1; done
-}
 needle_through() {
   local point
   for point in "$@"; do needle_at $point || return 1; done
