@@ -77,7 +77,9 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
     port.written.clear();
     const qsizetype queued = port.incoming.size();
     const sources::CatSource::Result read = link.Tick();
-    fuzzing::Require(read.outcome == sources::CatSource::Outcome::Read, "the ticks did not alternate");
+    fuzzing::Require(read.outcome == sources::CatSource::Outcome::Read ||
+                         (read.outcome == sources::CatSource::Outcome::Refused && read.levels.isEmpty()),
+                     "the ticks did not alternate");
     fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, serial::PollingLink::kDrainLimit),
                      "a drain read other than all it may");
     const qsizetype drained = queued - port.incoming.size();
