@@ -9,13 +9,13 @@
 #include "settings/Settings.h"
 #include "sources/DbLevel.h"
 #include "sources/MakeSource.h"
-#include "sources/ReceiverTitle.h"
+#include "tracking/ReceiverTitle.h"
 
 using Outcome = sources::LevelSource::Outcome;
 
 platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) { return FDocking.FindReceiverWindow(title); }
 
-QString TFormSmeter::ReceiverTitle() const { return sources::ReceiverTitleOrDefault(FState.Settings.FReceiverTitle); }
+QString TFormSmeter::ReceiverTitle() const { return tracking::ReceiverTitleOrDefault(FState.Settings.FReceiverTitle); }
 
 bool TFormSmeter::ReceiverMissing() {
   return FState.Settings.FCheckPerseus && FindReceiverWindow(ReceiverTitle()) == 0;
