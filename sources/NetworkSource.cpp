@@ -1,5 +1,6 @@
 #include "sources/NetworkSource.h"
 
+#include <QHostAddress>
 #include <algorithm>
 
 namespace sources {
@@ -77,6 +78,7 @@ bool NetworkSource::Open(QString& reason) {
 
 void NetworkSource::Stop() {
   Halt();
+  FLookup.reset();  // abandoned, if it still runs
   FSocket.abort();
   FLine.clear();
   FDiscarding = false;
@@ -90,11 +92,43 @@ void NetworkSource::Connect() {
   FOwed = 0;
   FReason.clear();
   FAttemptAt = FClock();
-  FSocket.connectToHost(FTarget.where.host, FTarget.where.port);
+  FAddresses.clear();
+  FNextAddress = 0;
+  if (!QHostAddress(FTarget.where.host).isNull()) {
+    FAddresses << FTarget.where.host;
+    ConnectNext();
+  } else if (!FLookup) {  // one that still runs from an earlier try is waited for
+    FLookup = std::make_unique<platform::HostLookup>(FTarget.where.host);
+  }
+}
+
+bool NetworkSource::ConnectNext() {
+  if (FNextAddress >= FAddresses.size()) return false;
+  FSocket.abort();
+  FSocket.connectToHost(QHostAddress(FAddresses[FNextAddress++]), FTarget.where.port);
+  return true;
+}
+
+void NetworkSource::LookupDone() {
+  FAddresses = FLookup->Addresses();
+  FNextAddress = 0;
+  if (FAddresses.isEmpty()) FReason = FLookup->Error();
+  FLookup.reset();
+  ConnectNext();
 }
 
 NetworkSource::Result NetworkSource::AfterTurn(Result result) {
+  if (FLookup) {
+    if (!FLookup->Done()) {
+      if (FClock() - FAttemptAt < kLookupMs) return result;
+      return {Outcome::Gone, {}, Name() + QStringLiteral(": looking up %1, the name server does not answer yet")
+                                          .arg(FTarget.where.host)};
+    }
+    LookupDone();
+  }
   if (FSocket.state() != QAbstractSocket::UnconnectedState) return result;
+  // The host's next address at once, before the connection counts as gone.
+  if (FReason.isEmpty() && ConnectNext()) return result;
   // What a closed connection left behind was read first; it counts.
   if (result.levels.isEmpty())
     result = {Outcome::Gone, {}, Name() + QStringLiteral(": ") + (FReason.isEmpty() ? FSocket.errorString() : FReason)};
@@ -125,7 +159,8 @@ NetworkSource::Result NetworkSource::Ask() {
 NetworkSource::Result NetworkSource::Take() {
   QList<int> levels;
   QString other;  // what the last line that was no level said
-  const QByteArray bytes = FSocket.read(kDrainLimit);
+  // Nothing to read while the host's name is looked up.
+  const QByteArray bytes = FSocket.isOpen() ? FSocket.read(kDrainLimit) : QByteArray();
   for (const char c : bytes) {
     if (c != '\n') {
       if (FDiscarding) continue;

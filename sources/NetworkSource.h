@@ -4,9 +4,11 @@
 // in dB over S9, Gqrx in dBFS. The source is driven like the CI-V polling
 // link: a start, then ticks that alternately send the next query and read
 // what came back, and a stop (sources/LevelSource's schedule); each says
-// what happened and the caller acts on it. Nothing here waits: the socket connects, sends and receives in the
-// event loop between ticks, so a slow or vanished server never holds the
-// window.
+// what happened and the caller acts on it. Nothing here waits: the socket
+// connects, sends and receives in the event loop between ticks, so a slow or
+// vanished server never holds the window; a host name is looked up on a
+// thread that is never waited for (platform/comm/HostLookup), so a deaf name
+// server holds neither a tick nor the close.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +18,10 @@
 #include <QTcpSocket>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+
+#include "platform/comm/HostLookup.h"
 
 #include "sources/DbLevel.h"
 #include "sources/LevelSource.h"
@@ -47,6 +52,9 @@ class NetworkSource : public LevelSource {
   static constexpr int kReadBuffer = 65536;
   // A line longer than this is not a reply; it is thrown away.
   static constexpr int kMaxLine = 256;
+  // A host name's lookup that takes longer is said as the far end gone
+  // while it goes on.
+  static constexpr int kLookupMs = 5000;
 
   struct Target {
     LevelSourceValue where;  // rigctld or gqrx, host and port
@@ -86,10 +94,17 @@ class NetworkSource : public LevelSource {
   // A turn's result, and the connection made again once it is gone.
   Result AfterTurn(Result result);
   void Connect();
+  // The next address of the host, if one is left to try; false otherwise.
+  bool ConnectNext();
+  // Takes up a lookup that ended: its addresses, or why there are none.
+  void LookupDone();
   int LevelOf(double reading) const;
 
   QTcpSocket FSocket;
   Clock FClock;
+  std::unique_ptr<platform::HostLookup> FLookup;  // while the host's name is looked up
+  QStringList FAddresses;                         // of the host, to try in turn
+  qsizetype FNextAddress = 0;
   Target FTarget;
   QByteArray FLine;          // a reply line not yet complete
   bool FDiscarding = false;  // inside a line too long to be a reply

@@ -127,6 +127,7 @@ class TestNetworkSource : public QObject {
   void serverGoneAndBack();
   void serverThatStopsAnsweringIsAskedAfresh();
   void settingValueOnIpv6Loopback();
+  void hostNameLookedUp();
 };
 
 void TestNetworkSource::repliesBecomeLevels_data() {
@@ -326,6 +327,18 @@ void TestNetworkSource::settingValueOnIpv6Loopback() {
     levels << source.Tick().levels;
   }
   QCOMPARE(levels, QList<int>{101});
+}
+
+// A name, looked up off the event loop: localhost. Where the hosts file
+// gives ::1 first, the server (on 127.0.0.1 only) refuses it and the next
+// address is tried at once, before the connection counts as gone.
+void TestNetworkSource::hostNameLookedUp() {
+  SourceFixture f;
+  f.Target.where.host = QStringLiteral("localhost");
+  QCOMPARE(f.Start(), Outcome::Started);
+  QCOMPARE(f.TickUntilLevels(1), QList<int>{101});
+  QVERIFY(!f.Outcomes.contains(Outcome::Gone));
+  QCOMPARE(f.Server.Connections, 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkSource)
