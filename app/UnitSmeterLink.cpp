@@ -8,7 +8,7 @@
 #include "serial/LinkCheck.h"
 #include "settings/Settings.h"
 #include "sources/LevelSourceValue.h"
-#include "sources/ReceiverTitle.h"
+#include "tracking/ReceiverTitle.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QString SourceOpenFailedText(const QString& name, const QString& reason) {
 
 platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) { return FDocking.FindReceiverWindow(title); }
 
-QString TFormSmeter::ReceiverTitle() const { return sources::ReceiverTitleOrDefault(FState.Settings.FReceiverTitle); }
+QString TFormSmeter::ReceiverTitle() const { return tracking::ReceiverTitleOrDefault(FState.Settings.FReceiverTitle); }
 
 bool TFormSmeter::ReceiverMissing() {
   return FState.Settings.FCheckPerseus && FindReceiverWindow(ReceiverTitle()) == 0;

@@ -141,6 +141,11 @@ void TestMeterSources::receiverTitleForPresenceAndDocking_data() {
   QTest::newRow("whole title, not a prefix") << QByteArray("SDR") << "SDRangel" << "SDR is off. Please, start it!"
                                              << false;
   QTest::newRow("empty is Perseus") << QByteArray("") << "Perseus" << QString() << true;
+  // Longer than any window's title: set aside for the default.
+  const QByteArray overlong = "Gqrx*" + QByteArray("a*").repeated(4998);
+  QTest::newRow("over-long pattern is Perseus") << overlong << "Perseus" << QString() << true;
+  QTest::newRow("over-long pattern, no Perseus") << overlong << "Gqrx 2.17" << "Perseus is off. Please, start it!"
+                                                 << false;
 }
 
 void TestMeterSources::receiverTitleForPresenceAndDocking() {
