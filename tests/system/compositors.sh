@@ -70,7 +70,7 @@ use_xwayland_of() {
   wait_until 10 xdpyinfo_ready || fail "the X server $DISPLAY takes no clients"
   log "compositor's X server on $DISPLAY"
 }
-xdpyinfo_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+xdpyinfo_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
 
 start_gnome() {
   command -v gnome-shell >/dev/null || skip "no gnome-shell (Debian: gnome-shell)"
@@ -102,3 +102,46 @@ start_kwin() {
   COMPOSITOR_PID=$LAST_PID
   use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
 }
+
+# sway, which refuses to run as root, runs as the user nobody when the test is
+# root, in that user's runtime folder of the test's namespace (harness.sh),
+# which holds its home and its configuration too. Its IPC socket is exported
+# as SWAYSOCK; sway_tree prints its tree.
+start_sway() {
+  command -v sway >/dev/null || skip "no sway (Debian: sway)"
+  command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"
+  local as_user=() runtime=$LOCK_DIR
+  if ((EUID == 0)); then
+    runtime=/run/user/$(id -u nobody)
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+  local home=$runtime/home config=$runtime/sway.config
+  mkdir -p "$home"
+  ((EUID == 0)) && chown nobody:nogroup "$home"
+  cat >"$config" <<CONF
+xwayland enable
+output HEADLESS-1 resolution ${COMPOSITOR_WIDTH}x$COMPOSITOR_HEIGHT position 0 0
+${SWAY_CONFIG:-}
+CONF
+  chmod 644 "$config"
+  spawn env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 "${as_user[@]}" sway --config "$config" >"$WORK/compositor.log" 2>&1
+  COMPOSITOR_PID=$LAST_PID
+  wait_until 10 sway_socket "$runtime" || fail "sway made no IPC socket: $(tail -n 5 "$WORK/compositor.log")"
+  SWAYSOCK=$(sway_socket "$runtime")
+  export SWAYSOCK
+  # sway starts its X server at the first X client, as a process of no
+  # parent of ours; the display it is on is in the environment it gives
+  # what it runs.
+  rm -f "$runtime/display"
+  swaymsg -s "$SWAYSOCK" exec "echo \$DISPLAY >$runtime/display.new && mv $runtime/display.new $runtime/display" >/dev/null ||
+    fail "sway runs no command"
+  wait_until 5 test -s "$runtime/display" || fail "sway names no X display"
+  export DISPLAY
+  DISPLAY=$(cat "$runtime/display")
+  HARNESS_DISPLAY=${DISPLAY#:}
+  wait_until 20 xdpyinfo_ready || fail "the X server $DISPLAY takes no clients: $(tail -n 5 "$WORK/compositor.log")"
+  log "sway's X server on $DISPLAY"
+}
+sway_socket() { compgen -G "$1/sway-ipc.*.sock" | head -n 1 | grep .; }
+sway_tree() { swaymsg -s "$SWAYSOCK" -t get_tree -r; }
