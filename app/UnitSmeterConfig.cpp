@@ -7,11 +7,19 @@
 
 #include "app/SettingsWatch.h"
 #include "app/UnitSmeter.h"
+#include "tracking/ReceiverTitle.h"
 
 namespace {
 
 const QString kNotFound =
     QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
+
+// A ReceiverTitle the docking cannot use is set aside for the default; the
+// user learns why on stderr.
+void WarnOfReceiverTitle(const QString& setting) {
+  const QString problem = tracking::ReceiverTitleProblem(setting);
+  if (!problem.isEmpty()) std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
+}
 
 }  // namespace
 
@@ -73,6 +81,7 @@ void TFormSmeter::LoadConfig() {
 
 void TFormSmeter::ApplySettings(const settings::MeterSettings& values) {
   const settings::MeterSettings before = std::exchange(FState.Settings, values);
+  if (values.FReceiverTitle != before.FReceiverTitle) WarnOfReceiverTitle(values.FReceiverTitle);
   FDocking.SetReceiverTitle(ReceiverTitle());
   ApplyMeterSize();
   ApplyBackground();

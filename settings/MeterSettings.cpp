@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "settings/Settings.h"
+#include "tracking/ReceiverTitle.h"  // the receiver window's name, the title's default
 
 namespace settings {
 
@@ -48,10 +49,10 @@ struct Row {
   Applies applies;
 };
 
-Value Text(QString V::*member, const char* byDefault) { return TextValue{member, QString::fromLatin1(byDefault), {}, {}}; }
+Value Text(QString V::*member, const QString& byDefault) { return TextValue{member, byDefault, {}, {}}; }
 // A CI-V address: a number of 0..255, else $EE.
-Value Address(QString V::*member, const char* byDefault) {
-  return TextValue{member, QString::fromLatin1(byDefault), Range{0, 255}, QStringLiteral("$EE")};
+Value Address(QString V::*member, const QString& byDefault) {
+  return TextValue{member, byDefault, Range{0, 255}, QStringLiteral("$EE")};
 }
 Value Number(std::int32_t V::*member, std::int32_t byDefault) { return NumberValue{member, byDefault, {}}; }
 Value Clamped(std::int32_t V::*member, std::int32_t byDefault, Range range) {
@@ -78,9 +79,9 @@ Value Switch(bool V::*member) { return FlagValue{member, false, 1, 0}; }
 const std::vector<Row>& Table() {
   using A = Applies;
   static const std::vector<Row> table{
-      {QStringLiteral("ComCat1"), Text(&V::FComPort, "COM11"), A::AtNextSynch},
-      {QStringLiteral("ToCat1"), Address(&V::FToCat, "$E0"), A::AtNextSynch},
-      {QStringLiteral("FromCat1"), Address(&V::FFromCat, "$E1"), A::AtNextSynch},
+      {QStringLiteral("ComCat1"), Text(&V::FComPort, QStringLiteral("COM11")), A::AtNextSynch},
+      {QStringLiteral("ToCat1"), Address(&V::FToCat, QStringLiteral("$E0")), A::AtNextSynch},
+      {QStringLiteral("FromCat1"), Address(&V::FFromCat, QStringLiteral("$E1")), A::AtNextSynch},
       {QStringLiteral("ColorBackground"), Flag(&V::FOrangeBackground, false, 0, 1), A::AtOnce},
       {QStringLiteral("OffsetTop"), Number(&V::FOffsetTop, 365), A::AtNextDocking},
       {QStringLiteral("OffsetLeft"), Number(&V::FOffsetLeft, 595), A::AtNextDocking},
@@ -90,9 +91,9 @@ const std::vector<Row>& Table() {
       // would leave it with neither lock button, so it reads as free.
       {QStringLiteral("LockOn"), OneOf(&V::FLockOn, kLockFree, {kLockFree, kLocked}), A::AtOnce},
       {QStringLiteral("CheckPerseus"), Flag(&V::FCheckPerseus, false, 1, 0), A::AtOnce},
-      {QStringLiteral("LevelSource"), Text(&V::FLevelSource, "CAT"), A::AtNextSynch},
-      {QStringLiteral("ReceiverTitle"), Text(&V::FReceiverTitle, "Perseus"), A::AtOnce},
-      {QStringLiteral("GqrxS9Dbfs"), Text(&V::FGqrxS9Dbfs, "-60"), A::AtNextSynch},
+      {QStringLiteral("LevelSource"), Text(&V::FLevelSource, QStringLiteral("CAT")), A::AtNextSynch},
+      {QStringLiteral("ReceiverTitle"), Text(&V::FReceiverTitle, tracking::kReceiverTitle), A::AtOnce},
+      {QStringLiteral("GqrxS9Dbfs"), Text(&V::FGqrxS9Dbfs, QStringLiteral("-60")), A::AtNextSynch},
       {QStringLiteral("Readout"), Switch(&V::FReadout), A::AtOnce},
       // Direct, quasi-peak, moving coil.
       {QStringLiteral("Ballistics"), OneOf(&V::FBallistics, 0, {0, 2}), A::AtOnce},
