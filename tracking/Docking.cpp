@@ -71,10 +71,12 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
   return found;
 }
 
-void Docking::HandBack() {
-  const platform::OwnerId foregroundOwner = FDesktop.WindowOwner(FDesktop.ForegroundWindow());
+void Docking::HandBack(bool meterTakesForeground) {
   const platform::WindowId receiver = FindDockTarget();
-  if (foregroundOwner != FDesktop.WindowOwner(receiver)) FDesktop.Activate(receiver);
+  if (!meterTakesForeground &&
+      FDesktop.WindowOwner(FDesktop.ForegroundWindow()) == FDesktop.WindowOwner(receiver))
+    return;
+  FDesktop.Activate(receiver);
 }
 
 }  // namespace tracking

@@ -51,8 +51,9 @@ class Docking {
   // the lookup of the placement.
   platform::WindowId FindReceiverWindow(const QString& title);
   // Makes the receiver's window the foreground, unless a window of its owner
-  // has it already.
-  void HandBack();
+  // has it already. meterTakesForeground: the meter's own window has the
+  // foreground or has asked for it, whatever the desktop says yet.
+  void HandBack(bool meterTakesForeground = false);
 
  private:
   platform::WindowId FindDockTarget();

@@ -174,18 +174,24 @@ void TestDocking::presenceLooksUpOncePerChange() {
 void TestDocking::handBack_data() {
   QTest::addColumn<QString>("foreground");  // "receiver", "receiver's dialog", "other", "none"
   QTest::addColumn<bool>("receiverExists");
+  QTest::addColumn<bool>("meterTakes");  // the meter has asked for the foreground
   QTest::addColumn<int>("activations");
 
-  QTest::newRow("foreground is the receiver") << "receiver" << true << 0;
-  QTest::newRow("foreground is a dialog of the receiver's owner") << "receiver's dialog" << true << 0;
-  QTest::newRow("foreground is another program") << "other" << true << 1;
-  QTest::newRow("no foreground window") << "none" << true << 1;
-  QTest::newRow("no receiver window") << "other" << false << 0;
+  QTest::newRow("foreground is the receiver") << "receiver" << true << false << 0;
+  QTest::newRow("foreground is a dialog of the receiver's owner") << "receiver's dialog" << true << false << 0;
+  QTest::newRow("foreground is another program") << "other" << true << false << 1;
+  QTest::newRow("no foreground window") << "none" << true << false << 1;
+  QTest::newRow("no receiver window") << "other" << false << false << 0;
+  // A tap: the desktop still names the receiver, the meter's request is under way.
+  QTest::newRow("meter takes it from the receiver") << "receiver" << true << true << 1;
+  QTest::newRow("meter takes it from the receiver's dialog") << "receiver's dialog" << true << true << 1;
+  QTest::newRow("meter takes it, no receiver window") << "receiver" << false << true << 0;
 }
 
 void TestDocking::handBack() {
   QFETCH(QString, foreground);
   QFETCH(bool, receiverExists);
+  QFETCH(bool, meterTakes);
   QFETCH(int, activations);
   platform::SimDesktop desktop;
   const WindowId other = desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
@@ -194,7 +200,7 @@ void TestDocking::handBack() {
   const QMap<QString, WindowId> windows{{"receiver", receiver}, {"receiver's dialog", dialog}, {"other", other}};
   desktop.SetForeground(windows.value(foreground, 0));
 
-  tracking::Docking(desktop).HandBack();
+  tracking::Docking(desktop).HandBack(meterTakes);
 
   QCOMPARE(desktop.Activations, activations);
   if (activations) QCOMPARE(desktop.ForegroundWindow(), receiver);
