@@ -551,18 +551,21 @@ void TestX11Desktop::dialogsToldFromMainWindows() {
   QFETCH(QList<QByteArray>, type);
   QFETCH(bool, transient);
   QFETCH(bool, dialog);
-  TypedWindow older("Kinds main");
-  older.Map();
-  TypedWindow w("Kinds under test");
-  if (!type.isEmpty()) w.SetType(type);
-  if (transient) w.SetTransientFor(older.Id);
-  w.Map();
   const auto info = [&](xcb_window_t id) {
     const std::vector<platform::WindowInfo> all = Desktop->TopLevelWindows();
     const int at = IndexOf(all, id);
     return at < 0 ? std::optional<platform::WindowInfo>() : all[static_cast<std::size_t>(at)];
   };
-  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id) && info(older.Id), kWaitMs);
+  TypedWindow older("Kinds main");
+  older.Map();
+  // Managed before the other is mapped: two clients' maps reach the window
+  // manager in no set order.
+  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id), kWaitMs);
+  TypedWindow w("Kinds under test");
+  if (!type.isEmpty()) w.SetType(type);
+  if (transient) w.SetTransientFor(older.Id);
+  w.Map();
+  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id), kWaitMs);
   QCOMPARE(info(w.Id)->dialog, dialog);
   QCOMPARE(info(older.Id)->dialog, false);
   QVERIFY2(info(older.Id)->since && info(older.Id)->since < info(w.Id)->since, "the older window came first");
