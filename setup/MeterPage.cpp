@@ -34,7 +34,7 @@ void TFormSetup::CreateMeterPage() {
   ComboBoxBallistics->addItems({QStringLiteral("Straight to each reading"), QStringLiteral("S-meter (quasi-peak)"),
                                 QStringLiteral("Moving coil")});
   MakeCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
-                  ComboBoxBallistics);
+              ComboBoxBallistics);
   CheckBoxPeakHold = MakeCheckBox(GroupBoxNeedle, QStringLiteral("CheckBoxPeakHold"), QRect(200, 38, 196, 17),
                                   QStringLiteral("Peak hold (double click resets)"));
 
@@ -50,7 +50,7 @@ void TFormSetup::CreateMeterPage() {
   LabeledEditMeterSize->setGeometry(200, 40, 89, 21);
   const settings::Range sizes = settings::RangeOf(&settings::MeterSettings::FMeterSize);
   MakeCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
-                  QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
+              QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
   LabeledEditMeterSize->OnExit = [this] { ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize); };
 }
 
