@@ -55,17 +55,18 @@ PollingLink::Result PollingLink::Tick() {
     return {Outcome::Sent, {}, {}};
   }
   FPollPhase = 0;
-  if (FPort.PortGone(FPortHandle)) {
-    // Nothing comes on a dead port again, but it is held until its name
-    // opens again: while it is open the kernel gives its terminal number to
-    // no other program, so that a link left behind can name only the new
-    // pty its bridge makes, never another program's.
-    FReply.Clear();
-    FGone = true;
-    FGoneTurns = 0;
-    return {Outcome::Gone, {}};
-  }
   return ReadReply();
+}
+
+// Nothing comes on a dead port again, but it is held until its name opens
+// again: while it is open the kernel gives its terminal number to no other
+// program, so that a link left behind can name only the new pty its bridge
+// makes, never another program's.
+PollingLink::Result PollingLink::HungUp() {
+  FReply.Clear();
+  FGone = true;
+  FGoneTurns = 0;
+  return {Outcome::Gone, {}};
 }
 
 PollingLink::Result PollingLink::WhileGone() {
@@ -97,21 +98,22 @@ void PollingLink::SendMeterQuery() {
   FPort.PurgeTx(FPortHandle);
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
-  FPort.SendText(FPortHandle, QString::fromLatin1(query));
+  FPort.Send(FPortHandle, query);
 }
 
 // The query turns in a second: one every second tick.
 int PollingLink::RetryTurns() const { return std::max(1, 1000 / (2 * std::max(1, FTarget.intervalMs))); }
 
 PollingLink::Result PollingLink::ReadReply() {
+  // One read takes all that waits, up to the drain's bound; a line that gave
+  // nothing is asked whether it is still there.
+  const QByteArray bytes = FPort.ReceiveText(FPortHandle);
+  if (bytes.isEmpty() && FPort.PortGone(FPortHandle)) return HungUp();
   Result drain{Outcome::Read, {}};
   bool alive = false;
   bool gathering = false;
-  for (int n = 0; n < kDrainLimit; ++n) {
-    bool ok = false;
-    const std::uint8_t byte = FPort.ReceiveByte(FPortHandle, ok);
-    if (!ok) break;
-    const Heard heard = FReply.Hear(byte);
+  for (const char c : bytes) {
+    const Heard heard = FReply.Hear(static_cast<std::uint8_t>(c));
     if (heard.kind == Heard::Level) drain.levels << heard.level;
     if (heard.kind == Heard::Refusal) drain.refused = true;
     gathering = heard.kind == Heard::Gathering;
@@ -156,7 +158,7 @@ void PortLease::SetQueues() {
   FLink.FPort.PurgeTx(FLink.FPortHandle);
 }
 
-void PortLease::Send(const QByteArray& bytes) { FLink.FPort.SendText(FLink.FPortHandle, QString::fromLatin1(bytes)); }
+void PortLease::Send(const QByteArray& bytes) { FLink.FPort.Send(FLink.FPortHandle, bytes); }
 
 QByteArray PortLease::Receive() { return FLink.FPort.ReceiveText(FLink.FPortHandle); }
 

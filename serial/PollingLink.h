@@ -37,7 +37,7 @@ class PollingLink : public serial::LevelSource {
   static constexpr std::int32_t kMaxUnanswered = 600;
   // One drain reads at most this much, so that a peer that never stops writing
   // cannot hold the event loop; the rest waits for the next read tick.
-  static constexpr int kDrainLimit = 4096;
+  static constexpr int kDrainLimit = static_cast<int>(TPortaSeriale::kIoBufferSize);
 
   // What a start asks for.
   struct Target {
@@ -97,6 +97,7 @@ class PollingLink : public serial::LevelSource {
   int TurnsPerSecond() const;
   void SendMeterQuery();
   Result ReadReply();
+  Result HungUp();
   void Release();
   int RetryTurns() const;
 

@@ -24,12 +24,15 @@ struct Heard {
     Other,      // any other frame, or noise: not ours to use, but a sign of life
     Dropped,    // the byte dropped the frame being gathered (a jam, an overrun)
   } kind = Gathering;
-  int level = -1;  // for Level
+  int level = -1;         // for Level
+  std::uint8_t from = 0;  // for Level: the address that answered
 };
 
 class ReplyAssembler {
  public:
   static constexpr qsizetype kBufferLimit = CivScanner::kLimit;
+  // The receiver's levels run from 0 to this.
+  static constexpr int kHighestLevel = 255;
 
   // The parties of the link: the receiver's address and ours. Without a call
   // the template's, E0 and E1.

@@ -133,6 +133,11 @@ void TestLink::heardOnTheBus_data() {
   QTest::newRow("another radio to another controller") << C{"FEFE7E7C15020020FD"} << "other";
   QTest::newRow("our receiver to another controller") << C{"FEFE7EE015020060FD"} << "level 60";
   QTest::newRow("to all") << C{"FEFE00E015020050FD"} << "level 50";
+  QTest::newRow("another radio to all") << C{"FEFE00E215020050FD"} << "other";
+  QTest::newRow("another address answering us") << C{"FEFEE1E215020070FD"} << "level 70";
+  QTest::newRow("a level beyond 255: 09 99") << C{"FEFEE1E015020999FD"} << "other";
+  QTest::newRow("02 56, one above the scale") << C{"FEFEE1E015020256FD"} << "other";
+  QTest::newRow("a refusal with its preamble cut into") << C{"00FEE1E0FAFD"} << "other";
   QTest::newRow("addresses unswapped, as some stand-ins reply") << C{"FEFEE0E115020070FD"} << "level 70";
   QTest::newRow("a refusal") << C{"FEFEE1E0FAFD"} << "refusal";
   QTest::newRow("another radio's refusal") << C{"FEFE7E7CFAFD"} << "other";
