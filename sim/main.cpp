@@ -163,7 +163,7 @@ int main(int argc, char* argv[]) {
   sim::Receiver receiver(*port, {o.address, o.echo, o.silent, o.radio, o.refuseMeter, o.collisionEvery},
                          std::move(model),
                          {o.delayMs, o.noise ? std::optional<std::uint32_t>(seed) : std::nullopt, o.transceiveMs,
-                          o.foreignMs});
+                          o.foreignMs, o.wireBaud, o.duplex});
   receiver.SetLog(log.get());
   std::unique_ptr<sim::LineInput> input;
   if (fromStdin && script) {
