@@ -13,7 +13,11 @@ std::uint8_t At(const QByteArray& frame, qsizetype pos) { return static_cast<std
 
 Heard ReplyAssembler::Hear(std::uint8_t byte) {
   const std::optional<QByteArray> frame = FScanner.Push(byte);
-  if (frame) return Accept(*frame);
+  if (frame) {
+    const Heard heard = Accept(*frame);
+    if (heard.kind == Heard::Echo) FEchoHeard = true;
+    return heard;
+  }
   return {FScanner.Pending().isEmpty() ? Heard::Dropped : Heard::Gathering};
 }
 

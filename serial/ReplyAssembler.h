@@ -41,13 +41,17 @@ class ReplyAssembler {
     FUs = us;
   }
   // The query just sent, so that its echo is known.
-  void Sent(const QByteArray& query) { FQuery = query; }
+  void Sent(const QByteArray& query) {
+    FQuery = query;
+    FEchoHeard = false;
+  }
 
   Heard Hear(std::uint8_t byte);
   // One byte in: the level when it completes a meter reply that carries one.
   std::optional<int> HandleReplyByte(std::uint8_t byte);
-  // True while what is gathered could still turn out to be the echo.
-  bool MayBeEcho() const { return FQuery.startsWith(FScanner.Pending()); }
+  // True while what is gathered could still turn out to be the echo: its
+  // bytes so far are the query's, and the query has not come back yet.
+  bool MayBeEcho() const { return !FEchoHeard && FQuery.startsWith(FScanner.Pending()); }
   const QByteArray& Buffer() const { return FScanner.Pending(); }
   void Clear() { FScanner.Clear(); }
 
@@ -61,6 +65,7 @@ class ReplyAssembler {
   std::uint8_t FReceiver = 0xE0;
   std::uint8_t FUs = 0xE1;
   QByteArray FQuery;
+  bool FEchoHeard = false;  // the query's echo came back since it was sent
 };
 
 }  // namespace serial

@@ -61,6 +61,8 @@ class TestLink : public QObject {
   void assemblerStaysBounded();
   void heardOnTheBus_data();
   void heardOnTheBus();
+  void mayBeEcho_data();
+  void mayBeEcho();
   void scannerCutsAtEveryEndByte_data();
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
@@ -168,6 +170,25 @@ void TestLink::heardOnTheBus() {
     }
   QCOMPARE(seen.join(' '), heard);
   QVERIFY(assembler.Buffer().isEmpty());
+}
+
+void TestLink::mayBeEcho_data() {
+  QTest::addColumn<QByteArray>("heard");  // hex, since the query FE FE E0 E1 15 02 FD went out
+  QTest::addColumn<bool>("mayBeEcho");
+  QTest::newRow("the query's first bytes") << QByteArray("FEFEE0E1") << true;
+  QTest::newRow("a reply's first bytes, still like the query's") << QByteArray("FEFE") << true;
+  QTest::newRow("a reply's address, unlike the query's") << QByteArray("FEFEE1") << false;
+  QTest::newRow("noise ahead") << QByteArray("00FEFE") << false;
+  QTest::newRow("the echo whole, then a reply's first bytes") << QByteArray("FEFEE0E11502FD FEFE") << false;
+  QTest::newRow("the query's start after another frame") << QByteArray("FEFEE1E0FAFD FEFEE0") << true;
+}
+
+void TestLink::mayBeEcho() {
+  QFETCH(QByteArray, heard);
+  serial::ReplyAssembler assembler;
+  assembler.Sent(serial::MeterQuery(0xE0, 0xE1));
+  for (const char c : QByteArray::fromHex(heard)) assembler.Hear(static_cast<std::uint8_t>(c));
+  QTEST(assembler.MayBeEcho(), "mayBeEcho");
 }
 
 void TestLink::scannerCutsAtEveryEndByte_data() {
