@@ -40,7 +40,7 @@ void PollingLink::Close() {
 }
 
 void PollingLink::SendMeterQuery() {
-  if (FAwaiting && ++FWithheld < RetryTurns()) return;
+  if (ReplyOutstanding() && ++FWithheld < RetryTurns()) return;
   FWithheld = 0;
   FAwaiting = true;
   // Whatever of an earlier query the driver has not sent yet goes, so that
@@ -49,6 +49,13 @@ void PollingLink::SendMeterQuery() {
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
   FPort.Send(FPortHandle, query);
+}
+
+bool PollingLink::ReplyOutstanding() const {
+  const QByteArray& half = FReply.Buffer();
+  const QByteArray preamble(2, static_cast<char>(kPreamble));
+  const bool replyComing = !half.isEmpty() && (half.startsWith(preamble) || preamble.startsWith(half));
+  return FAwaiting || replyComing;
 }
 
 // The query turns in a second: one every second tick.

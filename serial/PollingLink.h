@@ -74,8 +74,12 @@ class PollingLink {
   // Opens the target's port for polling and sets it up; false when it did not
   // open (a port held until now, dead, is let go only when a new one opens).
   bool Open(const Target& target);
-  // A read-meter query, unless one is still unanswered and its second is not over.
+  // A read-meter query, unless one is still unanswered, or its reply is still
+  // coming, and its second is not over: one query in flight.
   void SendMeterQuery();
+  // The last query's reply is not whole yet: nothing came back, or a frame
+  // is half read from its preamble on (noise is no reply coming).
+  bool ReplyOutstanding() const;
   // What waits, in one read.
   Drain ReadReply();
   // Forgets a half-read frame and the unanswered query (the receiver went away).

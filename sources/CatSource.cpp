@@ -23,9 +23,20 @@ bool CatSource::Open(QString&) {
   return FLink.Open(FTarget);
 }
 
+// On a real line the reply takes longer than a tick to come in whole (at
+// 19200 baud a query and its reply are 8.4 ms on the wire): what the read
+// turn found half done is taken in now, so that the next query goes out as
+// soon as the reply is whole rather than a query turn later. On a pty the
+// read turn has had the whole reply, and this turn only asks.
 LevelSource::Result CatSource::Ask() {
+  Result asked{Outcome::Sent};
+  if (FLink.ReplyOutstanding()) {
+    const serial::PollingLink::Drain drain = FLink.ReadReply();
+    if (drain.alive) Heard();
+    asked.levels = drain.levels;
+  }
   FLink.SendMeterQuery();
-  return {Outcome::Sent};
+  return asked;
 }
 
 LevelSource::Result CatSource::Take() {

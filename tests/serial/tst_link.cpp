@@ -71,6 +71,8 @@ class TestLink : public QObject {
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
+  void replySlowerThanATick_data();
+  void replySlowerThanATick();
   void silentLineGetsOneQueryASecond();
   void drains_data();
   void drains();
@@ -258,6 +260,41 @@ void TestLink::ticksAlternateSendAndRead() {
   QCOMPARE(f.Link.Unanswered(), 0);
   QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);  // and the third asks again
   QCOMPARE(f.Port().written, f.Query() + f.Query());
+}
+
+// A reply that takes longer than a tick to come in, as on a real line: the
+// read turn finds part of it, and the next query goes at the turn by which
+// it is whole, never while it is still coming.
+void TestLink::replySlowerThanATick_data() {
+  QTest::addColumn<int>("byRead");     // bytes of the reply there at the read turn
+  QTest::addColumn<int>("byAsk");      // and at the ask turn after it
+  QTest::addColumn<bool>("askedThen");  // whether that ask turn sends the next query
+  QTest::newRow("whole by the read turn, as on a pty") << 9 << 9 << true;
+  QTest::newRow("FE FE by the read turn, whole by the ask") << 2 << 9 << true;
+  QTest::newRow("its addresses by the read turn, whole by the ask") << 4 << 9 << true;
+  QTest::newRow("still coming at the ask turn") << 4 << 6 << false;
+  QTest::newRow("nothing by the read turn, whole by the ask") << 0 << 9 << true;
+}
+
+void TestLink::replySlowerThanATick() {
+  QFETCH(int, byRead);
+  QFETCH(int, byAsk);
+  QFETCH(bool, askedThen);
+  LinkFixture f;
+  f.Start();
+  f.Link.Tick();  // the first ask turn: the start's query is still out
+  const QByteArray reply = Reply(0x01, 0x23);
+  f.Comm.Inject(kPort, reply.left(byRead));
+  const CatSource::Result read = f.Link.Tick();
+  f.Comm.Inject(kPort, reply.mid(byRead, byAsk - byRead));
+  const CatSource::Result asked = f.Link.Tick();
+  QCOMPARE(asked.outcome, Outcome::Sent);
+  QCOMPARE(read.levels + asked.levels, byAsk == reply.size() ? QList<int>{123} : QList<int>{});
+  QCOMPARE(f.Port().written, askedThen ? f.Query() + f.Query() : f.Query());
+  f.Comm.Inject(kPort, reply.mid(byAsk));
+  f.Link.Tick();  // a read turn
+  f.Link.Tick();  // an ask turn
+  QCOMPARE(f.Port().written, f.Query() + f.Query());  // one in flight, then the next
 }
 
 // Unanswered, a query waits for a second's worth of turns before the next
