@@ -39,8 +39,8 @@ void PollingLink::Close() {
   Release();
 }
 
-void PollingLink::SendMeterQuery() {
-  if (ReplyOutstanding() && ++FWithheld < RetryTurns()) return;
+bool PollingLink::SendMeterQuery() {
+  if (ReplyOutstanding() && ++FWithheld < RetryTurns()) return false;
   FWithheld = 0;
   FAwaiting = true;
   // Whatever of an earlier query the driver has not sent yet goes, so that
@@ -49,6 +49,7 @@ void PollingLink::SendMeterQuery() {
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
   FPort.Send(FPortHandle, query);
+  return true;
 }
 
 bool PollingLink::ReplyOutstanding() const {

@@ -75,8 +75,8 @@ class PollingLink {
   // open (a port held until now, dead, is let go only when a new one opens).
   bool Open(const Target& target);
   // A read-meter query, unless one is still unanswered, or its reply is still
-  // coming, and its second is not over: one query in flight.
-  void SendMeterQuery();
+  // coming, and its second is not over: one query in flight. True when it went.
+  bool SendMeterQuery();
   // The last query's reply is not whole yet: nothing came back, or a frame
   // is half read from its preamble on (noise is no reply coming).
   bool ReplyOutstanding() const;

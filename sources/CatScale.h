@@ -33,6 +33,13 @@ struct CatScale {
   bool operator==(const CatScale&) const = default;
 };
 
+// How a source's readings become the face's levels: the scale of the CAT
+// port's replies, and the offset in dB for every source.
+struct Calibration {
+  CatScale scale;
+  double offsetDb = 0;
+};
+
 // The CatScale text, spaces and letter case aside: "receiver" (the default),
 // "icom", or "table:RAW=DB,RAW=DB,..." with at least two points, raw 0..255
 // rising, dB over S9 from -200 to 200 as plain decimals. None otherwise.

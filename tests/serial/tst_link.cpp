@@ -8,6 +8,8 @@
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
 #include "serial/ReplyAssembler.h"
+#include "sources/CatScale.h"
+#include "sources/DbLevel.h"
 #include "sources/CatSource.h"
 
 using serial::PollingLink;
@@ -73,6 +75,8 @@ class TestLink : public QObject {
   void ticksAlternateSendAndRead();
   void replySlowerThanATick_data();
   void replySlowerThanATick();
+  void levelsOnTheRadiosScale_data();
+  void levelsOnTheRadiosScale();
   void silentLineGetsOneQueryASecond();
   void drains_data();
   void drains();
@@ -263,8 +267,8 @@ void TestLink::ticksAlternateSendAndRead() {
 }
 
 // A reply that takes longer than a tick to come in, as on a real line: the
-// read turn finds part of it, and the next query goes at the turn by which
-// it is whole, never while it is still coming.
+// read turn finds part of it, and the next query goes at the first turn by
+// which it is whole, an ask turn or a read turn, never while it is still coming.
 void TestLink::replySlowerThanATick_data() {
   QTest::addColumn<int>("byRead");     // bytes of the reply there at the read turn
   QTest::addColumn<int>("byAsk");      // and at the ask turn after it
@@ -292,9 +296,38 @@ void TestLink::replySlowerThanATick() {
   QCOMPARE(read.levels + asked.levels, byAsk == reply.size() ? QList<int>{123} : QList<int>{});
   QCOMPARE(f.Port().written, askedThen ? f.Query() + f.Query() : f.Query());
   f.Comm.Inject(kPort, reply.mid(byAsk));
-  f.Link.Tick();  // a read turn
-  f.Link.Tick();  // an ask turn
-  QCOMPARE(f.Port().written, f.Query() + f.Query());  // one in flight, then the next
+  f.Link.Tick();  // a read turn: the reply whole, a query held back goes now
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  f.Link.Tick();  // an ask turn, with that query still out
+  QCOMPARE(f.Port().written, f.Query() + f.Query());  // one in flight
+}
+
+// Replies read on the radio's scale, the offset added, whichever turn takes them in.
+void TestLink::levelsOnTheRadiosScale_data() {
+  QTest::addColumn<QString>("scale");
+  QTest::addColumn<double>("offsetDb");
+  QTest::addColumn<QList<int>>("levels");  // of the replies 01 20 and 02 41
+  QTest::newRow("the receiver's own, as it stands") << "receiver" << 0.0 << QList<int>{120, 241};
+  QTest::newRow("the receiver's own, 10 dB of attenuator") << "receiver" << 10.0 << QList<int>{135, 255};
+  QTest::newRow("icom: S9 and the top") << "icom" << 0.0 << QList<int>{101, 192};
+  QTest::newRow("icom, a 6 dB preamplifier") << "icom" << -6.0 << QList<int>{sources::LevelFromDbOverS9(-6), sources::LevelFromDbOverS9(64 - 6)};
+}
+
+void TestLink::levelsOnTheRadiosScale() {
+  QFETCH(QString, scale);
+  QFETCH(double, offsetDb);
+  QFETCH(QList<int>, levels);
+  LinkFixture f;
+  f.Link.Aim(f.Target, {*sources::ParseCatScale(scale), offsetDb});
+  f.Link.Start();
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QCOMPARE(f.Link.Tick().levels, levels.mid(0, 1));  // the read turn
+  f.Comm.Inject(kPort, Reply(0x02, 0x41).left(4));
+  f.Link.Tick();
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x02, 0x41).mid(4));
+  QCOMPARE(f.Link.Tick().levels, levels.mid(1));  // the ask turn, taking in the rest
 }
 
 // Unanswered, a query waits for a second's worth of turns before the next
@@ -356,9 +389,10 @@ void TestLink::drainReadsAtMostItsShare() {
   // A run of noise, an end byte that closes it, then a reply.
   f.Comm.Inject(kPort, QByteArray(PollingLink::kDrainLimit + 100, '\x11') + Bytes({0xFD}) + Reply(0x02, 0x00));
   QCOMPARE(f.Link.Tick().levels, QList<int>{});
-  QCOMPARE(f.Port().incoming.size(), 100 + 1 + 9);  // the rest waits for the next read tick
-  f.Link.Tick();
-  QCOMPARE(f.Link.Tick().levels, QList<int>{200});
+  QCOMPARE(f.Port().incoming.size(), 100 + 1 + 9);  // the rest waits for the next drain
+  QList<int> levels = f.Link.Tick().levels;
+  levels += f.Link.Tick().levels;
+  QCOMPARE(levels, QList<int>{200});
 }
 
 void TestLink::startWithUnopenablePort() {
