@@ -25,9 +25,7 @@ Receiver::Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<S
   FSendTimer.setTimerType(Qt::PreciseTimer);
   connect(&FSendTimer, &QTimer::timeout, this, &Receiver::SendDue);
   if (FLine.wireBaud > 0) FWire.emplace(FLine.wireBaud, FLine.duplex);
-  FWireTimer.setSingleShot(true);
-  FWireTimer.setTimerType(Qt::PreciseTimer);
-  connect(&FWireTimer, &QTimer::timeout, this, &Receiver::PumpWire);
+  connect(&FWireWake, &WireWake::Woke, this, &Receiver::PumpWire);
   Every(FTransceive, FLine.transceiveMs, [this] { return FResponder.TransceiveFrame(); }, QStringLiteral("transceive"));
   Every(FForeign, FLine.foreignMs, [] { return CivResponder::ForeignMeterReply(); }, QStringLiteral("foreign"));
 }
@@ -130,9 +128,7 @@ void Receiver::PumpWire() {
   qint64 next = -1;
   for (const std::deque<OnWire>* wire : {&FLeaving, &FArriving})
     if (!wire->empty() && (next < 0 || wire->front().dueNs < next)) next = wire->front().dueNs;
-  if (next < 0) return;
-  constexpr qint64 kNsPerMs = 1'000'000;
-  FWireTimer.start(static_cast<int>((next - now + kNsPerMs - 1) / kNsPerMs));
+  if (next >= 0) FWireWake.Start(next - FClock.nsecsElapsed());
 }
 
 }  // namespace sim

@@ -17,6 +17,7 @@
 #include "sim/CivResponder.h"
 #include "sim/SignalModels.h"
 #include "sim/WireClock.h"
+#include "sim/WireWake.h"
 
 namespace sim {
 
@@ -98,7 +99,7 @@ class Receiver : public QObject {
   std::optional<WireClock> FWire;
   std::deque<OnWire> FArriving;  // the meter's, towards the responder
   std::deque<OnWire> FLeaving;   // ours, towards the meter
-  QTimer FWireTimer;
+  WireWake FWireWake;
   std::optional<int> FLastLevel;
   int FRepliesSent = 0;
 };
