@@ -83,6 +83,8 @@ std::unique_ptr<sim::SignalModel> MakeModel(const sim::SimOptions& o, std::uint3
     case sim::ModelKind::Band:
       break;
   }
+  // A band signal is drawn on the receiver's scale; an Icom reads it on its own.
+  if (o.radio->icomScale) return std::make_unique<sim::IcomScaleModel>(std::make_unique<sim::BandModel>(seed));
   return std::make_unique<sim::BandModel>(seed);
 }
 

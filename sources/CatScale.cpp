@@ -77,6 +77,16 @@ double DbOverS9(const QList<ScalePoint>& table, int raw) {
   return a.dbOverS9 + (raw - a.raw) * (b.dbOverS9 - a.dbOverS9) / double(b.raw - a.raw);
 }
 
+int RawForDbOverS9(const QList<ScalePoint>& table, double db) {
+  if (!(db > table.first().dbOverS9)) return table.first().raw;  // NaN too
+  if (db >= table.last().dbOverS9) return table.last().raw;
+  qsizetype upper = 1;
+  while (db > table[upper].dbOverS9) ++upper;
+  const ScalePoint& a = table[upper - 1];
+  const ScalePoint& b = table[upper];
+  return int(std::lround(a.raw + (db - a.dbOverS9) * (b.raw - a.raw) / (b.dbOverS9 - a.dbOverS9)));
+}
+
 int FaceLevel(const CatScale& scale, int raw, double calibrationDb) {
   if (!scale.table.isEmpty()) return LevelFromDbOverS9(DbOverS9(scale.table, raw) + calibrationDb);
   const long shifted = raw + std::lround(calibrationDb * kLevelsPerDb);

@@ -51,6 +51,9 @@ inline constexpr double kCalibrationDbLimit = 100.0;
 
 // dB over S9 that a raw reading stands for on a table's scale.
 double DbOverS9(const QList<ScalePoint>& table, int raw);
+// The raw reading a table's radio sends for dB over S9: the nearest, on the
+// end points beyond them (the table's dB rising with its raw readings).
+int RawForDbOverS9(const QList<ScalePoint>& table, double dbOverS9);
 // The face's level, 0..255, for a raw reading on scale, calibrationDb added.
 int FaceLevel(const CatScale& scale, int raw, double calibrationDb);
 
