@@ -52,11 +52,10 @@ bool PollingLink::SendMeterQuery() {
   return true;
 }
 
-bool PollingLink::ReplyOutstanding() const {
+bool PollingLink::ReplyComing() const {
   const QByteArray& half = FReply.Buffer();
   const QByteArray preamble(2, static_cast<char>(kPreamble));
-  const bool replyComing = !half.isEmpty() && (half.startsWith(preamble) || preamble.startsWith(half));
-  return FAwaiting || replyComing;
+  return !half.isEmpty() && (half.startsWith(preamble) || preamble.startsWith(half));
 }
 
 // The query turns in a second: one every second tick.

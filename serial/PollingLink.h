@@ -77,9 +77,11 @@ class PollingLink {
   // A read-meter query, unless one is still unanswered, or its reply is still
   // coming, and its second is not over: one query in flight. True when it went.
   bool SendMeterQuery();
-  // The last query's reply is not whole yet: nothing came back, or a frame
-  // is half read from its preamble on (noise is no reply coming).
-  bool ReplyOutstanding() const;
+  // A frame is half read from its preamble on: a reply still coming (noise
+  // is none).
+  bool ReplyComing() const;
+  // The last query's reply is not whole yet: nothing came back, or it is coming.
+  bool ReplyOutstanding() const { return FAwaiting || ReplyComing(); }
   // What waits, in one read.
   Drain ReadReply();
   // Forgets a half-read frame and the unanswered query (the receiver went away).

@@ -32,7 +32,7 @@ bool CatSource::Open(QString&) {
 // the whole reply, and the turns alternate as they always did.
 LevelSource::Result CatSource::Ask() {
   Result asked{Outcome::Sent};
-  if (FLink.ReplyOutstanding()) asked.levels = TakeIn().levels;
+  if (FLink.ReplyComing()) asked.levels = TakeIn().levels;
   FOwed = !FLink.SendMeterQuery();
   return asked;
 }

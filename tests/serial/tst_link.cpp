@@ -277,7 +277,8 @@ void TestLink::replySlowerThanATick_data() {
   QTest::newRow("FE FE by the read turn, whole by the ask") << 2 << 9 << true;
   QTest::newRow("its addresses by the read turn, whole by the ask") << 4 << 9 << true;
   QTest::newRow("still coming at the ask turn") << 4 << 6 << false;
-  QTest::newRow("nothing by the read turn, whole by the ask") << 0 << 9 << true;
+  // Nothing to go on at the ask turn: the read turn after it takes the reply in.
+  QTest::newRow("nothing by the read turn, whole by the ask") << 0 << 9 << false;
 }
 
 void TestLink::replySlowerThanATick() {
@@ -289,14 +290,15 @@ void TestLink::replySlowerThanATick() {
   f.Link.Tick();  // the first ask turn: the start's query is still out
   const QByteArray reply = Reply(0x01, 0x23);
   f.Comm.Inject(kPort, reply.left(byRead));
-  const CatSource::Result read = f.Link.Tick();
+  QList<int> levels = f.Link.Tick().levels;
   f.Comm.Inject(kPort, reply.mid(byRead, byAsk - byRead));
   const CatSource::Result asked = f.Link.Tick();
   QCOMPARE(asked.outcome, Outcome::Sent);
-  QCOMPARE(read.levels + asked.levels, byAsk == reply.size() ? QList<int>{123} : QList<int>{});
+  levels += asked.levels;
   QCOMPARE(f.Port().written, askedThen ? f.Query() + f.Query() : f.Query());
   f.Comm.Inject(kPort, reply.mid(byAsk));
-  f.Link.Tick();  // a read turn: the reply whole, a query held back goes now
+  levels += f.Link.Tick().levels;  // a read turn: the reply whole, a query held back goes now
+  QCOMPARE(levels, QList<int>{123});
   QCOMPARE(f.Port().written, f.Query() + f.Query());
   f.Link.Tick();  // an ask turn, with that query still out
   QCOMPARE(f.Port().written, f.Query() + f.Query());  // one in flight
