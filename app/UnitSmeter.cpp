@@ -207,6 +207,10 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
   FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
   FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
   FSource = FLink.get();
+  FMeasure = std::make_unique<measure::Measure>(
+      [this](const QString& text) { ShowError(text); },
+      [](const QString& line) { std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line)); });
+  FMeasure->OnPlaceChanged = [this](const QString& place) { FState.Settings.FHistoryPlace = place; };
 
   AboutTexts& about = FState.About;
   about.FVersion = QStringLiteral("Version: 1.00.03");
@@ -294,6 +298,8 @@ void TFormSmeter::ShowMainForm() {
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
   if (Source().Active()) Source().Stop();
+  // The log's last rows written, the history window closed, the publisher let go.
+  FMeasure.reset();
   SaveConfig();
 }
 
@@ -326,6 +332,7 @@ void TFormSmeter::ApplyBackground() {
   if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
   FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
   NeedleOptionsChanged();
+  ApplyMeasure();
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {
@@ -382,6 +389,11 @@ bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSmeter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == kHistoryKey && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+      HistoryAvailable()) {
+    ToggleHistory();
+    return;
+  }
   const QString text = event->text();
   if (text.size() == 1) {
     for (TKelButton* button : {KelButtonClose, KelButtonBackGround, KelButtonLock, KelButtonScroll, KelButtonSetup,

@@ -61,7 +61,10 @@ void TFormSmeter::Timer_CATTimer() {
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
-      for (const int level : result.levels) SetNeedle(level);
+      for (const int level : result.levels) {
+        SetNeedle(level);
+        if (FMeasure) FMeasure->Take(level, std::nullopt, SourceName());
+      }
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.refused || result.outcome == serial::LevelSource::Outcome::Refused)
         ReplyLamp->RefusalArrived();

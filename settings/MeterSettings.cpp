@@ -21,10 +21,11 @@ struct TSetting {
 QString Text(std::int32_t number) { return QString::number(number); }
 std::int32_t Number(const QString& line) { return LineIntValue(line); }
 
-// In the order in which they are tested on reading and written on saving.
-const std::array<TSetting, 18>& Settings() {
+// In the order in which they are tested on reading and written on saving; a
+// key that starts another (LevelLog, LevelLogMs) comes after it.
+const std::array<TSetting, 23>& Settings() {
   using V = MeterSettings;
-  static const std::array<TSetting, 18> table{{
+  static const std::array<TSetting, 23> table{{
       {QStringLiteral("ComCat1"), [](V& v, const QString& l) { v.FComPort = LineValue(l); },
        [](const V& v) { return v.FComPort; }},
       {QStringLiteral("ToCat1"), [](V& v, const QString& l) { v.FToCat = LineValue(l); },
@@ -61,6 +62,16 @@ const std::array<TSetting, 18>& Settings() {
        [](const V& v) { return Text(v.FMeterSize); }},
       {QStringLiteral("DarkFace"), [](V& v, const QString& l) { v.FDarkFace = Number(l) == 1; },
        [](const V& v) { return Text(v.FDarkFace ? 1 : 0); }},
+      {QStringLiteral("HistoryPlace"), [](V& v, const QString& l) { v.FHistoryPlace = LineValue(l); },
+       [](const V& v) { return v.FHistoryPlace; }},
+      {QStringLiteral("History"), [](V& v, const QString& l) { v.FHistory = Number(l); },
+       [](const V& v) { return Text(v.FHistory); }},
+      {QStringLiteral("LevelLogMs"), [](V& v, const QString& l) { v.FLevelLogMs = Number(l); },
+       [](const V& v) { return Text(v.FLevelLogMs); }},
+      {QStringLiteral("LevelLog"), [](V& v, const QString& l) { v.FLevelLog = LineValue(l); },
+       [](const V& v) { return v.FLevelLog; }},
+      {QStringLiteral("LevelPublish"), [](V& v, const QString& l) { v.FLevelPublish = LineValue(l); },
+       [](const V& v) { return v.FLevelPublish; }},
   }};
   return table;
 }
@@ -104,6 +115,8 @@ void LoadSettings(const QStringList& lines, MeterSettings& values) {
   values.FCatInterval = Limited(values.FCatInterval, kCatIntervalRange);
   values.FLockInterval = Limited(values.FLockInterval, kLockIntervalRange);
   values.FMeterSize = Limited(values.FMeterSize, kMeterSizeRange);
+  values.FHistory = values.FHistory <= 0 ? 0 : Limited(values.FHistory, kHistoryRange);
+  values.FLevelLogMs = Limited(values.FLevelLogMs, kLevelLogMsRange);
   // An unknown kind of needle is the plain one, not the nearest kind.
   if (values.FBallistics != Limited(values.FBallistics, kBallisticsRange)) values.FBallistics = 0;
   values.FToCat = CheckedAddress(values.FToCat);

@@ -23,6 +23,8 @@ inline constexpr Range kLockIntervalRange{25, 500};
 
 inline constexpr Range kBallisticsRange{0, 2};  // direct, quasi-peak, moving coil
 inline constexpr Range kMeterSizeRange{100, 300};  // percent
+inline constexpr Range kHistoryRange{10, 3600};     // seconds; 0 (or less) is none
+inline constexpr Range kLevelLogMsRange{0, 86400000};  // 0: a row per reply
 
 inline constexpr std::int32_t kLockFree = 0;
 inline constexpr std::int32_t kLocked = 1;
@@ -49,6 +51,15 @@ struct MeterSettings {
   bool FPeakHold = false;
   std::int32_t FMeterSize = 100;
   bool FDarkFace = false;
+  // The consumers of readings (measure/): the history's seconds (0: none)
+  // and its window's place, the level log's path and interval (0: a row per
+  // reply), and the broker readings are published to; kept as written where
+  // the window reads them at use, so that one that does not read is named.
+  std::int32_t FHistory = 0;
+  QString FHistoryPlace;
+  QString FLevelLog;
+  std::int32_t FLevelLogMs = 0;
+  QString FLevelPublish;
   friend bool operator==(const MeterSettings&, const MeterSettings&) = default;
 };
 

@@ -94,9 +94,18 @@ bool ReadsAsAny(QStringView line, const QStringList& keys) {
   return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return ReadsAs(line, key); });
 }
 
-qsizetype OwnLine(const QStringList& lines, const QString& key) {
+// A line of key: it reads as key and not as a longer key of the table that
+// starts with it ("LevelLogMs=..." is not a line of LevelLog).
+bool ReadsAsOwn(QStringView line, const QString& key, const QStringList& keys) {
+  if (!ReadsAs(line, key)) return false;
+  return std::none_of(keys.begin(), keys.end(), [&](const QString& longer) {
+    return longer.size() > key.size() && longer.startsWith(key) && ReadsAs(line, longer);
+  });
+}
+
+qsizetype OwnLine(const QStringList& lines, const QString& key, const QStringList& keys) {
   for (qsizetype i = 0; i < lines.size(); ++i)
-    if (ReadsAs(lines[i], key)) return i;
+    if (ReadsAsOwn(lines[i], key, keys)) return i;
   return -1;
 }
 
@@ -187,7 +196,7 @@ std::int32_t LineIntValue(const QString& line) { return ParseNumber(LineValue(li
 
 bool SetConfigValue(QStringList& lines, const QString& key, const QString& value, const QStringList& settingKeys) {
   if (key.isEmpty() || HoldsBreakOrNul(value)) return false;
-  const qsizetype own = OwnLine(lines, key);
+  const qsizetype own = OwnLine(lines, key, settingKeys);
   if (own < 0) return false;
 
   const QString written = key + u'=' + value;
@@ -214,7 +223,7 @@ bool SetConfigValue(QStringList& lines, const QString& key, const QString& value
   // key, reads as at the next start.
   for (QString& each : lines) {
     qsizetype begin = 0;
-    if (ReadsAs(each, key) && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
+    if (ReadsAsOwn(each, key, settingKeys) && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
       begin = LeadingBlanks(each);
     else if (ReadsAs(each, key) || ReadsAsAny(each, settingKeys))
       begin = SettingEnd(each);
