@@ -158,12 +158,12 @@ void PaintChart(QPainter& p, const QSize& size, const ChartState& s) {
   p.setClipRect(g.area);
   const std::vector<double> averages = s.trace->RollingAverage(s.averageSpanMs);
   PaintTrace(p, g, s, &averages);
-  PaintTrace(p, g, s, nullptr);
   const std::optional<double> peak = s.trace->Peak();
   if (peak) {
     p.setPen(QPen(kPeakColour, 1, Qt::DashLine));
     p.drawLine(g.area.left(), g.YOf(*peak - kS9Dbm), g.area.right(), g.YOf(*peak - kS9Dbm));
   }
+  PaintTrace(p, g, s, nullptr);  // last: over the average and the peak
   p.restore();
   // The line above the chart: the average, the peak, the frequency, the A/B result.
   QString head;
