@@ -42,8 +42,7 @@ TFormSmeter::~TFormSmeter() {
   // FormDestroy: the settings lines, then the link. The port handle is not
   // touched here.
   FSettingsFile.Clear();
-  FSource = nullptr;
-  FNetwork.reset();
+  FSource.reset();
   FLink.reset();
 }
 
@@ -205,8 +204,6 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
     FApplication.Terminate(1);
   }
   FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
-  FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
-  FSource = FLink.get();
   FMeasure = std::make_unique<measure::Measure>(
       [this](const QString& text) { ShowError(text); },
       [](const QString& line) { std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line)); });
@@ -260,7 +257,7 @@ void TFormSmeter::FormShow() {
 
 void TFormSmeter::ShowCommandBar() {
   const TCommandBar bar =
-      CommandBarFor(Source().Active(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
+      CommandBarFor(LinkActive(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
   const std::pair<TKelButton*, TButtonState> buttons[] = {
       {KelButtonSynch, bar.synch},         {KelButtonSynchOn, bar.synchOn}, {KelButtonSetup, bar.setup},
       {KelButtonBackGround, bar.background}, {KelButtonLock, bar.lock},       {KelButtonLockOn, bar.lockOn},
@@ -297,7 +294,7 @@ void TFormSmeter::ShowMainForm() {
 
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
-  if (Source().Active()) Source().Stop();
+  if (LinkActive()) FSource->Stop();
   // The log's last rows written, the history window closed, the publisher let go.
   FMeasure.reset();
   SaveConfig();
