@@ -88,24 +88,23 @@ bool HoldsBreakOrNul(const QString& value) {
   return value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0'));
 }
 
-bool ReadsAs(QStringView line, const QString& key) { return line.sliced(LeadingBlanks(line)).startsWith(key); }
+bool Begins(QStringView line, const QString& key) { return line.sliced(LeadingBlanks(line)).startsWith(key); }
 
-bool ReadsAsAny(QStringView line, const QStringList& keys) {
-  return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return ReadsAs(line, key); });
+// A line that begins with a longer key of keys is that key's, not this one's
+// (PeakHoldMs=...; is no line of PeakHold).
+bool ReadsAs(QStringView line, const QString& key, const QStringList& keys) {
+  if (!Begins(line, key)) return false;
+  return std::none_of(keys.begin(), keys.end(),
+                      [&](const QString& other) { return other.size() > key.size() && Begins(line, other); });
 }
 
-// A line of key: it reads as key and not as a longer key of the table that
-// starts with it ("LevelLogMs=..." is not a line of LevelLog).
-bool ReadsAsOwn(QStringView line, const QString& key, const QStringList& keys) {
-  if (!ReadsAs(line, key)) return false;
-  return std::none_of(keys.begin(), keys.end(), [&](const QString& longer) {
-    return longer.size() > key.size() && longer.startsWith(key) && ReadsAs(line, longer);
-  });
+bool ReadsAsAny(QStringView line, const QStringList& keys) {
+  return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return Begins(line, key); });
 }
 
 qsizetype OwnLine(const QStringList& lines, const QString& key, const QStringList& keys) {
   for (qsizetype i = 0; i < lines.size(); ++i)
-    if (ReadsAsOwn(lines[i], key, keys)) return i;
+    if (ReadsAs(lines[i], key, keys)) return i;
   return -1;
 }
 
@@ -223,9 +222,10 @@ bool SetConfigValue(QStringList& lines, const QString& key, const QString& value
   // key, reads as at the next start.
   for (QString& each : lines) {
     qsizetype begin = 0;
-    if (ReadsAsOwn(each, key, settingKeys) && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
+    const bool ownKey = ReadsAs(each, key, settingKeys);
+    if (ownKey && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
       begin = LeadingBlanks(each);
-    else if (ReadsAs(each, key) || ReadsAsAny(each, settingKeys))
+    else if (ownKey || ReadsAsAny(each, settingKeys))
       begin = SettingEnd(each);
     ReplaceAll(each, begin, matcher, oldSetting.size(), newSetting);
   }
