@@ -47,6 +47,11 @@ void TFormSmeter::Timer_CATTimer() {
       SetNeedle(0);
       ReplyLamp->Gone(result.reason);
       return;
+    case Outcome::NoReading:
+      SetNeedle(0);
+      ReplyLamp->NoReading(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
+      return;
     default:
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
@@ -57,6 +62,7 @@ void TFormSmeter::Timer_CATTimer() {
       }
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
       Timer_CAT.SetEnabled(true);
   }
 }
@@ -106,6 +112,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   SetNeedle(0);
   FSource->Stop();
   ReplyLamp->Clear();
+  ReplyLamp->SetNote({});
   ShowCommandBar();
   ActivateReceiver();
 }
