@@ -25,6 +25,17 @@ constexpr int kButtonTop = 175;
 constexpr int kReplyLampLeft = 52;
 constexpr int kReplyLampTop = 180;
 constexpr int kPaintBoxHeight = 162;
+
+// A running meter's answers to a second start, and what the second start says.
+constexpr char kBroughtForward = 'F';
+constexpr char kWithReceiver = 'M';  // locked to a receiver window that is minimized
+const char* SecondStartWords(bool listening, char answer) {
+  if (!listening) return "nimbrel: a meter already runs\n";
+  if (answer == kWithReceiver)
+    return "nimbrel: a meter already runs: it stays minimized with the receiver window it is locked to; "
+           "restore that window and the meter comes back with it\n";
+  return "nimbrel: a meter already runs: it was brought forward\n";
+}
 }  // namespace
 
 TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolder, QWidget* parent)
@@ -187,18 +198,21 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
   using Instance = platform::SingleInstance;
   QString why;
   const Instance::Result instance = Instance::Take(kInstanceName, places, &why);
-  // Beside the lock; none when the lock has no folder (then the program ends).
-  const std::optional<QString> folder = Instance::Folder(places);
-  const QString raisePath = folder ? *folder + u'/' + kInstanceName + QStringLiteral(".raise") : QString();
+  // Beside the first lock; none when the lock has no folder (then the program ends).
+  const QStringList folders = Instance::Folders(places);
+  const auto raisePath = [](const QString& folder) { return folder + u'/' + kInstanceName + QStringLiteral(".raise"); };
   if (instance == Instance::Result::AlreadyRunning) {
-    // Never a silent end: the user asked for a meter and gets the one there.
-    std::fputs(platform::RaiseChannel::Ask(raisePath) ? "nimbrel: a meter already runs: it was brought forward\n"
-                                                      : "nimbrel: a meter already runs\n",
-               stderr);
+    // Never a silent end: the user asked for a meter and gets the one there,
+    // which listens beside the first lock it took.
+    char answer = 0;
+    const bool listening = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+      return platform::RaiseChannel::Ask(raisePath(folder), &answer);
+    });
+    std::fputs(SecondStartWords(listening, answer), stderr);
     FApplication.Terminate();
   }
   if (instance == Instance::Result::First)
-    FRaiseChannel = std::make_unique<platform::RaiseChannel>(raisePath, [this] { ComeForward(); });
+    FRaiseChannel = std::make_unique<platform::RaiseChannel>(raisePath(folders.value(0)), [this] { return ComeForward(); });
   // Never a second meter for want of a lock: it ends as a second instance does, saying why.
   if (instance == Instance::Result::Untrusted) {
     std::fprintf(stderr, "nimbrel: %s\n", qPrintable(why));
@@ -227,12 +241,16 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
 
 // A second start asked for the meter: back from minimized or hidden and above
 // the other windows, without the keyboard focus, which stays where it is
-// (with the receiver, as after every button of the meter).
-void TFormSmeter::ComeForward() {
-  if (!ShownOnce() || FClosed) return;  // on its way up, or down: nothing to bring
+// (with the receiver, as after every button of the meter). Locked to a
+// receiver window that is minimized, it stays down with it: the next lock
+// tick would take it down again.
+char TFormSmeter::ComeForward() {
+  if (!ShownOnce() || FClosed) return kBroughtForward;  // on its way up, or down: nothing to bring
+  if (Timer_Lock.Enabled() && DockingPlace().kind == tracking::Placement::Minimized) return kWithReceiver;
   FApplication.Restore();
   platform::ShowWithoutActivating(this);
   raise();
+  return kBroughtForward;
 }
 
 void TFormSmeter::FormShow() {

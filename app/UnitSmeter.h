@@ -94,8 +94,10 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void KelButtonCloseClick();
   void KelButtonBackGroundClick();
   void KelButtonSetupClick();
-  // At a second start: the window restored, shown and raised, unfocused.
-  void ComeForward();
+  // At a second start: the window restored, shown and raised, unfocused,
+  // unless it is locked to a receiver window that is minimized; the answer
+  // for the second start says which.
+  char ComeForward();
   // The error-box convention: lower the top-most windows, box, restore.
   void ShowError(const QString& text);
 
@@ -139,6 +141,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   const QStringList& PortList() const { return FLink->PortList(); }
 
   // ---- Docking (UnitSmeterDocking.cpp) ----
+  // Where the docking puts the meter now, at its size.
+  tracking::Placement DockingPlace();
   void DockToReceiver();
   void ActivateReceiver();
   void Timer_LockTimer();
