@@ -12,10 +12,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/MeterAccessible.h"
 #include "app/ReplyLamp.h"
 #include "artwork/Prebuilt.h"
+#include "platform/app/RatioBound.h"
 #include "platform/app/SingleInstance.h"
 #include "setup/UnitSetup.h"
 
@@ -178,8 +180,24 @@ std::int32_t TFormSmeter::ScaledLength(std::int32_t length) const {
   return static_cast<std::int32_t>(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
+// The size the setting asks for, within the bounds of the drawing ratio and
+// of the screen; the setting itself stays as written.
+double TFormSmeter::MeterScale() const {
+  const double wanted = FState.Settings.FMeterSize / 100.0;
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize room = shown ? shown->availableGeometry().size() : QSize();
+  return platform::BoundedMeterScale(wanted, devicePixelRatioF(), kWidth, kHeight, room.width(), room.height());
+}
+
 void TFormSmeter::ApplyMeterSize() {
-  const double scale = FState.Settings.FMeterSize / 100.0;
+  const double scale = MeterScale();
+  // Said once for each setting that is bounded.
+  const bool bounded = scale * 100 < FState.Settings.FMeterSize;
+  if (bounded && std::exchange(FBoundedSizeSaid, FState.Settings.FMeterSize) != FState.Settings.FMeterSize)
+    std::fprintf(stderr,
+                 "nimbrel: MeterSize=%d would make the meter bigger than the screen or draw it at more than %g "
+                 "device pixels a pixel; it is drawn at %d %%\n",
+                 FState.Settings.FMeterSize, platform::kMostDrawingRatio, static_cast<int>(scale * 100));
   if (scale == FState.FScale) return;
   FState.FScale = scale;
   setFixedSize(ScaledRect(QRect(0, 0, kWidth, kHeight)).size());

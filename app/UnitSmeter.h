@@ -212,6 +212,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   };
   void PlaceButton(const ButtonPlace& place);
   // The meter's size (UnitSmeter.cpp): the window laid out anew when MeterSize changed.
+  double MeterScale() const;
+  std::int32_t FBoundedSizeSaid = 0;  // the MeterSize last said to be bounded
   void ApplyMeterSize();
   qreal PictureRatio() const;
   QImage Sized(QImage picture) const;
