@@ -120,6 +120,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
 
   // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
+  // The missing-file box: the design's words and a line with the folder and the template.
+  QString NotFoundText() const;
   void LoadConfig();
   bool SaveConfig() override;
   // The file changed on disk, not by a save of ours: read again as at start.

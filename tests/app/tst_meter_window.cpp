@@ -249,8 +249,15 @@ void TestMeterWindow::firstShowCentresTheWindow() {
 void TestMeterWindow::missingSettingsFileShowsOneBoxAndEnds() {
   MeterFixture f(QByteArray(), false);
   f.Create();
-  QCOMPARE(f.Errors,
-           QStringList{QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe")});
+  // The design's words, then a line with the folder looked in and the template's path.
+  QCOMPARE(f.Errors.size(), 1);
+  const QStringList lines = f.Errors.first().split(u'\n');
+  QCOMPARE(lines.size(), 3);
+  QCOMPARE(lines.mid(0, 2).join(u'\n'),
+           QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe"));
+  QVERIFY2(lines.last().startsWith(QStringLiteral("Looked in %1; the template is /").arg(f.Dir.path())) &&
+               lines.last().contains(QStringLiteral("/share/nimbrel/ConfigSmeter.txt")),
+           qPrintable(lines.last()));
   QVERIFY(f.Meter->ConfigLines().isEmpty());
   f.Meter->ShowMainForm();
   QVERIFY(f.Application.Terminated());
