@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
@@ -87,15 +88,20 @@ void TFormSmeter::CreateControls() {
   // The tooltips name what a click does. They show also while the receiver's
   // window is the active one, which it is nearly always.
   setAttribute(Qt::WA_AlwaysShowToolTips);
-  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick, "Close");
-  KelButtonBackGround = MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick, "Minimize");
-  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick, "Lock to receiver");
-  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick, "Slide up");
-  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick, "Setup");
-  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick, "Start link");
-  KelButtonLockOn = MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick, "Unlock from receiver");
-  KelButtonScrollOn = MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick, "Slide back down");
-  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link");
+  // Each button has a key as well, pressed while the meter has the focus,
+  // named in its tooltip and its description; never Escape.
+  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick, "Close", Qt::Key_C);
+  KelButtonBackGround =
+      MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick, "Minimize", Qt::Key_M);
+  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick, "Lock to receiver", Qt::Key_K);
+  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick, "Slide up", Qt::Key_Up);
+  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick, "Setup", Qt::Key_S);
+  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick, "Start link", Qt::Key_L);
+  KelButtonLockOn =
+      MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick, "Unlock from receiver", Qt::Key_K);
+  KelButtonScrollOn =
+      MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick, "Slide back down", Qt::Key_Down);
+  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link", Qt::Key_L);
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
   ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
@@ -128,9 +134,14 @@ void TFormSmeter::SetFacePicture(QLabel* label, const QImage& face) {
 }
 
 TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
-                                    const char* toolTip) {
+                                    const char* words, Qt::Key key) {
   auto* button = new TKelButton(this);
-  button->setToolTip(QString::fromLatin1(toolTip));
+  const QString name = QString::fromLatin1(words);
+  const QString keyName = QKeySequence(key).toString(QKeySequence::NativeText);
+  button->setAccessibleName(name);
+  button->setToolTip(QStringLiteral("%1 (key %2)").arg(name, keyName));
+  button->setAccessibleDescription(QStringLiteral("Key %1 while the meter has the focus").arg(keyName));
+  FButtonKeys.push_back({key, button});
   button->SetTransparentColor(QColor(255, 255, 255));
   QFont fontUp(QStringLiteral("Tahoma"));
   fontUp.setPixelSize(11);
@@ -418,6 +429,13 @@ bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSmeter::keyPressEvent(QKeyEvent* event) {
+  // A button's key does what its click does, for the twin that is shown.
+  if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    for (const auto& [key, button] : FButtonKeys)
+      if (event->key() == key && button->Visible()) {
+        button->Click();
+        return;
+      }
   const QString text = event->text();
   if (text.size() == 1) {
     for (TKelButton* button : {KelButtonClose, KelButtonBackGround, KelButtonLock, KelButtonScroll, KelButtonSetup,

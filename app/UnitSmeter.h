@@ -193,7 +193,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void FormCreate(const platform::SingleInstance::Places& instance);
   void CreateControls();
   TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
-                         const char* toolTip);
+                         const char* words, Qt::Key key);
   void ShowPortList();
   void WalkSlide(const tracking::Slide& slide);
   // The command bar's buttons as CommandBar.h's rule has them now.
@@ -244,6 +244,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   bool FClosed = false;
   int FExitCode = 0;  // the program's exit status once Close ends it
   std::vector<ButtonPlace> FButtonPlaces;
+  std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
   QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
   QElapsedTimer FClock;   // the needle's time
 
