@@ -56,8 +56,7 @@ TFormSmeter::~TFormSmeter() {
   // FormDestroy: the settings lines, then the link. The port handle is not
   // touched here.
   FSettingsFile.Clear();
-  FSource = nullptr;
-  FNetwork.reset();
+  FSource.reset();
   FLink.reset();
 }
 
@@ -248,8 +247,6 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
     FApplication.Terminate(1);
   }
   FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
-  FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
-  FSource = FLink.get();
 
   AboutTexts& about = FState.About;
   about.FVersion = QStringLiteral("Version: 1.00.03");
@@ -284,8 +281,7 @@ char TFormSmeter::ComeForward() {
 
 void TFormSmeter::FormShow() {
   if (!FSettingsFile.Complete()) EndIncomplete();  // the steps below still run
-  LoadConfig();
-  ApplyMeterSize();  // before the docking, whose offsets grow with it
+  LoadConfig();  // the size among them, before the docking, whose offsets grow with it
   DockToReceiver();
   ApplyBackground();
   ShowPortList();
@@ -303,7 +299,7 @@ void TFormSmeter::FormShow() {
 
 void TFormSmeter::ShowCommandBar() {
   const TCommandBar bar =
-      CommandBarFor(Source().Active(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
+      CommandBarFor(LinkActive(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
   const std::pair<TKelButton*, TButtonState> buttons[] = {
       {KelButtonSynch, bar.synch},         {KelButtonSynchOn, bar.synchOn}, {KelButtonSetup, bar.setup},
       {KelButtonBackGround, bar.background}, {KelButtonLock, bar.lock},       {KelButtonLockOn, bar.lockOn},
@@ -340,7 +336,7 @@ void TFormSmeter::ShowMainForm() {
 
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
-  if (Source().Active()) Source().Stop();
+  if (LinkActive()) FSource->Stop();
   SaveConfig();
 }
 
@@ -359,7 +355,6 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
 }
 
 void TFormSmeter::ApplyBackground() {
-  ApplyMeterSize();
   const bool orange = FState.Settings.FOrangeBackground;
   const bool dark = FState.Settings.FDarkFace;
   if (dark && !ImageSfondoScuro) {
@@ -372,7 +367,6 @@ void TFormSmeter::ApplyBackground() {
   ImageSfondoBianco->setVisible(!dark && !orange);
   if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
   FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
-  NeedleOptionsChanged();
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {

@@ -31,7 +31,7 @@
 #include "platform/desktop/Desktop.h"
 #include "serial/PollingLink.h"
 #include "setup/MeterAccess.h"
-#include "sources/NetworkSource.h"
+#include "sources/LevelSource.h"
 #include "tracking/Docking.h"
 
 class TFormSetup;
@@ -87,7 +87,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void FormClose();
   // Closes the window: FormClose, then the end of the program is requested.
   void Close();
-  void ApplyBackground() override;
+  // The face that ColorBackground and DarkFace choose, and the needle's
+  // colour to match.
+  void ApplyBackground();
   void ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y);
   void ImageSfondoBiancoMouseMove(Qt::MouseButtons held, int x, int y);
   void ImageSfondoBiancoMouseUp();
@@ -122,8 +124,15 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void ReadConfigFile();  // the initial read of FormCreate
   // The missing-file box: the design's words and a line with the folder and the template.
   QString NotFoundText() const;
+  // The file's settings into use, at show.
   void LoadConfig();
   bool SaveConfig() override;
+  // The one way settings come into use: at show, at OK in the setup dialog
+  // and at an edit of the file. What changed applies as its row in the
+  // settings table says: the face, the size, the needle's options, the lock
+  // and the receiver's title at once; the source's settings at the next
+  // Synch, and while the link runs it starts again on them at once.
+  void ApplySettings(const settings::MeterSettings& values) override;
   // The file changed on disk, not by a save of ours: read again as at start.
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
@@ -139,7 +148,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void Timer_CATTimer();
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
-  bool LinkActive() const { return Source().Active(); }
+  bool LinkActive() const { return FSource && FSource->Active(); }
   const QStringList& PortList() const { return FLink->PortList(); }
 
   // ---- Docking (UnitSmeterDocking.cpp) ----
@@ -160,7 +169,6 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- What the setup dialog may use (MeterAccess) ----
   const AboutTexts& About() const override { return FState.About; }
   const settings::MeterSettings& Settings() const override { return FState.Settings; }
-  void SetSettings(const settings::MeterSettings& values) override;
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) override;
@@ -198,13 +206,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void WalkSlide(const tracking::Slide& slide);
   // The command bar's buttons as CommandBar.h's rule has them now.
   void ShowCommandBar();
-  // The level source the link's handlers drive, aimed by the settings.
-  serial::LevelSource& Source() const { return *FSource; }
-  // Picks the source the LevelSource setting names and aims it; the reason
-  // when the setting does not read (then no source is aimed).
+  // Makes the source the LevelSource setting names, aimed by the settings;
+  // the reason when the setting does not read (then the last source stays).
   QString AimSource();
-  // The name the boxes give the source: the port, or the setting's text.
-  QString SourceName() const;
   QLabel* MakeFaceLabel(const QImage& face, bool visible);
   void SetFacePicture(QLabel* label, const QImage& face);
   struct ButtonPlace {
@@ -236,9 +240,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   tracking::Docking FDocking;
-  std::unique_ptr<serial::PollingLink> FLink;  // the CAT source; its port list and the check
-  std::unique_ptr<sources::NetworkSource> FNetwork;  // rigctld's or Gqrx's
-  serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
+  std::unique_ptr<serial::PollingLink> FLink;  // the CAT port: its port list, its check, its source's line
+  std::unique_ptr<sources::LevelSource> FSource;  // as made at the last Synch; none before
   std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock
   bool FShownOnce = false;
   bool FClosed = false;
