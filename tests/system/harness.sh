@@ -175,24 +175,31 @@ process_gone() {
 # and waits until the window manager has taken over the screen.
 start_desktop() {
   local n ready
-  for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    # The server writes its display number to the file once it is ready: that
-    # tells our own server from one that another test started there first.
-    ready=$WORK/display.$n
-    : >"$ready"
-    spawn Xvfb ":$n" -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset -displayfd 3 \
-      3>"$ready" 2>>"$WORK/xvfb.log"
-    local xvfb=$LAST_PID
-    wait_until 5 server_settled "$ready" "$xvfb"
-    if server_ready "$ready" "$xvfb"; then
-      export DISPLAY=:$n
-      HARNESS_DISPLAY=$n
-      break
-    fi
-    kill "$xvfb" 2>/dev/null
+  # All of our displays may be taken by tests running side by side (other
+  # worktrees' as well): look again for a while before giving up.
+  local deadline=$(($(date +%s) + 60))
+  while [[ -z ${HARNESS_DISPLAY:-} ]]; do
+    for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
+      [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+      # The server writes its display number to the file once it is ready: that
+      # tells our own server from one that another test started there first.
+      ready=$WORK/display.$n
+      : >"$ready"
+      spawn Xvfb ":$n" -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset -displayfd 3 \
+        3>"$ready" 2>>"$WORK/xvfb.log"
+      local xvfb=$LAST_PID
+      wait_until 5 server_settled "$ready" "$xvfb"
+      if server_ready "$ready" "$xvfb"; then
+        export DISPLAY=:$n
+        HARNESS_DISPLAY=$n
+        break
+      fi
+      kill "$xvfb" 2>/dev/null
+    done
+    [[ -n ${HARNESS_DISPLAY:-} ]] && break
+    (($(date +%s) < deadline)) || fail "no free X display in :$HARNESS_FIRST_DISPLAY..:$HARNESS_LAST_DISPLAY"
+    sleep 0.5
   done
-  [[ -n ${DISPLAY:-} && $DISPLAY == :* ]] || fail "no free X display in :$HARNESS_FIRST_DISPLAY..:$HARNESS_LAST_DISPLAY"
   # An empty configuration folder, so that a user's openbox settings never apply.
   mkdir -p "$WORK/home/.config/openbox"
   # Its startup command runs once it manages the screen; a window mapped
