@@ -66,6 +66,7 @@ class NetworkSource : public LevelSource {
     LevelSourceValue where;  // rigctld or gqrx, host and port
     double gqrxS9Dbfs = kDefaultGqrxS9Dbfs;
     bool reportSilence = false;
+    double calibrationDb = 0;  // added to every reading
   };
 
   // The clock times the reconnects, the repeat and the reply timeout.
@@ -86,7 +87,7 @@ class NetworkSource : public LevelSource {
   void Stop() override;
 
   // "rigctld at 127.0.0.1:4532", "Gqrx at [::1]:7356".
-  QString Name() const;
+  QString Name() const override;
   QString SilenceText() const override;
   QString OpenFailedText(const QString& reason) const override;
   QString Note() const override { return FNote; }
