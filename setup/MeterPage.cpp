@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "settings/Settings.h"
@@ -16,15 +17,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QRect& place
   box->setObjectName(name);
   box->setGeometry(place);
   return box;
-}
-
-QLabel* MakePageCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(place);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setBuddy(buddy);
-  return label;
 }
 
 }  // namespace
@@ -42,8 +34,8 @@ void TFormSetup::CreateMeterPage() {
   // In the order of the Ballistics numbers.
   ComboBoxBallistics->addItems({QStringLiteral("Straight to each reading"), QStringLiteral("S-meter (quasi-peak)"),
                                 QStringLiteral("Moving coil")});
-  MakePageCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
-                  ComboBoxBallistics);
+  MakeCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
+              ComboBoxBallistics);
   CheckBoxPeakHold = MakeCheckBox(GroupBoxNeedle, QStringLiteral("CheckBoxPeakHold"), QRect(200, 38, 196, 17),
                                   QStringLiteral("Peak hold (double click resets)"));
 
@@ -58,13 +50,20 @@ void TFormSetup::CreateMeterPage() {
   LabeledEditMeterSize->setObjectName(QStringLiteral("LabeledEditMeterSize"));
   LabeledEditMeterSize->setGeometry(200, 40, 89, 21);
   const settings::Range sizes = settings::RangeOf(&settings::MeterSettings::FMeterSize);
-  MakePageCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
-                  QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
+  MakeCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
+              QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
   LabeledEditMeterSize->OnExit = [this] { ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize); };
+
+  ButtonHistory = new QPushButton(QStringLiteral("History (H)"), TabMeter);
+  ButtonHistory->setObjectName(QStringLiteral("ButtonHistory"));
+  ButtonHistory->setGeometry(0, 160, 120, 25);
+  ButtonHistory->setToolTip(QStringLiteral("Shows or closes the history window (the History setting); "
+                                           "H on the meter does the same"));
+  connect(ButtonHistory, &QPushButton::clicked, this, [this] { FormSmeter.ToggleHistory(); });
 }
 
 QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
-  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize};
+  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize, ButtonHistory};
 }
 
 void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
@@ -73,6 +72,7 @@ void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
   CheckBoxReadout->setChecked(values.FReadout);
   CheckBoxDarkFace->setChecked(values.FDarkFace);
   LabeledEditMeterSize->setText(QString::number(values.FMeterSize));
+  ButtonHistory->setEnabled(FormSmeter.HistoryAvailable());
 }
 
 void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
