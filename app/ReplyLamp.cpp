@@ -62,8 +62,15 @@ void TReplyLamp::Show(State state) {
   if (Lit() != wasLit && OnLitChanged) OnLitChanged();
 }
 
+void TReplyLamp::SetTrouble(const QString& trouble) {
+  if (trouble == FTrouble) return;
+  FTrouble = trouble;
+  ShowTip();
+}
+
 void TReplyLamp::ShowTip() {
-  const QString tip = TipFor(Shown(), FWhy);
+  QString tip = TipFor(Shown(), FWhy);
+  if (!FTrouble.isEmpty()) tip += u'\n' + FTrouble;
   if (tip != toolTip()) setToolTip(tip);
 }
 

@@ -30,6 +30,8 @@ class TReplyLamp : public QWidget {
   // Clear, whatever the hold.
   void Gone(const QString& why);
   void Clear();
+  // What keeps the meter from docking (one line; empty: nothing), said in the tooltip too.
+  void SetTrouble(const QString& trouble);
   State Shown() const { return FShown; }
   bool Lit() const { return Shown() == State::Lit; }
   // Told when the lamp lights up or stops being lit.
@@ -45,5 +47,6 @@ class TReplyLamp : public QWidget {
 
   QTimer FHold;
   State FShown = State::Silent;  // until the hold runs out
+  QString FTrouble;
   QString FWhy;                  // the tooltip while refused or gone
 };

@@ -21,6 +21,7 @@
 #include "platform/app/RatioBound.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/comm/PosixComm.h"
+#include "platform/desktop/SessionDesktop.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
 #include "setup/UnitSetup.h"
@@ -102,7 +103,8 @@ int main(int argc, char* argv[]) {
   if (runtime.isEmpty())
     if (const std::optional<QString> own = platform::SingleInstance::RuntimeFallback()) links.folder = *own + u'/' + links.folder;
   platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), runtime, links);
-  platform::X11Desktop desktop;
+  platform::SessionDesktop session;
+  platform::Desktop& desktop = session.Chosen();
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;
   formSmeter.SetSetupFormMaker([&] {
