@@ -235,8 +235,7 @@ void TFormSmeter::ComeForward() {
 
 void TFormSmeter::FormShow() {
   if (!FSettingsFile.Complete()) EndIncomplete();  // the steps below still run
-  LoadConfig();
-  ApplyMeterSize();  // before the docking, whose offsets grow with it
+  LoadConfig();  // the size among them, before the docking, whose offsets grow with it
   DockToReceiver();
   ApplyBackground();
   ShowPortList();
@@ -313,7 +312,6 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
 }
 
 void TFormSmeter::ApplyBackground() {
-  ApplyMeterSize();
   const bool orange = FState.Settings.FOrangeBackground;
   const bool dark = FState.Settings.FDarkFace;
   if (dark && !ImageSfondoScuro) {
@@ -326,7 +324,6 @@ void TFormSmeter::ApplyBackground() {
   ImageSfondoBianco->setVisible(!dark && !orange);
   if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
   FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
-  NeedleOptionsChanged();
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {

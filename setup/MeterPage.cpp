@@ -57,9 +57,10 @@ void TFormSetup::CreateMeterPage() {
   LabeledEditMeterSize = new TNumericEdit(GroupBoxFace);
   LabeledEditMeterSize->setObjectName(QStringLiteral("LabeledEditMeterSize"));
   LabeledEditMeterSize->setGeometry(200, 40, 89, 21);
+  const settings::Range sizes = settings::RangeOf(&settings::MeterSettings::FMeterSize);
   MakePageCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
-                  QStringLiteral("Size in % (100 to 300)"), LabeledEditMeterSize);
-  LabeledEditMeterSize->OnExit = [this] { ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange); };
+                  QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
+  LabeledEditMeterSize->OnExit = [this] { ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize); };
 }
 
 QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
@@ -75,10 +76,10 @@ void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
 }
 
 void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
-  ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange);
+  const std::int32_t size = ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize);
   values.FBallistics = ComboBoxBallistics->currentIndex();
   values.FPeakHold = CheckBoxPeakHold->isChecked();
   values.FReadout = CheckBoxReadout->isChecked();
   values.FDarkFace = CheckBoxDarkFace->isChecked();
-  values.FMeterSize = settings::ParseNumber(LabeledEditMeterSize->text()).value_or(values.FMeterSize);
+  values.FMeterSize = size;
 }

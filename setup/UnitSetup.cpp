@@ -388,8 +388,8 @@ void TFormSetup::LabelVersioneDblClick() { LabelVersione->setText(FormSmeter.Abo
 void TFormSetup::ComboBoxPerseusChange() { SetStatus(QString(), FButtonFace); }
 
 void TFormSetup::ButtonDefaultClick() {
-  LabeledEditTop->setText(QString::number(settings::kDefaultOffsetTop));
-  LabeledEditLeft->setText(QString::number(settings::kDefaultOffsetLeft));
+  LabeledEditTop->setText(QString::number(settings::Defaults().FOffsetTop));
+  LabeledEditLeft->setText(QString::number(settings::Defaults().FOffsetLeft));
 }
 
 void TFormSetup::ButtonPositionClick() {
@@ -398,7 +398,8 @@ void TFormSetup::ButtonPositionClick() {
   LabeledEditLeft->setText(QString::number(offset.x()));
 }
 
-std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
+std::int32_t TFormSetup::ClampField(TNumericEdit* field, std::int32_t settings::MeterSettings::*member) {
+  const settings::Range range = settings::RangeOf(member);
   const QString clamped = setup::ClampedText(field->text(), range.min, range.max);
   if (clamped != field->text()) field->setText(clamped);
   // The clamped text is always a number in range; the minimum is what the
@@ -407,18 +408,18 @@ std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range rang
 }
 
 void TFormSetup::LabeledEditCATIntervalExit() {
-  ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
+  ClampField(LabeledEditCATInterval, &settings::MeterSettings::FCatInterval);
 }
 
 void TFormSetup::LabeledEditLockIntervalExit() {
-  ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  ClampField(LabeledEditLockInterval, &settings::MeterSettings::FLockInterval);
 }
 
 bool TFormSetup::ButtonOkClick() {
   // Enter presses OK without the focus leaving an interval field; clamp here
   // too, so that a value out of range never reaches the running meter.
-  const std::int32_t catInterval = ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
-  const std::int32_t lockInterval = ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  const std::int32_t catInterval = ClampField(LabeledEditCATInterval, &settings::MeterSettings::FCatInterval);
+  const std::int32_t lockInterval = ClampField(LabeledEditLockInterval, &settings::MeterSettings::FLockInterval);
   const std::pair<QString, QString> typed[] = {{QStringLiteral("The CAT port"), ComboBoxPerseus->currentText()},
                                                {QStringLiteral("The receiver address"), EditToCatPer->text()},
                                                {QStringLiteral("The controller address"), EditFromCatPer->text()}};
@@ -431,8 +432,8 @@ bool TFormSetup::ButtonOkClick() {
 
   settings::MeterSettings values = FormSmeter.Settings();
   values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
-  values.FOffsetTop = FieldValue(LabeledEditTop, settings::kDefaultOffsetTop);
-  values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::kDefaultOffsetLeft);
+  values.FOffsetTop = FieldValue(LabeledEditTop, settings::Defaults().FOffsetTop);
+  values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::Defaults().FOffsetLeft);
   values.FCatInterval = catInterval;
   values.FLockInterval = lockInterval;
   values.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
@@ -441,8 +442,9 @@ bool TFormSetup::ButtonOkClick() {
   values.FFromCat = EditFromCatPer->text();
   StoreSourcePage(values);
   StoreMeterPage(values);
-  FormSmeter.SetSettings(values);
-  FormSmeter.ApplyBackground();
+  // Into use as each setting's row says (the face and the size at once),
+  // then saved.
+  FormSmeter.ApplySettings(values);
   FormSmeter.SaveConfig();
   return true;
 }
