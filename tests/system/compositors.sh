@@ -97,7 +97,8 @@ start_kwin() {
   # container, or as another user): a copy carries none.
   cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland" || fail "cannot copy kwin_wayland"
   mkdir -p "$WORK/home"
-  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket nimbrel-kwin \
+  COMPOSITOR_SOCKET=nimbrel-kwin
+  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket "$COMPOSITOR_SOCKET" \
     --width "$COMPOSITOR_WIDTH" --height "$COMPOSITOR_HEIGHT" >"$WORK/compositor.log" 2>&1
   COMPOSITOR_PID=$LAST_PID
   use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
