@@ -23,7 +23,7 @@ struct MeterState {
   double FScale = 1.0;  // the size the window is laid out at: MeterSize / 100
   double FNeedleAngle = needle::RestAngle();
   QColor FNeedleColour = QColor(128, 128, 128);  // the outer stroke's
-  // The optional needle (Needle.cpp): the last level told, the motion towards
+  // The optional needle (UnitSmeterNeedle.cpp): the last level told, the motion towards
   // it, the peak mark, and what the readout showed when last painted.
   std::int32_t FLevel = 0;
   needle::Motion FMotion{needle::ShownLevel(0), 0.0};

@@ -91,6 +91,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // The face that ColorBackground and DarkFace choose, and the needle's
   // colour to match.
   void ApplyBackground();
+  // Dragging by the face. Named after the off-white face, these three serve
+  // the press, move and release of all four widgets over the face: the amber,
+  // off-white and dark faces and the needle's paint box (eventFilter).
   void ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y);
   void ImageSfondoBiancoMouseMove(Qt::MouseButtons held, int x, int y);
   void ImageSfondoBiancoMouseUp();

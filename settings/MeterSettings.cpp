@@ -69,13 +69,15 @@ Value Switch(bool V::*member) { return FlagValue{member, false, 1, 0}; }
 
 // THE SETTINGS. To add a key: one row here (its key, its value's kind, member
 // and default, when a change applies), its member in MeterSettings.h (with no
-// default there), and its row in the README's settings table (tst_settings_table
-// holds the two tables to each other). A key that applies at once also needs
-// its effect in TFormSmeter::ApplySettings. Load, save, the take-up of an edit
-// of the file and the setup dialog's ranges read the row; a file without the
-// key never gets it. A line is the key's when the key is the longest one that
-// begins it, so PeakHoldMs may sit beside PeakHold in any order. The order of
-// the rows is the order a save writes them in; the first ten are the template's.
+// default there), its row in the README's settings table and its line in the
+// installed template (tst_settings_table holds them to this table), and its
+// row in tst_meter_settings_edit's KeyEdits (how an edit of it shows in the
+// running meter). A key that applies at once also needs its effect in
+// TFormSmeter::ApplySettings. Load, save, the take-up of an edit of the file
+// and the setup dialog's ranges read the row; a file without the key never
+// gets it. A line is the key's when the key is the longest one that begins it,
+// so PeakHoldMs may sit beside PeakHold in any order. The order of the rows
+// is the order a save writes them in; the first ten are the template's.
 const std::vector<Row>& Table() {
   using A = Applies;
   static const std::vector<Row> table{

@@ -31,9 +31,7 @@ const QColor kNavy(0, 0, 128);
 // The navy titles are two pixels larger than the dialog's font, and bold.
 constexpr int kTitleFontExtra = 2;
 constexpr int kVersionShownChars = 13;
-// A labelled edit carries its 13-pixel label this far above the field.
-constexpr int kEditLabelHeight = 13;
-constexpr int kEditLabelGap = 3;
+constexpr int kCaptionHeight = 13;
 
 enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2, kPageSource = 3, kPageMeter = 4 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
@@ -43,13 +41,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, cons
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setGeometry(place);
-  return label;
-}
-
-// A caption label, 13 pixels high, its text at the top.
-QLabel* MakeCaption(QWidget* parent, const QString& name, int left, int top, int width, const QString& text) {
-  QLabel* label = MakeLabel(parent, name, QRect(left, top, width, kEditLabelHeight), text);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
@@ -81,18 +72,11 @@ QLineEdit* MakeReadOnlyEdit(QWidget* parent, const QString& name, const QRect& p
   return edit;
 }
 
-void AttachEditLabel(QLineEdit* edit, const QString& caption) {
-  const QRect field = edit->geometry();
-  QLabel* label = MakeCaption(edit->parentWidget(), edit->objectName() + QStringLiteral("Label"), field.left(),
-                              field.top() - kEditLabelHeight - kEditLabelGap, field.width(), caption);
-  label->setBuddy(edit);
-}
-
 TNumericEdit* MakeNumericEdit(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
   auto* edit = new TNumericEdit(parent);
   edit->setObjectName(name);
   edit->setGeometry(place);
-  AttachEditLabel(edit, caption);
+  AttachCaption(edit, caption);
   return edit;
 }
 
@@ -194,11 +178,12 @@ void TFormSetup::CreateCatPage() {
   GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
   GroupBoxPerseus->setGeometry(0, 0, 404, 73);
 
-  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20, 80,
+  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), QRect(8, 20, 80, kCaptionHeight),
                                  QStringLiteral("Serial port (COM)"));
-  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, 32, QStringLiteral("To Cat"));
-  LabelFromCatPer =
-      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, 42, QStringLiteral("From Cat"));
+  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), QRect(128, 20, 32, kCaptionHeight),
+                              QStringLiteral("To Cat"));
+  LabelFromCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"),
+                                QRect(184, 20, 42, kCaptionHeight), QStringLiteral("From Cat"));
 
   ComboBoxPerseus = new QComboBox(GroupBoxPerseus);
   ComboBoxPerseus->setObjectName(QStringLiteral("ComboBoxPerseus"));
@@ -245,7 +230,7 @@ void TFormSetup::CreateSystemPage() {
                               QStringLiteral("Set Current"));
   LabeledEditPosition =
       MakeReadOnlyEdit(GroupBoxOffset, QStringLiteral("LabeledEditPosition"), QRect(296, 32, 97, 21), FButtonFace);
-  AttachEditLabel(LabeledEditPosition, QStringLiteral("Current Position"));
+  AttachCaption(LabeledEditPosition, QStringLiteral("Current Position"));
 
   GroupBoxTimer = new TGroupBox(QStringLiteral("Timer"), TabSystem);
   GroupBoxTimer->setObjectName(QStringLiteral("GroupBoxTimer"));
