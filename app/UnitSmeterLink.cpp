@@ -47,6 +47,11 @@ void TFormSmeter::Timer_CATTimer() {
       SetNeedle(0);
       ReplyLamp->Gone(result.reason);
       return;
+    case Outcome::NoReading:
+      SetNeedle(0);
+      ReplyLamp->NoReading(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
+      return;
     default:
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
@@ -54,6 +59,7 @@ void TFormSmeter::Timer_CATTimer() {
       for (const int level : result.levels) SetNeedle(level);
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
       Timer_CAT.SetEnabled(true);
   }
 }
@@ -103,6 +109,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   SetNeedle(0);
   FSource->Stop();
   ReplyLamp->Clear();
+  ReplyLamp->SetNote({});
   ShowCommandBar();
   ActivateReceiver();
 }
