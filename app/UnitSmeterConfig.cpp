@@ -86,6 +86,7 @@ void TFormSmeter::ApplySettings(const settings::MeterSettings& values) {
   ApplyMeterSize();
   ApplyBackground();
   NeedleOptionsChanged();
+  ApplyMeasure();
   // At the first show its own step sets the lock.
   if (ShownOnce() && values.FLockOn != before.FLockOn) SwitchLock(values.FLockOn == settings::kLocked);
   if (LinkActive() && settings::Changed(before, values, settings::Applies::AtNextSynch)) {

@@ -56,7 +56,10 @@ void TFormSmeter::Timer_CATTimer() {
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
-      for (const int level : result.levels) SetNeedle(level);
+      for (const int level : result.levels) {
+        SetNeedle(level);
+        if (FMeasure) FMeasure->Take(level, std::nullopt, FSource->Name());
+      }
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
       ReplyLamp->SetNote(FSource->Note());

@@ -60,6 +60,8 @@ class LevelSource {
   bool Active() const { return FActive; }
   std::int32_t Unanswered() const { return FUnanswered; }
 
+  // What the readings name as where they came from: the port, the server.
+  virtual QString Name() const = 0;
   // The box of the silence report and of a start that failed, naming the source.
   virtual QString SilenceText() const = 0;
   virtual QString OpenFailedText(const QString& reason) const = 0;

@@ -86,7 +86,7 @@ class NetworkSource : public LevelSource {
   void Stop() override;
 
   // "rigctld at 127.0.0.1:4532", "Gqrx at [::1]:7356".
-  QString Name() const;
+  QString Name() const override;
   QString SilenceText() const override;
   QString OpenFailedText(const QString& reason) const override;
   QString Note() const override { return FNote; }
