@@ -42,12 +42,16 @@ void TFormSmeter::RestoreMeter() {
   FApplication.Restore();
 }
 
-void TFormSmeter::DockToReceiver() {
+tracking::Placement TFormSmeter::DockingPlace() {
   const settings::MeterSettings& values = FState.Settings;
   // The offsets and the slide are the meter's own lengths, so they grow with its size.
+  return FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft), FState.FScrolled,
+                        ScaledLength(tracking::kScrollOffset));
+}
+
+void TFormSmeter::DockToReceiver() {
   if (ReplyLamp) ReplyLamp->SetTrouble(FDesktop.Trouble());
-  const tracking::Placement place = FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft),
-                                                  FState.FScrolled, ScaledLength(tracking::kScrollOffset));
+  const tracking::Placement place = DockingPlace();
   switch (place.kind) {
     case tracking::Placement::Minimized:
       // A compositor without minimize (sway) hides the window its own way.
