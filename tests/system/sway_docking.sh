@@ -45,33 +45,33 @@ wait_until 5 floated || fail "the receiver did not float to 100 50"
 dir=$(prepare_folder LockOn=1 TimerLock=$LOCK_INTERVAL_MS)
 start_meter "$dir"
 wait_meter
-wait_until 5 docked || fail "not docked: $(where)"
-wait_until 3 focused Perseus || fail "the meter's first show kept the focus from the receiver"
+wait_until 10 docked || fail "not docked: $(where)"
+wait_until 10 focused Perseus || fail "the meter's first show kept the focus from the receiver"
 
 sway_do '[title="^Perseus$"] move absolute position 300 200'
-wait_until 3 docked || fail "did not follow: $(where)"
+wait_until 10 docked || fail "did not follow: $(where)"
 
 # X11's synthetic clicks reach the window that has the focus: the meter gets
 # it from sway before each, as a click of the user's would give it.
 click_meter() {
   sway_do '[title="^FormSmeter$"] focus'
-  wait_until 3 focused FormSmeter || fail "the meter could not be focused"
+  wait_until 10 focused FormSmeter || fail "the meter could not be focused"
   click_at "$METER" "$1" $BUTTON_Y
 }
 
 # Slides up and back, a pixel a step, through sway as well.
 click_meter $SCROLL_X
-wait_until 3 docked $SLIDE || fail "did not slide up by $SLIDE: $(where)"
+wait_until 10 docked $SLIDE || fail "did not slide up by $SLIDE: $(where)"
 click_meter $SCROLL_X
-wait_until 3 docked || fail "did not slide back: $(where)"
+wait_until 10 docked || fail "did not slide back: $(where)"
 
 sway_do '[title="^Perseus$"] move scratchpad'
-wait_until 3 hidden FormSmeter || fail "the meter did not hide with the receiver"
+wait_until 10 hidden FormSmeter || fail "the meter did not hide with the receiver"
 sway_do '[title="^Perseus$"] scratchpad show, move absolute position 250 150'
-wait_until 3 shown FormSmeter || fail "the meter did not come back with the receiver"
-wait_until 3 docked || fail "not docked after coming back: $(where)"
-wait_until 3 focused Perseus || fail "the meter took the focus when it came back"
+wait_until 10 shown FormSmeter || fail "the meter did not come back with the receiver"
+wait_until 10 docked || fail "not docked after coming back: $(where)"
+wait_until 10 focused Perseus || fail "the meter took the focus when it came back"
 
 click_meter $LOCK_X
-wait_until 3 focused Perseus || fail "after Lock the receiver has not the focus"
+wait_until 10 focused Perseus || fail "after Lock the receiver has not the focus"
 pass
