@@ -176,10 +176,9 @@ void NetworkSource::Answered(const QByteArray& line, QList<int>& levels, QString
   FAnswered = true;
   FQuiet = 0;
   if (asked == Asked::Version) {
-    const std::optional<Version> version = ParseGqrxVersion(line);
+    const std::optional<QVersionNumber> version = ParseGqrxVersion(line);
     if (!version || *version < kGqrxManyClients)
-      FNote = OneClientNote(Name(), version ? QStringLiteral("%1.%2.%3").arg(version->major).arg(version->minor).arg(version->patch)
-                                            : QStringLiteral("before 2.15 (it does not say its version)"));
+      FNote = OneClientNote(Name(), version ? version->toString() : QStringLiteral("of a version that does not say it"));
     else
       FNote.clear();
     return;

@@ -1,7 +1,7 @@
 #include "sources/ServerReplies.h"
 
 #include <QByteArray>
-#include <QList>
+#include <QStringList>
 #include <algorithm>
 
 namespace sources {
@@ -45,24 +45,14 @@ QString WhatCame(QByteArrayView line) {
   return QStringLiteral("\"%1\", not a level").arg(shown);
 }
 
-std::optional<Version> ParseGqrxVersion(QByteArrayView line) {
-  // The last word that is numbers between dots: "Gqrx 2.17.7", "v2.15.9".
-  QList<QByteArray> words = line.toByteArray().simplified().split(' ');
-  std::reverse(words.begin(), words.end());
-  for (QByteArray word : words) {
-    if (word.startsWith('v') || word.startsWith('V')) word.remove(0, 1);
-    const QList<QByteArray> parts = word.split('.');
-    if (parts.size() < 2 || parts.size() > 3) continue;
-    int numbers[3] = {0, 0, 0};
-    bool all = true;
-    for (qsizetype i = 0; i < parts.size() && all; ++i) {
-      const QByteArray digits = parts[i].left(parts[i].indexOf('-') < 0 ? parts[i].size() : parts[i].indexOf('-'));
-      all = !digits.isEmpty() && digits.size() <= 4 && std::all_of(digits.begin(), digits.end(), IsDigit);
-      if (all) numbers[i] = digits.toInt();
-    }
-    if (all) return Version{numbers[0], numbers[1], numbers[2]};
-  }
-  return std::nullopt;
+std::optional<QVersionNumber> ParseGqrxVersion(QByteArrayView line) {
+  QString word = QString::fromLatin1(line.trimmed()).split(u' ').last();
+  if (word.startsWith(u'v') || word.startsWith(u'V')) word.remove(0, 1);
+  qsizetype end = 0;
+  const QVersionNumber version = QVersionNumber::fromString(word, &end);
+  // Two numbers at least, and nothing after them but a suffix such as "-rc1".
+  if (version.segmentCount() < 2 || (end < word.size() && word[end] != u'-')) return std::nullopt;
+  return version;
 }
 
 std::optional<bool> ParseDspState(QByteArrayView line) {

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QVersionNumber>
 #include <optional>
 
 namespace sources {
@@ -20,16 +21,12 @@ QString WhatCame(QByteArrayView line);
 // Gqrx's reading while its DSP has never run: no signal was measured.
 inline constexpr double kGqrxNoReadingDbfs = -200.0;
 
-// Gqrx's answer to "_": its version ("Gqrx 2.17.7" or "2.17.7"), none when
-// the line names none (an error report from a Gqrx too old to know "_").
-struct Version {
-  int major = 0, minor = 0, patch = 0;
-  auto operator<=>(const Version&) const = default;
-};
-std::optional<Version> ParseGqrxVersion(QByteArrayView line);
+// Gqrx's answer to "_": its version ("Gqrx 2.17.7", "v2.17.7-rc1"), none
+// when the line names none (an error report from a Gqrx too old to know "_").
+std::optional<QVersionNumber> ParseGqrxVersion(QByteArrayView line);
 // Gqrx serves several remote clients from this version on; before it, a new
 // client's connect drops the older one.
-inline constexpr Version kGqrxManyClients{2, 17, 7};
+inline const QVersionNumber kGqrxManyClients{2, 17, 7};
 
 // Gqrx's answer to "u DSP": whether its DSP runs; none for anything else.
 std::optional<bool> ParseDspState(QByteArrayView line);

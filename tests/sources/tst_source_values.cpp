@@ -26,6 +26,8 @@ class TestSourceValues : public QObject {
   void gqrxS9Dbfs();
   void replyLine_data();
   void replyLine();
+  void gqrxVersion_data();
+  void gqrxVersion();
 };
 
 void TestSourceValues::goodLevelSource_data() {
@@ -188,6 +190,30 @@ void TestSourceValues::replyLine() {
   const std::optional<double> parsed = sources::ParseReading(line);
   QCOMPARE(parsed.has_value(), reads);
   if (reads) QCOMPARE(*parsed, value);
+}
+
+void TestSourceValues::gqrxVersion_data() {
+  QTest::addColumn<QByteArray>("line");
+  QTest::addColumn<QString>("version");  // empty: none read
+  QTest::addColumn<bool>("manyClients");
+  QTest::newRow("the first that serves many") << QByteArray("Gqrx 2.17.7") << "2.17.7" << true;
+  QTest::newRow("one before it") << QByteArray("Gqrx 2.17.6") << "2.17.6" << false;
+  QTest::newRow("compared as numbers") << QByteArray("Gqrx 2.17.10\r") << "2.17.10" << true;
+  QTest::newRow("an older minor") << QByteArray("Gqrx 2.15.9") << "2.15.9" << false;
+  QTest::newRow("a later major") << QByteArray("3.0") << "3.0" << true;
+  QTest::newRow("with a v and a suffix") << QByteArray("v2.17.7-rc1") << "2.17.7" << true;
+  QTest::newRow("an error report") << QByteArray("RPRT 1") << "" << false;
+  QTest::newRow("a number alone") << QByteArray("-60.0") << "" << false;
+  QTest::newRow("trailing junk") << QByteArray("Gqrx 2.17.7x") << "" << false;
+}
+
+void TestSourceValues::gqrxVersion() {
+  QFETCH(QByteArray, line);
+  QFETCH(QString, version);
+  QFETCH(bool, manyClients);
+  const std::optional<QVersionNumber> parsed = sources::ParseGqrxVersion(line);
+  QCOMPARE(parsed ? parsed->toString() : QString(), version);
+  QCOMPARE(parsed && *parsed >= sources::kGqrxManyClients, manyClients);
 }
 
 QTEST_GUILESS_MAIN(TestSourceValues)
