@@ -31,8 +31,8 @@ class GqrxServer : public QObject {
   Receiver& FReceiver;
   GqrxState FState;
   bool FOneClient;
+  QList<QTcpSocket*> FClients;  // before the server, whose end takes the clients with it
   QTcpServer FServer;
-  QList<QTcpSocket*> FClients;
 };
 
 }  // namespace sim

@@ -9,8 +9,9 @@ namespace {
 
 // Gqrx's note when it serves one client at a time.
 QString OneClientNote(const QString& name, const QString& version) {
-  return QStringLiteral("%1 is Gqrx %2, which serves one remote client at a time and drops the older one at "
-                        "each new connect: use one client, or Gqrx 2.17.7 or later")
+  return QStringLiteral("%1 is Gqrx %2: it serves one remote client at a time,\n"
+                        "and each new client's connect drops the one before.\n"
+                        "Use one client only, or Gqrx 2.17.7 or later.")
       .arg(name, version);
 }
 

@@ -295,7 +295,7 @@ void TestSourceServers::gqrxDspAndVersion() {
            qPrintable(QString::fromLocal8Bit(old.readAllStandardError())));
   QCOMPARE(source.Start(target).outcome, Outcome::Started);
   QCOMPARE(Levels(source, 2), QList<int>(2, 101));
-  QTRY_VERIFY_WITH_TIMEOUT((source.Tick(), source.Note().contains(QStringLiteral("is Gqrx 2.15.9, which serves one remote client"))),
+  QTRY_VERIFY_WITH_TIMEOUT((source.Tick(), source.Note().contains(QStringLiteral("is Gqrx 2.15.9: it serves one remote client at a time"))),
                            kLevelMs);
   QTcpSocket second;
   second.connectToHost(QHostAddress::LocalHost, port);
