@@ -56,9 +56,10 @@ void TFormSmeter::Timer_CATTimer() {
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
+      if (FMeasure && result.frequencyHz) FMeasure->SetFrequency(result.frequencyHz);
       for (const int level : result.levels) {
         SetNeedle(level);
-        if (FMeasure) FMeasure->Take(level, std::nullopt, FSource->Name());
+        if (FMeasure) FMeasure->Take(level, FSource->Name());
       }
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
@@ -74,7 +75,9 @@ QString TFormSmeter::AimSource() {
   const sources::SourceAim aim{*source.value,
                                {values.FComPort, settings::AddressByte(values.FToCat),
                                 settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
-                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs)};
+                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
+                               // Only for the readings' consumers: without them, not a byte more.
+                               FMeasure && FMeasure->WantsFrequency()};
   FSource = sources::MakeSource(aim, {*FLink, [this] { return ReceiverMissing(); }});
   return {};
 }
@@ -111,6 +114,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   Timer_CAT.SetEnabled(false);
   SetNeedle(0);
   FSource->Stop();
+  if (FMeasure) FMeasure->SetFrequency(std::nullopt);  // the next source says its own
   ReplyLamp->Clear();
   ReplyLamp->SetNote({});
   ShowCommandBar();

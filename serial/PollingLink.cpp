@@ -41,8 +41,8 @@ void PollingLink::Close() {
   Release();
 }
 
-void PollingLink::SendMeterQuery() {
-  if (FAwaiting && ++FWithheld < RetryTurns()) return;
+bool PollingLink::SendMeterQuery() {
+  if (FAwaiting && ++FWithheld < RetryTurns()) return false;
   FWithheld = 0;
   FAwaiting = true;
   // Whatever of an earlier query the driver has not sent yet goes, so that
@@ -50,6 +50,13 @@ void PollingLink::SendMeterQuery() {
   FPort.PurgeTx(FPortHandle);
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
+  FPort.SendText(FPortHandle, QString::fromLatin1(query));
+  return true;
+}
+
+void PollingLink::SendFrequencyQuery() {
+  const QByteArray query = FrequencyQuery(FTarget.to, FTarget.from);
+  FReply.SentFrequency(query);
   FPort.SendText(FPortHandle, QString::fromLatin1(query));
 }
 
@@ -66,6 +73,7 @@ PollingLink::Drain PollingLink::ReadReply() {
     const Heard heard = FReply.Hear(byte);
     if (heard.kind == Heard::Level) drain.levels << heard.level;
     if (heard.kind == Heard::Refusal) drain.refused = true;
+    if (heard.kind == Heard::Frequency) drain.frequencyHz = heard.frequencyHz;
     gathering = heard.kind == Heard::Gathering;
     if (heard.kind != Heard::Gathering && heard.kind != Heard::Echo) drain.alive = true;
   }

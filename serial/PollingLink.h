@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/comm/Comm.h"
 #include "serial/PortaSeriale.h"
@@ -47,6 +48,7 @@ class PollingLink {
     QList<int> levels;     // one per meter reply, oldest first
     bool refused = false;  // the receiver refused the meter query (FA)
     bool alive = false;    // something came that only the receiver could have sent
+    std::optional<std::int64_t> frequencyHz;  // the last frequency that came
   };
 
   // receiverMissing is asked by the link check: while it holds, the check sends nothing.
@@ -68,8 +70,11 @@ class PollingLink {
   // Opens the target's port for polling and sets it up; false when it did not
   // open (a port held until now, dead, is let go only when a new one opens).
   bool Open(const Target& target);
-  // A read-meter query, unless one is still unanswered and its second is not over.
-  void SendMeterQuery();
+  // A read-meter query, unless one is still unanswered and its second is not
+  // over; true when it went out.
+  bool SendMeterQuery();
+  // The read-frequency query, right behind the meter query just sent.
+  void SendFrequencyQuery();
   Drain ReadReply();
   // Whether the port's far end hung up (the bridge ended). The dead port is
   // held until its name opens again: while it is open the kernel gives its

@@ -34,12 +34,13 @@ bool ReplyAssembler::IsOurs(std::uint8_t to, std::uint8_t from, std::uint8_t rec
 }
 
 Heard ReplyAssembler::Accept(const QByteArray& frame) const {
-  if (frame == FQuery) return {Heard::Echo};
+  if (frame == FQuery || (!FFrequencyQuery.isEmpty() && frame == FFrequencyQuery)) return {Heard::Echo};
   // Bytes ahead of the FE FE mean the frame was cut into, and its positions
   // cannot be trusted.
   if (frame.size() < kShortestFrame || FirstPreamble(frame) != 0) return {Heard::Other};
   if (!IsOurs(At(frame, kPosTo), At(frame, kPosFrom), FReceiver, FUs)) return {Heard::Other};
   if (At(frame, kPosCommand) == kNak) return {Heard::Refusal};
+  if (const std::optional<std::int64_t> hz = DecodeFrequency(frame)) return {Heard::Frequency, -1, *hz};
   const int level = IsMeterReply(frame) ? DecodeMeterLevel(frame) : -1;
   if (level < 0) return {Heard::Other};
   return {Heard::Level, level};

@@ -19,12 +19,14 @@ struct Heard {
   enum Kind {
     Gathering,  // the byte is part of a frame still coming
     Level,      // a meter reply with a level
+    Frequency,  // a reply to the frequency query: the frequency
     Refusal,    // FA: the receiver does not answer the meter query
     Echo,       // the query just sent, back from the bus
     Other,      // any other frame, or noise: not ours to use, but a sign of life
     Dropped,    // the byte dropped the frame being gathered (a jam, an overrun)
   } kind = Gathering;
   int level = -1;  // for Level
+  std::int64_t frequencyHz = -1;  // for Frequency
 };
 
 class ReplyAssembler {
@@ -38,13 +40,21 @@ class ReplyAssembler {
     FUs = us;
   }
   // The query just sent, so that its echo is known.
-  void Sent(const QByteArray& query) { FQuery = query; }
+  void Sent(const QByteArray& query) {
+    FQuery = query;
+    FFrequencyQuery.clear();
+  }
+  // The frequency query sent right after it, whose echo is known too.
+  void SentFrequency(const QByteArray& query) { FFrequencyQuery = query; }
 
   Heard Hear(std::uint8_t byte);
   // One byte in: the level when it completes a meter reply that carries one.
   std::optional<int> HandleReplyByte(std::uint8_t byte);
   // True while what is gathered could still turn out to be the echo.
-  bool MayBeEcho() const { return FQuery.startsWith(FScanner.Pending()); }
+  bool MayBeEcho() const {
+    return FQuery.startsWith(FScanner.Pending()) ||
+           (!FFrequencyQuery.isEmpty() && FFrequencyQuery.startsWith(FScanner.Pending()));
+  }
   const QByteArray& Buffer() const { return FScanner.Pending(); }
   void Clear() { FScanner.Clear(); }
 
@@ -58,6 +68,7 @@ class ReplyAssembler {
   std::uint8_t FReceiver = 0xE0;
   std::uint8_t FUs = 0xE1;
   QByteArray FQuery;
+  QByteArray FFrequencyQuery;
 };
 
 }  // namespace serial

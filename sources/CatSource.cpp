@@ -20,11 +20,16 @@ CatSource::~CatSource() = default;
 
 bool CatSource::Open(QString&) {
   FGone = false;
+  FQueriesSinceFrequency = 0;
   return FLink.Open(FTarget);
 }
 
 LevelSource::Result CatSource::Ask() {
-  FLink.SendMeterQuery();
+  if (FLink.SendMeterQuery() && FAskFrequency) {
+    // One ask turn in two ticks: half a second's turns make a second.
+    if (FQueriesSinceFrequency == 0) FLink.SendFrequencyQuery();
+    if (++FQueriesSinceFrequency >= std::max(1, TurnsPerSecond() / 2)) FQueriesSinceFrequency = 0;
+  }
   return {Outcome::Sent};
 }
 
@@ -38,7 +43,7 @@ LevelSource::Result CatSource::Take() {
   const serial::PollingLink::Drain drain = FLink.ReadReply();
   if (drain.alive) Heard();
   if (drain.levels.isEmpty() && drain.refused) return {Outcome::Refused, {}, kRefused};
-  return {Outcome::Read, drain.levels};
+  return {Outcome::Read, drain.levels, {}, drain.frequencyHz};
 }
 
 std::optional<LevelSource::Result> CatSource::WhileAway() {

@@ -21,6 +21,9 @@ class CatSource : public LevelSource {
     FTarget = target;
     FReportSilence = target.reportSilence;
   }
+  // The frequency query (03) beside a meter query, once a second: for the
+  // readings' consumers; the meter queries go on as without it.
+  void AskFrequency(bool ask) { FAskFrequency = ask; }
   using LevelSource::Start;
   Result Start(const Target& target) {
     Aim(target);
@@ -46,6 +49,8 @@ class CatSource : public LevelSource {
   Target FTarget;
   bool FGone = false;  // active, holding a port whose far end hung up
   int FGoneTurns = 0;  // ticks since the last try to open it again
+  bool FAskFrequency = false;
+  int FQueriesSinceFrequency = 0;  // meter queries since the frequency was last asked
 };
 
 }  // namespace sources

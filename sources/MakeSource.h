@@ -17,6 +17,7 @@ struct SourceAim {
   LevelSourceValue where;
   serial::PollingLink::Target cat;  // for the CAT port; its reportSilence holds for all
   double gqrxS9Dbfs = 0;
+  bool askFrequency = false;  // for the readings' consumers: at most once a second
 };
 
 // What a source is made of: the CAT port's link (the window's, which

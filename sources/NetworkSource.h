@@ -52,6 +52,8 @@ class NetworkSource : public LevelSource {
   static constexpr int kRepeatFirstMs = 1000;
   // Gqrx's DSP state is asked at most once in this many ms.
   static constexpr int kDspAskMs = 1000;
+  // The frequency, when asked for, at most once in this many ms.
+  static constexpr int kFrequencyAskMs = 1000;
   // One read takes at most this much; the socket buffers no more than
   // kReadBuffer, so a server that never stops writing is held back by TCP.
   static constexpr int kDrainLimit = 4096;
@@ -66,6 +68,8 @@ class NetworkSource : public LevelSource {
     LevelSourceValue where;  // rigctld or gqrx, host and port
     double gqrxS9Dbfs = kDefaultGqrxS9Dbfs;
     bool reportSilence = false;
+    // "f" as a side question at most once a second, for the readings' consumers.
+    bool askFrequency = false;
   };
 
   // The clock times the reconnects, the repeat and the reply timeout.
@@ -95,10 +99,11 @@ class NetworkSource : public LevelSource {
   static QByteArray Query() { return QByteArrayLiteral("l STRENGTH\n"); }
   static QByteArray VersionQuery() { return QByteArrayLiteral("_\n"); }
   static QByteArray DspQuery() { return QByteArrayLiteral("u DSP\n"); }
+  static QByteArray FrequencyQuery() { return QByteArrayLiteral("f\n"); }
 
  private:
   // What an owed reply answers.
-  enum class Asked { Level, Version, Dsp };
+  enum class Asked { Level, Version, Dsp, Frequency };
 
   bool Open(QString& reason) override;
   Result Ask() override;
@@ -113,10 +118,13 @@ class NetworkSource : public LevelSource {
   // When to try again, the connection just found gone.
   std::int64_t NextTry();
   void Send(Asked what);
-  // A Gqrx's side question, when one is due and nothing is owed.
+  // A side question (Gqrx's version and DSP state, the frequency), when one
+  // is due and nothing is owed.
   void AskAside();
   // One whole reply line; a level into levels, or what came into other.
   void Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading);
+  // Due when a second has passed since at.
+  bool Due(const std::optional<std::int64_t>& at, int everyMs) const { return !at || FClock() - *at >= everyMs; }
   int LevelOf(double reading) const;
   bool IsGqrx() const { return FTarget.where.kind == SourceKind::Gqrx; }
 
@@ -144,6 +152,8 @@ class NetworkSource : public LevelSource {
   bool FDspAsked = false;
   bool FDspStopped = false;
   QString FNote;
+  std::optional<std::int64_t> FFrequencyAskedAt;  // this connection's last "f"
+  std::optional<std::int64_t> FFrequencyHz;       // the answer this turn
 };
 
 }  // namespace sources
