@@ -72,12 +72,12 @@ QString TFormSmeter::AimSource() {
   const settings::MeterSettings& values = FState.Settings;
   const sources::ParsedLevelSource source = sources::ParseLevelSource(values.FLevelSource);
   if (!source.value) return source.reason;
-  const sources::SourceAim aim{*source.value,
-                               {values.FComPort, settings::AddressByte(values.FToCat),
-                                settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
-                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
-                               // Only for the readings' consumers: without them, not a byte more.
-                               FMeasure && FMeasure->WantsFrequency()};
+  sources::SourceAim aim{*source.value,
+                         {values.FComPort, settings::AddressByte(values.FToCat),
+                          settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
+                         sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs)};
+  // Only for the readings' consumers: without them, not a byte more on the line.
+  aim.askFrequency = FMeasure && FMeasure->WantsFrequency();
   FSource = sources::MakeSource(aim, {*FLink, [this] { return ReceiverMissing(); }});
   return {};
 }

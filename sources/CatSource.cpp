@@ -20,30 +20,63 @@ CatSource::~CatSource() = default;
 
 bool CatSource::Open(QString&) {
   FGone = false;
+  FOwed = false;
   FQueriesSinceFrequency = 0;
   return FLink.Open(FTarget);
 }
 
+// On a real line a reply can take longer than a tick to come in whole (at
+// 19200 baud a query and its reply are 8.4 ms on the wire). What the read
+// turn found half done is taken in at the ask turn, and a query that turn
+// had to hold back goes at the first turn by which the reply is whole: one
+// query in flight, the next as soon as it may. On a pty the read turn has
+// the whole reply, and the turns alternate as they always did.
 LevelSource::Result CatSource::Ask() {
-  if (FLink.SendMeterQuery() && FAskFrequency) {
-    // One ask turn in two ticks: half a second's turns make a second.
-    if (FQueriesSinceFrequency == 0) FLink.SendFrequencyQuery();
-    if (++FQueriesSinceFrequency >= std::max(1, TurnsPerSecond() / 2)) FQueriesSinceFrequency = 0;
+  Result asked{Outcome::Sent};
+  if (FLink.ReplyComing()) {
+    const serial::PollingLink::Drain drain = TakeIn();
+    asked.levels = drain.levels;
+    asked.frequencyHz = drain.frequencyHz;
   }
-  return {Outcome::Sent};
+  FOwed = !SendQuery();
+  return asked;
+}
+
+bool CatSource::SendQuery() {
+  if (!FLink.SendMeterQuery()) return false;
+  if (!FAskFrequency) return true;
+  // Once a second: the query turns of half a second's ticks.
+  if (FQueriesSinceFrequency == 0) FLink.SendFrequencyQuery();
+  if (++FQueriesSinceFrequency >= std::max(1, TurnsPerSecond() / 2)) FQueriesSinceFrequency = 0;
+  return true;
+}
+
+serial::PollingLink::Drain CatSource::TakeIn() {
+  serial::PollingLink::Drain drain = FLink.ReadReply();
+  if (drain.alive) Heard();
+  drain.levels = OnTheFace(drain.levels);
+  return drain;
 }
 
 LevelSource::Result CatSource::Take() {
-  if (FLink.PortGone()) {
+  const serial::PollingLink::Drain drain = TakeIn();
+  if (drain.gone) {
     FLink.Forget();
     FGone = true;
     FGoneTurns = 0;
     return {Outcome::Gone, {}, kPortGone};
   }
-  const serial::PollingLink::Drain drain = FLink.ReadReply();
-  if (drain.alive) Heard();
+  // The query held back at the ask turn, counted there, goes once the reply is whole.
+  if (FOwed && !FLink.ReplyOutstanding()) FOwed = !SendQuery();
   if (drain.levels.isEmpty() && drain.refused) return {Outcome::Refused, {}, kRefused};
   return {Outcome::Read, drain.levels, {}, drain.frequencyHz};
+}
+
+QList<int> CatSource::OnTheFace(const QList<int>& raw) const {
+  QList<int> levels;
+  levels.reserve(raw.size());
+  for (const int level : raw) levels << FaceLevel(FCalibration.scale, level, FCalibration.offsetDb);
+  return levels;
 }
 
 std::optional<LevelSource::Result> CatSource::WhileAway() {

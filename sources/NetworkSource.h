@@ -68,6 +68,7 @@ class NetworkSource : public LevelSource {
     LevelSourceValue where;  // rigctld or gqrx, host and port
     double gqrxS9Dbfs = kDefaultGqrxS9Dbfs;
     bool reportSilence = false;
+    double calibrationDb = 0;  // added to every reading
     // "f" as a side question at most once a second, for the readings' consumers.
     bool askFrequency = false;
   };
@@ -123,7 +124,7 @@ class NetworkSource : public LevelSource {
   void AskAside();
   // One whole reply line; a level into levels, or what came into other.
   void Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading);
-  // Due when a second has passed since at.
+  // Due when everyMs have passed since at, or never asked.
   bool Due(const std::optional<std::int64_t>& at, int everyMs) const { return !at || FClock() - *at >= everyMs; }
   int LevelOf(double reading) const;
   bool IsGqrx() const { return FTarget.where.kind == SourceKind::Gqrx; }
