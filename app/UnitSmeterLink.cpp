@@ -7,6 +7,7 @@
 #include "app/UnitSmeter.h"
 #include "serial/LinkCheck.h"
 #include "settings/Settings.h"
+#include "sources/CatScale.h"
 #include "sources/DbLevel.h"
 #include "sources/MakeSource.h"
 #include "tracking/ReceiverTitle.h"
@@ -75,7 +76,9 @@ QString TFormSmeter::AimSource() {
   sources::SourceAim aim{*source.value,
                          {values.FComPort, settings::AddressByte(values.FToCat),
                           settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
-                         sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs)};
+                         sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
+                         {sources::ParseCatScale(values.FCatScale).value_or(sources::CatScale{}),
+                          sources::ParseCalibrationDb(values.FCalibrationDb).value_or(0.0)}};
   // Only for the readings' consumers: without them, not a byte more on the line.
   aim.askFrequency = FMeasure && FMeasure->WantsFrequency();
   FSource = sources::MakeSource(aim, {*FLink, [this] { return ReceiverMissing(); }});
