@@ -6,6 +6,7 @@
 #include <QDBusReply>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -111,7 +112,11 @@ void KWinScriptDesktop::Report(const QString& json) {
   if (!own) return;
   // Wayland gives a client no say in its stacking: the script keeps it above.
   if (!own->keepAbove) Ask({own->key, {}, {}, true, false});
-  if (own->active && FFirstShown && FClock.elapsed() - *FFirstShown < kFirstShowMs && !FLastOther.isEmpty())
+  // Not to a window minimized since: KWin's activation would bring it back.
+  const auto other = std::find_if(FReport.windows.begin(), FReport.windows.end(),
+                                  [this](const kwin::Window& w) { return w.key == FLastOther; });
+  if (own->active && FFirstShown && FClock.elapsed() - *FFirstShown < kFirstShowMs && other != FReport.windows.end() &&
+      !other->minimized)
     Ask({FLastOther, {}, {}, {}, true});
 }
 
