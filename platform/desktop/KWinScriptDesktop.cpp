@@ -54,16 +54,18 @@ KWinScriptDesktop::KWinScriptDesktop(const QString& scriptPath) {
 KWinScriptDesktop::~KWinScriptDesktop() {
   if (FLoaded) CallKWin(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
                         QStringLiteral("unloadScript"), {kScriptName});
+  if (!FRegistered) return;
   QDBusConnection::sessionBus().unregisterObject(QLatin1String(kPath));
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kService));
 }
 
 void KWinScriptDesktop::Load(const QString& scriptPath) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
   if (!QFileInfo::exists(scriptPath)) return NoteTrouble(QStringLiteral("no KWin script at %1").arg(scriptPath));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Held by the meter of another folder, whose script is left alone.
   if (!bus.registerService(QLatin1String(kService)))
-    return NoteTrouble(QStringLiteral("cannot take the name %1 on the session bus (%2)")
-                           .arg(QLatin1String(kService), bus.lastError().message()));
+    return NoteTrouble(QStringLiteral("another program holds the name %1 on the session bus").arg(QLatin1String(kService)));
+  FRegistered = true;
   if (!bus.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportScriptableSlots))
     return NoteTrouble(QStringLiteral("cannot offer %1 on the session bus").arg(QLatin1String(kPath)));
   const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
@@ -82,13 +84,11 @@ void KWinScriptDesktop::Load(const QString& scriptPath) {
   FSinceWord.restart();
 }
 
-void KWinScriptDesktop::NoteTrouble(const QString& why) {
-  FLoadTrouble = why;
-}
+void KWinScriptDesktop::NoteTrouble(const QString& why) { FLoadTrouble = why; }
 
 QString KWinScriptDesktop::Trouble() {
-  QString line = FLoadTrouble;
-  if (line.isEmpty() && !FReportTrouble.isEmpty()) line = QStringLiteral("KWin's script: ") + FReportTrouble;
+  // A report is the script's word, which comes first: it spoke after all.
+  QString line = FReportTrouble.isEmpty() ? FLoadTrouble : QStringLiteral("KWin's script: ") + FReportTrouble;
   if (line.isEmpty() && FSinceWord.elapsed() > kSilentMs)
     line = QStringLiteral("KWin's script does not speak to the meter: the meter does not dock");
   if (line.isEmpty()) line = Desktop::Trouble();

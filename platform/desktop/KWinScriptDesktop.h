@@ -84,7 +84,8 @@ class KWinScriptDesktop : public QObject, public Desktop, public OwnWindow {
   QString FLoadTrouble;
   QString FReportTrouble;
   QString FSaid;
-  bool FLoaded = false;
+  bool FLoaded = false;      // KWin has our script
+  bool FRegistered = false;  // the bus has our name
   QElapsedTimer FSinceWord;  // since the script last spoke, or was loaded
   QString FLastOther;        // the last window active that is not ours
   std::optional<qint64> FFirstShown;  // when our window was first shown
