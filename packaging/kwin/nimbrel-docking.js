@@ -61,18 +61,23 @@ function carryOut(request) {
 }
 
 // The meter answers a wait with what it asks, as a JSON list, when it has
-// something to ask or after a while with an empty one.
+// something to ask or after a while with an empty one. One wait at a time:
+// the answer to one given up on (asked again after WAIT_AGAIN_MS) is carried
+// out, but starts no new one.
 var waitingSince = 0;
+var waits = 0;
 function wait() {
+    var mine = ++waits;
     waitingSince = Date.now();
     callDBus(SERVICE, PATH, INTERFACE, "Wait", function (answer) {
-        waitingSince = 0;
         try {
             var requests = JSON.parse(answer);
             for (var i = 0; i < requests.length; ++i) carryOut(requests[i]);
         } catch (e) {
             print("nimbrel-docking: the meter's request is not understood: " + e);
         }
+        if (mine !== waits) return;
+        waitingSince = 0;
         wait();
         report();
     });
