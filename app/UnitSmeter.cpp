@@ -109,6 +109,8 @@ void TFormSmeter::CreateControls() {
   ReplyLamp->OnLitChanged = [this] {
     if (FState.Settings.FReadout) SetNeedle(FState.FLevel);
   };
+  FLevelAge.setSingleShot(true);
+  connect(&FLevelAge, &QTimer::timeout, this, [this] { SetNeedle(0); });
   FNeedleFrames.setParent(this);  // found by name, as the benchmark times its ticks
   FNeedleFrames.setObjectName(QStringLiteral("NeedleFrames"));
   FNeedleFrames.setSingleShot(true);

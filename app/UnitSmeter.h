@@ -273,6 +273,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   std::vector<ButtonPlace> FButtonPlaces;
   std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
   QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
+  // Rests the needle once no level came for a while: a silent source's last
+  // level is no reading.
+  QTimer FLevelAge;
   QElapsedTimer FClock;   // the needle's time
   platform::Desktop& FDesktop;
 

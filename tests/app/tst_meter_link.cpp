@@ -56,6 +56,7 @@ class TestMeterLink : public QObject {
  private slots:
   void synchStartsThePollTimer();
   void needleFollowsEveryReply();
+  void silentReceiverRestsTheNeedle();
   void eachTickRestartsThePeriod();
   void unopenablePortShowsTheBox();
   void receiverMissingAtSynch_data();
@@ -97,6 +98,24 @@ void TestMeterLink::needleFollowsEveryReply() {
   QCOMPARE(painted.Angles, (QList<double>{needle::AngleForLevel(123), needle::AngleForLevel(45)}));
   QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(45));
   QVERIFY(m.Timer_CAT.Enabled());
+}
+
+// A receiver that stops answering: its last level is no reading once the
+// next should have come; the link goes on, and the next reply moves the
+// needle again.
+void TestMeterLink::silentReceiverRestsTheNeedle() {
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  m.Timer_CAT.Fire();
+  f.Comm.Inject(kPort, Reply(0x01, 0x50));
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.NeedleAngle()), needle::AngleForLevel(0), 5000);
+  QVERIFY(m.LinkActive());
+  QVERIFY(!m.ReplyLamp->Lit());
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.NeedleAngle()), needle::AngleForLevel(120), 5000);
 }
 
 void TestMeterLink::eachTickRestartsThePeriod() {
