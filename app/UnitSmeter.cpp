@@ -280,7 +280,7 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
 char TFormSmeter::ComeForward() {
   if (!ShownOnce() || FClosed) return kBroughtForward;  // on its way up, or down: nothing to bring
   if (Timer_Lock.Enabled() && DockingPlace().kind == tracking::Placement::Minimized) return kWithReceiver;
-  FApplication.Restore();
+  RestoreMeter();
   platform::ShowWithoutActivating(this);
   raise();
   return kBroughtForward;
@@ -458,7 +458,11 @@ void TFormSmeter::keyPressEvent(QKeyEvent* event) {
 
 void TFormSmeter::KelButtonCloseClick() { Close(); }
 
-void TFormSmeter::KelButtonBackGroundClick() { FApplication.Minimize(); }
+void TFormSmeter::KelButtonBackGroundClick() {
+  // A compositor without minimize (sway) hides the window its own way.
+  if (platform::OwnWindow* own = CompositorPlaced(); own && own->Hide(internalWinId())) return;
+  FApplication.Minimize();
+}
 
 void TFormSmeter::KelButtonSetupClick() {
   FApplication.NormalizeAllTopMosts();
