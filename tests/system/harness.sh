@@ -9,8 +9,10 @@
 set -uo pipefail
 
 # Our share of display numbers; other test suites on the machine use others.
-readonly HARNESS_FIRST_DISPLAY=150
-readonly HARNESS_LAST_DISPLAY=169
+# Room for every system test of a full parallel run, and of a few worktrees'
+# runs side by side (the fault tests have a share of their own).
+readonly HARNESS_FIRST_DISPLAY=300
+readonly HARNESS_LAST_DISPLAY=379
 readonly SCREEN_WIDTH=1280
 readonly SCREEN_HEIGHT=1024
 

@@ -560,12 +560,14 @@ void TestX11Desktop::dialogsToldFromMainWindows() {
   older.Map();
   // Managed before the other is mapped: two clients' maps reach the window
   // manager in no set order.
-  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id) && info(older.Id)->since, kWaitMs);
   TypedWindow w("Kinds under test");
   if (!type.isEmpty()) w.SetType(type);
   if (transient) w.SetTransientFor(older.Id);
   w.Map();
-  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id), kWaitMs);
+  // The window manager lists a new window in the stacking order a moment
+  // before the client list, which alone gives its place in time.
+  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id) && info(w.Id)->since, kWaitMs);
   QCOMPARE(info(w.Id)->dialog, dialog);
   QCOMPARE(info(older.Id)->dialog, false);
   QVERIFY2(info(older.Id)->since && info(older.Id)->since < info(w.Id)->since, "the older window came first");
