@@ -215,6 +215,22 @@ start_desktop() {
 server_ready() { [[ -s $1 ]] && ! process_gone "$2"; }
 server_settled() { [[ -s $1 ]] || process_gone "$2"; }
 
+# ---- Ports ----
+
+# A loopback port nobody listens on, for a server the test starts. It lies
+# below the system's range of ephemeral ports: those go to every connection
+# made meanwhile (ours and other tests'), and one of them could take the port
+# before the server binds it, or while the test has the server stopped.
+free_port() {
+  local low high port
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range || low=32768
+  ((low > 11000)) || fail "the ephemeral ports start at $low: no room below them"
+  for ((port = 10000 + RANDOM % (low - 11000); port < low; port++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+  fail "no free loopback port below $low"
+}
+
 # ---- Windows ----
 
 # The id of the visible window whose whole title is $1 (none: empty, status 1).
