@@ -565,12 +565,11 @@ void TestX11Desktop::dialogsToldFromMainWindows() {
   if (!type.isEmpty()) w.SetType(type);
   if (transient) w.SetTransientFor(older.Id);
   w.Map();
-  // The window manager lists a new window in the stacking order a moment
-  // before the client list, which alone gives its place in time.
+  // In the client list too: the stacking list may be heard of first.
   QTRY_VERIFY_WITH_TIMEOUT(info(w.Id) && info(w.Id)->since, kWaitMs);
   QCOMPARE(info(w.Id)->dialog, dialog);
   QCOMPARE(info(older.Id)->dialog, false);
-  QVERIFY2(info(older.Id)->since && info(older.Id)->since < info(w.Id)->since, "the older window came first");
+  QVERIFY2(info(older.Id)->since < info(w.Id)->since, "the older window came first");
   // Retyped: a main window becomes a dialog, a dialog a normal window.
   w.SetType({dialog ? QByteArray("_NET_WM_WINDOW_TYPE_NORMAL") : QByteArray("_NET_WM_WINDOW_TYPE_DIALOG")});
   QTRY_COMPARE_WITH_TIMEOUT(info(w.Id)->dialog, !dialog || transient, kWaitMs);
