@@ -91,12 +91,29 @@ harness_cleanup() {
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  # An X server ended the hard way (by a test, or above) leaves its socket and
-  # lock behind, and the display would count as taken for every later run.
-  if [[ -n ${HARNESS_DISPLAY:-} ]]; then
-    rm -f "/tmp/.X11-unix/X$HARNESS_DISPLAY" "/tmp/.X$HARNESS_DISPLAY-lock"
-  fi
+  [[ -n ${HARNESS_DISPLAY:-} ]] && release_display "$HARNESS_DISPLAY"
   rm -rf "$WORK"
+}
+
+# An X server ended the hard way (by a test, or above) leaves its socket and
+# lock behind, and the display would count as taken for every later run. Once
+# ours has ended, another test may already have started a server there: what
+# names a live process is left alone.
+release_display() {
+  local lock=/tmp/.X$1-lock pid
+  if [[ -e $lock ]]; then
+    pid=$(tr -dc 0-9 <"$lock" 2>/dev/null)
+    [[ -n $pid && -d /proc/$pid ]] && return 0
+    rm -f "$lock"
+  fi
+  rm -f "/tmp/.X11-unix/X$1"
+}
+
+# Whether an X server runs on display $1, or its files say one may: the lock,
+# the socket file, or the abstract socket (which clients try first, and which
+# outlives a socket file removed from under it).
+display_taken() {
+  [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] || grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix
 }
 trap harness_cleanup EXIT
 trap 'exit 1' INT TERM
@@ -182,7 +199,7 @@ start_desktop() {
   local deadline=$(($(date +%s) + 60))
   while [[ -z ${HARNESS_DISPLAY:-} ]]; do
     for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
-      [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+      display_taken "$n" && continue
       # The server writes its display number to the file once it is ready: that
       # tells our own server from one that another test started there first.
       ready=$WORK/display.$n
