@@ -28,7 +28,7 @@ bool TickUntil(TFormSmeter& m, double angle) {
   waited.start();
   while (waited.elapsed() < kWaitMs) {
     m.Timer_CAT.Fire();
-    if (qFuzzyCompare(m.NeedleAngle(), angle)) return true;
+    if (qFuzzyCompare(m.PaintBoxSmeter->Angle(), angle)) return true;
     QTest::qWait(10);
   }
   return false;
@@ -81,7 +81,7 @@ void TestMeterSources::serverMovesTheNeedle() {
   QCOMPARE(server.Lines.first(), QByteArray("l STRENGTH\n"));
   m.KelButtonSynchOnClick();
   QVERIFY(!m.LinkActive());
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
 }
 
 void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
@@ -101,7 +101,7 @@ void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
   QVERIFY(m.LinkActive());
   QVERIFY(m.Timer_CAT.Enabled());
   QVERIFY(!m.ReplyLamp->Lit());
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
 }
 
 void TestMeterSources::unreadableSourceShowsTheOpenBox_data() {

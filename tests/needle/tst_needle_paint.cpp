@@ -25,6 +25,7 @@ constexpr int kBeyondTheTip = 2;      // the radius past the tip where the inner
 constexpr int kAcross = 4;            // logical pixels walked across the needle from its middle
 constexpr int kPaintBoxHeight = 162;
 constexpr int kNearlyUnmixed = 6;     // summed channels a nearly covered pixel may lighten
+constexpr int kPaintWithinMs = 2000;  // a bound on the event loop, not a measure of speed
 
 qreal Ratio() { return qApp->devicePixelRatio(); }
 
@@ -45,7 +46,7 @@ struct NeedleShot {
     QImage canvas = artwork::Canvas(QSize(TFormSmeter::kWidth, TFormSmeter::kHeight), Ratio());
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    Fixture.Meter->PaintBoxSmeterPaint(painter);
+    Fixture.Meter->PaintBoxSmeter->Paint(painter);
     return canvas;
   }
   MeterFixture Fixture;
@@ -125,7 +126,7 @@ void TestNeedlePaint::tipTable() {
   // needle gets), and the needle ends there: a little further out the inner
   // colour is gone.
   for (const QPoint& pixel : DevicePixels(tip)) QCOMPARE(needle.Shot.pixelColor(pixel), kInner);
-  const QPoint beyond = needle::PointAt(needle.Fixture.Meter->NeedleAngle(), needle::kTip + kBeyondTheTip);
+  const QPoint beyond = needle::PointAt(needle.Fixture.Meter->PaintBoxSmeter->Angle(), needle::kTip + kBeyondTheTip);
   for (const QPoint& pixel : DevicePixels(beyond)) QVERIFY(needle.Shot.pixelColor(pixel) != kInner);
   QVERIFY(needle.Fixture.Errors.isEmpty());
 }
@@ -146,11 +147,11 @@ void TestNeedlePaint::smoothEdgeInTheOuterColour() {
   QFETCH(QColor, outer);
   NeedleShot needle(amber, level);
   TFormSmeter& meter = *needle.Fixture.Meter;
-  QCOMPARE(meter.NeedleColour(), outer);
+  QCOMPARE(meter.PaintBoxSmeter->Options().Outer, outer);
   const QImage overBlack = needle.OverBlack();
 
   for (int side : {-1, 1}) {
-    const QList<QPoint> walk = Across(meter.NeedleAngle(), kAlongTheNeedle, side);
+    const QList<QPoint> walk = Across(meter.PaintBoxSmeter->Angle(), kAlongTheNeedle, side);
     const QPoint middle = walk.first() * qRound(Ratio());
     const QPoint face = walk.last() * qRound(Ratio());
     // Between its ends the needle's middle need not pass a pixel's middle.
@@ -168,7 +169,7 @@ void TestNeedlePaint::smoothEdgeInTheOuterColour() {
 
   // Beside the inner stroke, lighter than it: the outer stroke, in its colour.
   QColor outerEdge(Qt::black);
-  const QPoint middle = needle::PointAt(meter.NeedleAngle(), kAlongTheNeedle);
+  const QPoint middle = needle::PointAt(meter.PaintBoxSmeter->Angle(), kAlongTheNeedle);
   for (int dy = -kAcross; dy <= kAcross; ++dy)
     for (int dx = -kAcross; dx <= kAcross; ++dx)
       for (const QPoint& pixel : DevicePixels(middle + QPoint(dx, dy)))
@@ -190,7 +191,7 @@ void TestNeedlePaint::paintedWithinTheMargin() {
   NeedleShot needle(false, level);
   // Every pixel the needle changed lies in the box of its stroke ends grown
   // by the margin: a repaint of that box takes the whole needle away.
-  const double angle = needle.Fixture.Meter->NeedleAngle();
+  const double angle = needle.Fixture.Meter->PaintBoxSmeter->Angle();
   QRect box = QRect(needle::PointAt(angle, needle::kInnerFrom), needle::PointAt(angle, needle::kTip)).normalized();
   box |= QRect(needle::PointAt(angle, needle::kOuterFrom), QSize(1, 1));
   box = box.adjusted(-needle::kStrokeMargin, -needle::kStrokeMargin, needle::kStrokeMargin, needle::kStrokeMargin);
@@ -208,7 +209,7 @@ void TestNeedlePaint::restBeforeAnyLevel() {
   fixture.Meter->FormShow();
   const QImage shot = fixture.Meter->grab().toImage();
   for (const QPoint& pixel : DevicePixels(QPoint(66, 78))) QCOMPARE(shot.pixelColor(pixel), kInner);
-  QCOMPARE(fixture.Meter->NeedleAngle(), needle::RestAngle());
+  QCOMPARE(fixture.Meter->PaintBoxSmeter->Angle(), needle::RestAngle());
 }
 
 void TestNeedlePaint::movesRepaintOnlyWhatChanges_data() {
@@ -241,9 +242,10 @@ void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
   levels << 240 << 1000 << 233 << 232 << 22 << -5 << 21 << 108 << 109 << 255 << 0 << 120 << 120 << 30;
   for (int level : levels) {
     meter.SetNeedle(level);
-    const QImage screen = onScreen();
-    QCOMPARE(screen.size(), device);
-    QVERIFY2(screen == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)));
+    QCOMPARE(onScreen().size(), device);
+    // The paint follows within a frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)),
+                              kPaintWithinMs);
   }
 }
 

@@ -1,0 +1,152 @@
+// The needle widget on its own: at every level its angle, its readout and
+// what assistive technology reads follow one reading rule; the readout lies
+// where the needle never reaches, at every size; with ballistics the printed
+// reading is where the needle points, the level's own reading in the
+// description; a source without a reading rests the needle and says so.
+#include <QAccessible>
+#include <QPainter>
+#include <QTest>
+#include <QtMath>
+#include <cmath>
+
+#include "artwork/Readout.h"
+#include "needle/NeedleMath.h"
+#include "needle/NeedleWidget.h"
+#include "needle/Readout.h"
+
+using needle::NeedleOptions;
+using needle::NeedleWidget;
+
+namespace {
+
+constexpr int kSettleMs = 5000;  // a bound on the event loop, not a measure of speed
+
+NeedleOptions WithReadout(needle::Ballistics kind = needle::Ballistics::Direct) {
+  NeedleOptions options;
+  options.Kind = kind;
+  options.Readout = true;
+  return options;
+}
+
+QString Told(NeedleWidget& widget, QAccessible::Text kind) {
+  return QAccessible::queryAccessibleInterface(&widget)->text(kind);
+}
+
+}  // namespace
+
+class TestNeedleWidget : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyLevelReadByOneRule_data();
+  void everyLevelReadByOneRule();
+  void needleNeverCrossesTheReadout_data();
+  void needleNeverCrossesTheReadout();
+  void readoutFollowsTheTravellingNeedle();
+  void noReadingRestsAndSaysSo();
+};
+
+void TestNeedleWidget::everyLevelReadByOneRule_data() {
+  QTest::addColumn<int>("level");
+  for (int level = needle::kMinLevel; level <= needle::kMaxLevel; ++level) QTest::addRow("level %d", level) << level;
+}
+
+void TestNeedleWidget::everyLevelReadByOneRule() {
+  QFETCH(int, level);
+  NeedleWidget widget;
+  widget.SetOptions(WithReadout());
+  widget.SetVouched(true);
+  widget.SetLevel(level);
+  const needle::Reading reading = needle::ReadingFor(level);
+  QCOMPARE(widget.Angle(), needle::AngleForLevel(level));
+  QCOMPARE(widget.ReadoutShown().Units, reading.Units());
+  QCOMPARE(widget.ReadoutShown().Dbm, reading.Dbm());
+  QCOMPARE(Told(widget, QAccessible::Value), reading.Units());
+  QCOMPARE(Told(widget, QAccessible::Description),
+           QStringLiteral("%1 %2 (level %3 of 255)").arg(reading.Units(), reading.Dbm()).arg(level));
+}
+
+void TestNeedleWidget::needleNeverCrossesTheReadout_data() {
+  QTest::addColumn<double>("scale");
+  QTest::newRow("MeterSize 100") << 1.0;
+  QTest::newRow("MeterSize 150") << 1.5;
+  QTest::newRow("MeterSize 300") << 3.0;
+}
+
+// The needle and its peak mark painted alone at every level: no pixel of
+// them falls on a line of the readout.
+void TestNeedleWidget::needleNeverCrossesTheReadout() {
+  QFETCH(double, scale);
+  NeedleWidget widget;
+  NeedleOptions options;
+  options.Scale = scale;
+  options.PeakHold = true;
+  widget.SetOptions(options);
+  QImage canvas(qCeil(NeedleWidget::kFaceWidth * scale), qCeil(162 * scale), QImage::Format_ARGB32_Premultiplied);
+  for (int level = 0; level <= 255; ++level) {
+    widget.SetLevel(255);  // the mark at the top while the needle stands at the level
+    widget.SetLevel(level);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    widget.Paint(painter);
+    painter.end();
+    for (const QRect& line : artwork::ReadoutLines()) {
+      const QRect place = QRectF(line.x() * scale, line.y() * scale, line.width() * scale, line.height() * scale)
+                              .toAlignedRect();
+      for (int y = place.top(); y <= place.bottom(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        for (int x = place.left(); x <= place.right(); ++x)
+          if (qAlpha(row[x]) != 0) QFAIL(qPrintable(QStringLiteral("level %1 paints (%2, %3)").arg(level).arg(x).arg(y)));
+      }
+    }
+  }
+}
+
+// 200 ms after a drop from S9+50 to S9 the needle is still high: so is what
+// is printed and told as the value; the description gives the level's own
+// reading. Once the needle stands, all read S9.
+void TestNeedleWidget::readoutFollowsTheTravellingNeedle() {
+  NeedleWidget widget;
+  widget.SetOptions(WithReadout(needle::Ballistics::QuasiPeak));
+  widget.SetVouched(true);
+  widget.SetLevel(180);
+  QTRY_VERIFY_WITH_TIMEOUT(!widget.Moving(), kSettleMs);
+  widget.SetLevel(101);
+  QTest::qWait(200);
+  QVERIFY(widget.Moving());
+  const needle::Reading passing = needle::ReadingFor(int(std::lround(widget.ShownLevel())));
+  QVERIFY2(passing.db > 20, qPrintable(passing.Units()));
+  QCOMPARE(widget.ReadoutShown().Units, passing.Units());
+  QCOMPARE(Told(widget, QAccessible::Value), passing.Units());
+  QCOMPARE(Told(widget, QAccessible::Description), QStringLiteral("S9 -73 dBm (level 101 of 255)"));
+  QTRY_VERIFY_WITH_TIMEOUT(!widget.Moving(), kSettleMs);
+  QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S9"));
+  QCOMPARE(widget.ReadoutShown().Dbm, QStringLiteral("-73 dBm"));
+  QCOMPARE(widget.Angle(), needle::AngleForLevel(101));
+}
+
+void TestNeedleWidget::noReadingRestsAndSaysSo() {
+  NeedleWidget widget;
+  widget.SetOptions(WithReadout());
+  QVERIFY(widget.NoReading());  // nothing read yet
+  widget.SetVouched(true);
+  widget.SetLevel(150);
+  QVERIFY(!widget.NoReading());
+  widget.ShowNoReading();
+  QCOMPARE(widget.Angle(), needle::RestAngle());
+  QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S--"));
+  QCOMPARE(widget.ReadoutShown().Dbm, QStringLiteral("--- dBm"));
+  QCOMPARE(Told(widget, QAccessible::Value), QStringLiteral("no reading"));
+  QCOMPARE(QAccessible::queryAccessibleInterface(&widget)->valueInterface()->currentValue().toInt(), 0);
+  // The next level is a reading again.
+  widget.SetLevel(150);
+  QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S9+33"));
+  QCOMPARE(Told(widget, QAccessible::Value), QStringLiteral("S9+33"));
+  // A level no reply vouches for (the lamp went dark) is printed as none.
+  widget.SetVouched(false);
+  QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S--"));
+  QCOMPARE(widget.Angle(), needle::AngleForLevel(150));
+}
+
+QTEST_MAIN(TestNeedleWidget)
+#include "tst_needle_widget.moc"
