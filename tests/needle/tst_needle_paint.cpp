@@ -83,6 +83,22 @@ QList<QPoint> Across(double angle, int radius, int side) {
   return walk;
 }
 
+// The needle as it was first drawn: two smoothed strokes of a round-capped
+// pen through the pixels' middles, the outer one 3 px wide in the face's
+// colour, the inner one 2 px wide in dark grey over it; clipped to the
+// needle's area.
+void PaintStrokes(QPainter& p, double angle, const QColor& outer) {
+  p.save();
+  p.setClipRect(QRect(0, 0, TFormSmeter::kWidth, kPaintBoxHeight));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(0.5, 0.5);
+  p.setPen(QPen(outer, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawLine(needle::PointAt(angle, needle::kOuterFrom), needle::PointAt(angle, needle::kTip));
+  p.setPen(QPen(kInner, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawLine(needle::PointAt(angle, needle::kInnerFrom), needle::PointAt(angle, needle::kTip));
+  p.restore();
+}
+
 }  // namespace
 
 class TestNeedlePaint : public QObject {
@@ -98,6 +114,8 @@ class TestNeedlePaint : public QObject {
   void restBeforeAnyLevel();
   void movesRepaintOnlyWhatChanges_data();
   void movesRepaintOnlyWhatChanges();
+  void looksAsTheRoundCappedStrokes_data();
+  void looksAsTheRoundCappedStrokes();
 };
 
 void TestNeedlePaint::tipTable_data() {
@@ -247,6 +265,49 @@ void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
     QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)),
                               kPaintWithinMs);
   }
+}
+
+void TestNeedlePaint::looksAsTheRoundCappedStrokes_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::addColumn<int>("level");
+  for (bool amber : {false, true})
+    for (int level : {0, 22, 45, 81, 101, 108, 118, 150, 192, 232, 255})
+      QTest::addRow("%s face, level %d", amber ? "amber" : "white", level) << amber << level;
+}
+
+// The needle is drawn as two filled outlines, for a fraction of the strokes'
+// cost: at the screen's pixels it looks as the strokes did, within a shade
+// on the needle's smoothed edges.
+void TestNeedlePaint::looksAsTheRoundCappedStrokes() {
+  QFETCH(bool, amber);
+  QFETCH(int, level);
+  constexpr int kMostDifference = 40;   // in any channel of any pixel, of 255
+  constexpr int kFewDiffering = 12;     // pixels a ratio's square differing by more than a faint shade
+  constexpr int kFaintShade = 12;
+  NeedleShot needle(amber, level);
+  const QImage face = artwork::MeterFace(amber, Ratio()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage today = face.copy();
+  QPainter strokes(&today);
+  PaintStrokes(strokes, needle::AngleForLevel(level), amber ? kAmberOuter : kGreyOuter);
+  strokes.end();
+  QImage now = face.copy();
+  QPainter painter(&now);
+  painter.setClipRect(QRect(0, 0, TFormSmeter::kWidth, kPaintBoxHeight));
+  needle.Fixture.Meter->PaintBoxSmeter->Paint(painter);
+  painter.end();
+  int most = 0;
+  int differing = 0;
+  for (int y = 0; y < today.height(); ++y)
+    for (int x = 0; x < today.width(); ++x) {
+      const QColor a = today.pixelColor(x, y);
+      const QColor b = now.pixelColor(x, y);
+      const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+      most = std::max(most, d);
+      differing += d > kFaintShade;
+    }
+  const int r = qRound(Ratio());
+  QVERIFY2(most <= kMostDifference, qPrintable(QStringLiteral("a pixel differs by %1").arg(most)));
+  QVERIFY2(differing <= kFewDiffering * r * r, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 QTEST_MAIN(TestNeedlePaint)
