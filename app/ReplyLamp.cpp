@@ -7,12 +7,11 @@
 
 namespace {
 
-QString TipFor(TReplyLamp::State state) {
+QString TipFor(TReplyLamp::State state, const QString& why) {
   switch (state) {
     case TReplyLamp::State::Lit: return QStringLiteral("Meter replies arrive");
-    case TReplyLamp::State::Refused: return QStringLiteral("The receiver refuses the meter query (FA)");
-    case TReplyLamp::State::PortGone:
-      return QStringLiteral("The CAT port is gone (its bridge ended): it is opened again once it is back");
+    case TReplyLamp::State::Refused:
+    case TReplyLamp::State::PortGone: return why;
     case TReplyLamp::State::Silent: break;
   }
   return QStringLiteral("No meter reply in the last second");
@@ -34,10 +33,14 @@ TReplyLamp::TReplyLamp(QWidget* parent) : QWidget(parent) {
 
 void TReplyLamp::ReplyArrived() { Show(State::Lit); }
 
-void TReplyLamp::RefusalArrived() { Show(State::Refused); }
+void TReplyLamp::RefusalArrived(const QString& what) {
+  FWhy = what;
+  Show(State::Refused);
+}
 
-void TReplyLamp::PortGone() {
+void TReplyLamp::Gone(const QString& why) {
   FHold.stop();
+  FWhy = why;
   Show(State::PortGone);
 }
 
@@ -48,7 +51,10 @@ void TReplyLamp::Clear() {
 
 void TReplyLamp::Show(State state) {
   if (state == State::Lit || state == State::Refused) FHold.start();
-  if (state == FShown) return;  // repainted only when it changes
+  if (state == FShown) {
+    ShowTip();  // what it says may have changed
+    return;     // repainted only when it changes
+  }
   const bool wasLit = Lit();
   FShown = state;
   ShowTip();
@@ -56,7 +62,10 @@ void TReplyLamp::Show(State state) {
   if (Lit() != wasLit && OnLitChanged) OnLitChanged();
 }
 
-void TReplyLamp::ShowTip() { setToolTip(TipFor(Shown())); }
+void TReplyLamp::ShowTip() {
+  const QString tip = TipFor(Shown(), FWhy);
+  if (tip != toolTip()) setToolTip(tip);
+}
 
 bool TReplyLamp::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::ToolTip || watched != parent()) return false;

@@ -1,8 +1,9 @@
 // The reply lamp printed on the meter's face: lit while the receiver's meter
 // replies arrive, red while the receiver refuses the meter query (FA), dark
 // within a second of the last of either: silent. Without it a link that gets
-// no answers would look like a needle resting on S0. Orange while the port is
-// gone (the bridge ended) and the link waits for it. Its tooltip says which.
+// no answers would look like a needle resting on S0. Orange while the
+// source's far end is gone (the CAT port's bridge ended, the server went)
+// and the link waits for it. Its tooltip says which, as the source words it.
 #pragma once
 
 #include <QTimer>
@@ -23,9 +24,11 @@ class TReplyLamp : public QWidget {
 
   explicit TReplyLamp(QWidget* parent);
   void ReplyArrived();
-  void RefusalArrived();
-  // The port went away: shown until Clear, whatever the hold.
-  void PortGone();
+  // Replies came but no level; what says what came (the tooltip).
+  void RefusalArrived(const QString& what);
+  // The source's far end went away (why, for the tooltip): shown until
+  // Clear, whatever the hold.
+  void Gone(const QString& why);
   void Clear();
   State Shown() const { return FShown; }
   bool Lit() const { return Shown() == State::Lit; }
@@ -42,4 +45,5 @@ class TReplyLamp : public QWidget {
 
   QTimer FHold;
   State FShown = State::Silent;  // until the hold runs out
+  QString FWhy;                  // the tooltip while refused or gone
 };

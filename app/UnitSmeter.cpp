@@ -42,8 +42,7 @@ TFormSmeter::~TFormSmeter() {
   // FormDestroy: the settings lines, then the link. The port handle is not
   // touched here.
   FSettingsFile.Clear();
-  FSource = nullptr;
-  FNetwork.reset();
+  FSource.reset();
   FLink.reset();
 }
 
@@ -196,8 +195,6 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
     FApplication.Terminate(1);
   }
   FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
-  FNetwork = std::make_unique<sources::NetworkSource>([this] { return ReceiverMissing(); });
-  FSource = FLink.get();
 
   AboutTexts& about = FState.About;
   about.FVersion = QStringLiteral("Version: 1.00.03");
@@ -247,7 +244,7 @@ void TFormSmeter::FormShow() {
 
 void TFormSmeter::ShowCommandBar() {
   const TCommandBar bar =
-      CommandBarFor(Source().Active(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
+      CommandBarFor(LinkActive(), FState.Settings.FLockOn == settings::kLocked, FState.FScrolled);
   const std::pair<TKelButton*, TButtonState> buttons[] = {
       {KelButtonSynch, bar.synch},         {KelButtonSynchOn, bar.synchOn}, {KelButtonSetup, bar.setup},
       {KelButtonBackGround, bar.background}, {KelButtonLock, bar.lock},       {KelButtonLockOn, bar.lockOn},
@@ -284,7 +281,7 @@ void TFormSmeter::ShowMainForm() {
 
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
-  if (Source().Active()) Source().Stop();
+  if (LinkActive()) FSource->Stop();
   SaveConfig();
 }
 

@@ -31,7 +31,7 @@
 #include "platform/desktop/Desktop.h"
 #include "serial/PollingLink.h"
 #include "setup/MeterAccess.h"
-#include "sources/NetworkSource.h"
+#include "sources/LevelSource.h"
 #include "tracking/Docking.h"
 
 class TFormSetup;
@@ -114,7 +114,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void Timer_CATTimer();
   void KelButtonSynchClick();
   void KelButtonSynchOnClick();
-  bool LinkActive() const { return Source().Active(); }
+  bool LinkActive() const { return FSource && FSource->Active(); }
   const QStringList& PortList() const { return FLink->PortList(); }
 
   // ---- Docking (UnitSmeterDocking.cpp) ----
@@ -171,13 +171,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void WalkSlide(const tracking::Slide& slide);
   // The command bar's buttons as CommandBar.h's rule has them now.
   void ShowCommandBar();
-  // The level source the link's handlers drive, aimed by the settings.
-  serial::LevelSource& Source() const { return *FSource; }
-  // Picks the source the LevelSource setting names and aims it; the reason
-  // when the setting does not read (then no source is aimed).
+  // Makes the source the LevelSource setting names, aimed by the settings;
+  // the reason when the setting does not read (then the last source stays).
   QString AimSource();
-  // The name the boxes give the source: the port, or the setting's text.
-  QString SourceName() const;
   QLabel* MakeFaceLabel(const QImage& face, bool visible);
   void SetFacePicture(QLabel* label, const QImage& face);
   struct ButtonPlace {
@@ -202,9 +198,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   MeterState FState;
   settings::SettingsFile FSettingsFile;
   tracking::Docking FDocking;
-  std::unique_ptr<serial::PollingLink> FLink;  // the CAT source; its port list and the check
-  std::unique_ptr<sources::NetworkSource> FNetwork;  // rigctld's or Gqrx's
-  serial::LevelSource* FSource = nullptr;  // one of the two, as last aimed
+  std::unique_ptr<serial::PollingLink> FLink;  // the CAT port: its port list, its check, its source's line
+  std::unique_ptr<sources::LevelSource> FSource;  // as made at the last Synch; none before
   std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock
   bool FShownOnce = false;
   bool FClosed = false;

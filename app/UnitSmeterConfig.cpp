@@ -5,11 +5,19 @@
 
 #include "app/SettingsWatch.h"
 #include "app/UnitSmeter.h"
+#include "tracking/ReceiverTitle.h"
 
 namespace {
 
 const QString kNotFound =
     QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
+
+// A ReceiverTitle the docking cannot use is set aside for the default; the
+// user learns why on stderr.
+void WarnOfReceiverTitle(const QString& setting) {
+  const QString problem = tracking::ReceiverTitleProblem(setting);
+  if (!problem.isEmpty()) std::fprintf(stderr, "nimbrel: %s\n", qPrintable(problem));
+}
 
 }  // namespace
 
@@ -69,11 +77,13 @@ void TFormSmeter::EndIncomplete() {
 
 void TFormSmeter::LoadConfig() {
   FSettingsFile.Load(FState.Settings);
+  WarnOfReceiverTitle(FState.Settings.FReceiverTitle);
   FDocking.SetReceiverTitle(ReceiverTitle());
 }
 
 void TFormSmeter::SetSettings(const settings::MeterSettings& values) {
   FState.Settings = values;
+  WarnOfReceiverTitle(FState.Settings.FReceiverTitle);
   FDocking.SetReceiverTitle(ReceiverTitle());
 }
 

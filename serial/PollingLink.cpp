@@ -1,8 +1,6 @@
 #include "serial/PollingLink.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <limits>
 
 #include "serial/CivFrame.h"
 #include "serial/LinkCheck.h"
@@ -15,80 +13,35 @@ PollingLink::PollingLink(platform::Comm& comm, std::function<bool()> receiverMis
 // The port handle is not touched here: the window closes it on its close.
 PollingLink::~PollingLink() = default;
 
-PollingLink::Result PollingLink::Start() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}};
-  if (!Open()) return {Outcome::OpenFailed, {}};
-  return {Outcome::Started, {}};
-}
-
-bool PollingLink::Open() {
+bool PollingLink::Open(const Target& target) {
+  FTarget = target;
   platform::PortHandle fresh = platform::kInvalidPort;
   if (!FPort.OpenPort(FTarget.port, fresh)) return false;
   FPort.ClosePort(FPortHandle);  // a dead port held until now
   FPortHandle = fresh;
   FPort.SetCatLine(FPortHandle);  // the link starts even if the driver refused
   FPort.SetQueues(FPortHandle, TPortaSeriale::kCatQueueSize, TPortaSeriale::kCatQueueSize);
-  FActive = true;
-  FUnanswered = 0;
+  FInUse = true;
   FAwaiting = false;
   FReply.Expect(FTarget.to, FTarget.from);
   FPort.PurgeTx(FPortHandle);
-  FPollPhase = 0;
-  FGone = false;
-  SendMeterQuery();
   return true;
 }
 
-PollingLink::Result PollingLink::Tick() {
-  if (FReceiverMissing()) {
-    FAwaiting = false;  // once it is back, ask at once
-    return {Outcome::ReceiverMissing, {}};
-  }
-  if (FGone) return WhileGone();
-  if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
-    FUnanswered = 0;
-    return {Outcome::ReceiverSilent, {}, {}};
-  }
-  if (FPollPhase == 0) {
-    SendMeterQuery();
-    FPollPhase = 1;
-    return {Outcome::Sent, {}, {}};
-  }
-  FPollPhase = 0;
-  if (FPort.PortGone(FPortHandle)) {
-    // Nothing comes on a dead port again, but it is held until its name
-    // opens again: while it is open the kernel gives its terminal number to
-    // no other program, so that a link left behind can name only the new
-    // pty its bridge makes, never another program's.
-    FReply.Clear();
-    FGone = true;
-    FGoneTurns = 0;
-    return {Outcome::Gone, {}};
-  }
-  return ReadReply();
+bool PollingLink::PortGone() { return FPort.PortGone(FPortHandle); }
+
+void PollingLink::Forget() {
+  FReply.Clear();
+  FAwaiting = false;  // once it is back, ask at once
 }
 
-PollingLink::Result PollingLink::WhileGone() {
-  if (++FGoneTurns < TurnsPerSecond()) return {Outcome::Gone, {}};
-  FGoneTurns = 0;
-  if (!Open()) return {Outcome::Gone, {}};
-  return {Outcome::Back, {}};
-}
-
-int PollingLink::TurnsPerSecond() const { return std::max(1, 1000 / std::max(1, FTarget.intervalMs)); }
-
-void PollingLink::Stop() {
-  FActive = false;
-  FGone = false;
+void PollingLink::Close() {
+  FInUse = false;
   FPort.PurgeTx(FPortHandle);
   Release();
 }
 
 void PollingLink::SendMeterQuery() {
-  // Counted whether or not the frame goes out; saturating, because with the
-  // silence report off nothing ever resets it on a silent line.
-  if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
-  if (FReceiverMissing()) return;  // gone since the tick looked
   if (FAwaiting && ++FWithheld < RetryTurns()) return;
   FWithheld = 0;
   FAwaiting = true;
@@ -103,9 +56,8 @@ void PollingLink::SendMeterQuery() {
 // The query turns in a second: one every second tick.
 int PollingLink::RetryTurns() const { return std::max(1, 1000 / (2 * std::max(1, FTarget.intervalMs))); }
 
-PollingLink::Result PollingLink::ReadReply() {
-  Result drain{Outcome::Read, {}};
-  bool alive = false;
+PollingLink::Drain PollingLink::ReadReply() {
+  Drain drain;
   bool gathering = false;
   for (int n = 0; n < kDrainLimit; ++n) {
     bool ok = false;
@@ -115,14 +67,11 @@ PollingLink::Result PollingLink::ReadReply() {
     if (heard.kind == Heard::Level) drain.levels << heard.level;
     if (heard.kind == Heard::Refusal) drain.refused = true;
     gathering = heard.kind == Heard::Gathering;
-    if (heard.kind != Heard::Gathering && heard.kind != Heard::Echo) alive = true;
+    if (heard.kind != Heard::Gathering && heard.kind != Heard::Echo) drain.alive = true;
   }
   // A frame this drain began or went on with is life unless it may yet be the echo.
-  if (gathering && !FReply.MayBeEcho()) alive = true;
-  if (alive) {
-    FUnanswered = 0;
-    FAwaiting = false;
-  }
+  if (gathering && !FReply.MayBeEcho()) drain.alive = true;
+  if (drain.alive) FAwaiting = false;
   return drain;
 }
 
@@ -133,7 +82,7 @@ void PollingLink::Release() {
 }
 
 std::unique_ptr<PortLease> PollingLink::Lease(const QString& name) {
-  if (FActive) {  // the running link's port is not to be lent
+  if (FInUse) {  // the running link's port is not to be lent
     FPort.LastOpenError = {platform::OpenFailure::Busy, name};
     return nullptr;
   }

@@ -1,10 +1,8 @@
-// The CI-V polling link, the meter's first level source: it owns the CAT
-// port's handle, the reply assembler, the poll phase and the count of
-// unanswered queries. A start opens and sets up the port and sends the first
-// query; each tick then either sends the next read-meter query or drains what
-// came back, alternately. Once a port's far end hung up (the bridge ended),
-// its name is opened again each second until it is back, the dead port held
-// until then. Stopped, it lends its port to the link check.
+// The CI-V polling link: the CAT port's side of the CAT level source
+// (sources/CatSource), which keeps the schedule. It owns the CAT port's
+// handle, the reply assembler and the rule of when a query may go out; an
+// open sets up the port, a query goes out on the CAT line, a drain takes in
+// what came back. Stopped, it lends its port to the link check.
 //
 // Only what the receiver sends is a sign of life, not the bus's echo of our
 // own query. While the line is silent one query waits unanswered and the next
@@ -22,7 +20,6 @@
 #include <memory>
 
 #include "platform/comm/Comm.h"
-#include "serial/LevelSource.h"
 #include "serial/PortaSeriale.h"
 #include "serial/ReplyAssembler.h"
 
@@ -31,25 +28,28 @@ namespace serial {
 class LinkCheck;
 class PortLease;
 
-class PollingLink : public serial::LevelSource {
+class PollingLink {
  public:
-  // More queries than this in a row without a byte back: the receiver is silent.
-  static constexpr std::int32_t kMaxUnanswered = 600;
   // One drain reads at most this much, so that a peer that never stops writing
   // cannot hold the event loop; the rest waits for the next read tick.
   static constexpr int kDrainLimit = 4096;
 
-  // What a start asks for.
+  // What an open asks for.
   struct Target {
     QString port;
     std::uint8_t to = 0;    // the receiver's CI-V address
     std::uint8_t from = 0;  // ours
     bool reportSilence = false;
-    int intervalMs = 20;  // between ticks: how many turns make the second between retries
+    int intervalMs = 20;  // between ticks: how many turns make the second between queries
+  };
+  // What one drain took in.
+  struct Drain {
+    QList<int> levels;     // one per meter reply, oldest first
+    bool refused = false;  // the receiver refused the meter query (FA)
+    bool alive = false;    // something came that only the receiver could have sent
   };
 
-  // receiverMissing is asked before every start and tick: while it holds, the
-  // link pauses without counting.
+  // receiverMissing is asked by the link check: while it holds, the check sends nothing.
   PollingLink(platform::Comm& comm, std::function<bool()> receiverMissing);
   ~PollingLink();
   PollingLink(const PollingLink&) = delete;
@@ -59,24 +59,28 @@ class PollingLink : public serial::LevelSource {
   // RefreshPortList (which the probe source does by opening ports: never
   // while the link runs).
   const QStringList& PortList() const { return FPort.PortList; }
-  // The open-failure box for the latest start or lease that failed to open name.
+  // The open-failure box for the latest open or lease that failed to open name.
   QString OpenFailedText(const QString& name) const { return FPort.OpenFailedText(name); }
   void RefreshPortList() {
-    if (!FActive) FPort.GatherPortList();
+    if (!FInUse) FPort.GatherPortList();
   }
 
-  // Where the next start goes.
-  void Aim(const Target& target) { FTarget = target; }
-  Result Start() override;
-  Result Start(const Target& target) {
-    Aim(target);
-    return Start();
-  }
-  Result Tick() override;
-  // Purges and closes the port; a stopped link holds no port.
-  void Stop() override;
-  bool Active() const override { return FActive; }
-  std::int32_t Unanswered() const { return FUnanswered; }
+  // Opens the target's port for polling and sets it up; false when it did not
+  // open (a port held until now, dead, is let go only when a new one opens).
+  bool Open(const Target& target);
+  // A read-meter query, unless one is still unanswered and its second is not over.
+  void SendMeterQuery();
+  Drain ReadReply();
+  // Whether the port's far end hung up (the bridge ended). The dead port is
+  // held until its name opens again: while it is open the kernel gives its
+  // terminal number to no other program, so that a link left behind can name
+  // only the new pty its bridge makes, never another program's.
+  bool PortGone();
+  // Forgets a half-read frame and the unanswered query (the receiver went away).
+  void Forget();
+  // Purges and closes the port; a closed link holds no port.
+  void Close();
+  bool InUse() const { return FInUse; }
 
   // The port named for a one-off exchange while the link is stopped (the
   // link check); none when it does not open or the link runs. The link holds
@@ -90,13 +94,6 @@ class PollingLink : public serial::LevelSource {
  private:
   friend class PortLease;
 
-  // Opens the target's port and sends the first query; false when it did not open.
-  bool Open();
-  Result WhileGone();
-  // Ticks in a second at the target's interval.
-  int TurnsPerSecond() const;
-  void SendMeterQuery();
-  Result ReadReply();
   void Release();
   int RetryTurns() const;
 
@@ -105,13 +102,9 @@ class PollingLink : public serial::LevelSource {
   platform::PortHandle FPortHandle = platform::kNoPortYet;
   ReplyAssembler FReply;
   Target FTarget;
-  std::int32_t FPollPhase = 0;
-  std::int32_t FUnanswered = 0;
   bool FAwaiting = false;  // the last query sent has had no sign of life back
   int FWithheld = 0;       // query turns skipped since
-  bool FActive = false;
-  bool FGone = false;     // active, holding a port whose far end hung up
-  int FGoneTurns = 0;     // ticks since the last try to open it again
+  bool FInUse = false;     // open for polling
 };
 
 // The port of a stopped link, lent out; closed again when the lease goes.

@@ -144,8 +144,7 @@ void TFormSetup::RunCatCheck() {
 void TFormSetup::RunNetworkCheck(const QString& source) {
   const sources::ParsedLevelSource parsed = sources::ParseLevelSource(source);
   if (!parsed.value) {
-    FApplication.ErrorBox(QStringLiteral("Impossible to open serial port: ") + source.trimmed() +
-                          QStringLiteral("\n\r") + parsed.reason);
+    FApplication.ErrorBox(parsed.reason);
     return;
   }
   // The receiver's window is not asked for: the check is of the server.

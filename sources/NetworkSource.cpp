@@ -1,7 +1,6 @@
 #include "sources/NetworkSource.h"
 
-#include <cstdlib>
-#include <limits>
+#include <algorithm>
 
 namespace sources {
 
@@ -33,44 +32,51 @@ std::optional<double> ParseReading(QByteArrayView line) {
   return value;
 }
 
-NetworkSource::NetworkSource(std::function<bool()> receiverMissing) : FReceiverMissing(std::move(receiverMissing)) {
+QString WhatCame(QByteArrayView line) {
+  const QByteArrayView text = line.trimmed();
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+      return QStringLiteral("binary bytes, not a level");
+  if (text.isEmpty()) return QStringLiteral("an empty line, not a level");
+  const QString shown = QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 40)));
+  if (text.startsWith("RPRT")) return QStringLiteral("the error report \"%1\"").arg(shown);
+  return QStringLiteral("\"%1\", not a level").arg(shown);
+}
+
+NetworkSource::NetworkSource(std::function<bool()> receiverMissing, Clock clock)
+    : LevelSource(std::move(receiverMissing)), FClock(std::move(clock)) {
   FSocket.setReadBufferSize(kReadBuffer);
 }
 
 NetworkSource::~NetworkSource() { FSocket.abort(); }
 
-NetworkSource::Result NetworkSource::Start() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
-  if (FTarget.where.kind == SourceKind::Cat || FTarget.where.host.isEmpty() || FTarget.where.port == 0)
-    return {Outcome::OpenFailed, {}, QStringLiteral("no network source is set")};
-  FActive = true;
-  FUnanswered = 0;
-  FPollPhase = 0;
-  Connect();
-  // As on the CAT link, the start counts a first query; it cannot go out
-  // before the connection is made.
-  Count();
-  return {Outcome::Started, {}, {}};
+QString NetworkSource::Name() const {
+  const LevelSourceValue& where = FTarget.where;
+  const QString host = where.host.contains(':') ? QStringLiteral("[%1]").arg(where.host) : where.host;
+  return QStringLiteral("%1 at %2:%3")
+      .arg(where.kind == SourceKind::Gqrx ? QStringLiteral("Gqrx") : QStringLiteral("rigctld"), host)
+      .arg(where.port);
 }
 
-NetworkSource::Result NetworkSource::Tick() {
-  if (FReceiverMissing()) return {Outcome::ReceiverMissing, {}, {}};
-  if (FTarget.reportSilence && std::abs(FUnanswered) > kMaxUnanswered) {
-    FUnanswered = 0;
-    return {Outcome::ReceiverSilent, {}, {}};
+QString NetworkSource::SilenceText() const { return Name() + QStringLiteral(" does not answer"); }
+
+QString NetworkSource::OpenFailedText(const QString& reason) const {
+  return Name() + QStringLiteral(" cannot be asked: ") + reason;
+}
+
+bool NetworkSource::Open(QString& reason) {
+  if (FTarget.where.kind == SourceKind::Cat || FTarget.where.host.isEmpty() || FTarget.where.port == 0) {
+    reason = QStringLiteral("no network source is set");
+    return false;
   }
-  Result result = FPollPhase == 0 ? Send() : Read();
-  FPollPhase = 1 - FPollPhase;
-  if (FSocket.state() == QAbstractSocket::UnconnectedState) {
-    // What a closed connection left behind was read first; it counts.
-    if (result.levels.isEmpty()) result = {Outcome::Gone, {}, FReason.isEmpty() ? FSocket.errorString() : FReason};
-    if (!FSinceAttempt.isValid() || FSinceAttempt.elapsed() >= kReconnectMs) Connect();
-  }
-  return result;
+  // As on the CAT link, the start counts a first query; it cannot go out
+  // before the connection is made.
+  Connect();
+  return true;
 }
 
 void NetworkSource::Stop() {
-  FActive = false;
+  Halt();
   FSocket.abort();
   FLine.clear();
   FDiscarding = false;
@@ -83,40 +89,42 @@ void NetworkSource::Connect() {
   FDiscarding = false;
   FOwed = 0;
   FReason.clear();
-  FSinceAttempt.start();
+  FAttemptAt = FClock();
   FSocket.connectToHost(FTarget.where.host, FTarget.where.port);
 }
 
-void NetworkSource::Count() {
-  // Saturating, because with the silence report off nothing ever resets it
-  // while the server is away.
-  if (FUnanswered < std::numeric_limits<std::int32_t>::max()) ++FUnanswered;
+NetworkSource::Result NetworkSource::AfterTurn(Result result) {
+  if (FSocket.state() != QAbstractSocket::UnconnectedState) return result;
+  // What a closed connection left behind was read first; it counts.
+  if (result.levels.isEmpty())
+    result = {Outcome::Gone, {}, Name() + QStringLiteral(": ") + (FReason.isEmpty() ? FSocket.errorString() : FReason)};
+  if (FClock() - FAttemptAt >= kReconnectMs) Connect();
+  return result;
 }
 
-NetworkSource::Result NetworkSource::Send() {
-  Count();
+NetworkSource::Result NetworkSource::Ask() {
   // A reply that came after the last read tick has answered the query in
   // flight: the next goes out now, and the read tick takes both lines. Were
   // it held back, a server slower than one tick would cost every other query.
   const bool answered = FOwed == 1 && FSocket.canReadLine();
   if (FOwed > 0 && !answered) {
-    if (FSinceQuery.elapsed() >= kReplyTimeoutMs) {
+    if (FClock() - FQueryAt >= kReplyTimeoutMs) {
       FSocket.abort();
       FOwed = 0;
       FReason = QStringLiteral("no reply within %1 ms").arg(kReplyTimeoutMs);
     }
-    return {Outcome::Sent, {}, {}};  // one query in flight at a time
+    return AfterTurn({Outcome::Sent});  // one query in flight at a time
   }
-  if (FSocket.state() != QAbstractSocket::ConnectedState) return {Outcome::Sent, {}, {}};
+  if (FSocket.state() != QAbstractSocket::ConnectedState) return AfterTurn({Outcome::Sent});
   FSocket.write(Query());
   ++FOwed;
-  FSinceQuery.start();
-  return {Outcome::Sent, {}, {}};
+  FQueryAt = FClock();
+  return AfterTurn({Outcome::Sent});
 }
 
-NetworkSource::Result NetworkSource::Read() {
+NetworkSource::Result NetworkSource::Take() {
   QList<int> levels;
-  int otherLines = 0;
+  QString other;  // what the last line that was no level said
   const QByteArray bytes = FSocket.read(kDrainLimit);
   for (const char c : bytes) {
     if (c != '\n') {
@@ -133,16 +141,15 @@ NetworkSource::Result NetworkSource::Read() {
     const bool tooLong = FDiscarding;
     FDiscarding = false;
     const std::optional<double> reading = tooLong ? std::nullopt : ParseReading(FLine);
+    if (!reading) other = tooLong ? QStringLiteral("a line too long to be a reply") : WhatCame(FLine);
     FLine.clear();
-    if (!reading) {
-      ++otherLines;
-      continue;
-    }
-    FUnanswered = 0;  // a level: the receiver is there
+    if (!reading) continue;
+    Heard();  // a level: the receiver is there
     levels << LevelOf(*reading);
   }
-  if (levels.isEmpty() && otherLines > 0) return {Outcome::Refused, {}, {}};
-  return {Outcome::Read, levels, {}};
+  if (levels.isEmpty() && !other.isEmpty())
+    return AfterTurn({Outcome::Refused, {}, Name() + QStringLiteral(" answers ") + other});
+  return AfterTurn({Outcome::Read, levels});
 }
 
 int NetworkSource::LevelOf(double reading) const {

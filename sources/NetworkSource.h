@@ -3,15 +3,14 @@
 // take one line and answer one line, and both answer "l STRENGTH": rigctld
 // in dB over S9, Gqrx in dBFS. The source is driven like the CI-V polling
 // link: a start, then ticks that alternately send the next query and read
-// what came back, and a stop; each says what happened and the caller acts on
-// it. Nothing here waits: the socket connects, sends and receives in the
+// what came back, and a stop (sources/LevelSource's schedule); each says
+// what happened and the caller acts on it. Nothing here waits: the socket connects, sends and receives in the
 // event loop between ticks, so a slow or vanished server never holds the
 // window.
 #pragma once
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
@@ -19,8 +18,8 @@
 #include <functional>
 #include <optional>
 
-#include "serial/LevelSource.h"
 #include "sources/DbLevel.h"
+#include "sources/LevelSource.h"
 #include "sources/LevelSourceValue.h"
 
 namespace sources {
@@ -29,11 +28,12 @@ namespace sources {
 // ("RPRT -5"), an empty line or anything else that is not a plain decimal.
 std::optional<double> ParseReading(QByteArrayView line);
 
-class NetworkSource : public serial::LevelSource {
+// What a reply line that is no level says, for the lamp: the server's error
+// report as it stands, or what kind of bytes came.
+QString WhatCame(QByteArrayView line);
+
+class NetworkSource : public LevelSource {
  public:
-  // Query ticks in a row without a level back: the receiver is silent (as
-  // on the CAT link).
-  static constexpr std::int32_t kMaxUnanswered = 600;
   // While the server is away, one connection attempt per this many ms.
   static constexpr int kReconnectMs = 1000;
   // A query left unanswered this long: the connection is dropped and made
@@ -54,57 +54,51 @@ class NetworkSource : public serial::LevelSource {
     bool reportSilence = false;
   };
 
-  // Refused: replies came back, but none was a level (RPRT, garbage). Gone:
-  // no connection (refused, closed or not found); the query was counted, the
-  // reason says why, and a new attempt is made each kReconnectMs. OpenFailed:
-  // the target cannot be used; the reason says why.
-  using Outcome = serial::LevelSource::Outcome;
-  using Result = serial::LevelSource::Result;
-
-  // receiverMissing is asked before every start and tick: while it holds,
-  // the source pauses without counting.
-  explicit NetworkSource(std::function<bool()> receiverMissing);
+  // The clock times the reconnects and the reply timeout.
+  explicit NetworkSource(std::function<bool()> receiverMissing, Clock clock = SteadyClock());
   ~NetworkSource() override;
-  NetworkSource(const NetworkSource&) = delete;
-  NetworkSource& operator=(const NetworkSource&) = delete;
 
   // Where the next start goes.
-  void Aim(const Target& target) { FTarget = target; }
-  Result Start() override;
+  void Aim(const Target& target) {
+    FTarget = target;
+    FReportSilence = target.reportSilence;
+  }
+  using LevelSource::Start;
   Result Start(const Target& target) {
     Aim(target);
     return Start();
   }
-  Result Tick() override;
   // Drops the connection; a stopped source holds no socket open.
   void Stop() override;
-  bool Active() const override { return FActive; }
-  std::int32_t Unanswered() const { return FUnanswered; }
+
+  // "rigctld at 127.0.0.1:4532", "Gqrx at [::1]:7356".
+  QString Name() const;
+  QString SilenceText() const override;
+  QString OpenFailedText(const QString& reason) const override;
 
   // The query line, the same for both servers.
   static QByteArray Query() { return QByteArrayLiteral("l STRENGTH\n"); }
 
  private:
-  Result Send();
-  Result Read();
+  bool Open(QString& reason) override;
+  Result Ask() override;
+  Result Take() override;
+  // A turn's result, and the connection made again once it is gone.
+  Result AfterTurn(Result result);
   void Connect();
-  void Count();
   int LevelOf(double reading) const;
 
-  std::function<bool()> FReceiverMissing;
   QTcpSocket FSocket;
+  Clock FClock;
   Target FTarget;
   QByteArray FLine;          // a reply line not yet complete
   bool FDiscarding = false;  // inside a line too long to be a reply
-  QElapsedTimer FSinceAttempt;
-  QElapsedTimer FSinceQuery;
+  std::int64_t FAttemptAt = 0;
+  std::int64_t FQueryAt = 0;
   QString FReason;  // why the connection was dropped here, when it was
   // Replies owed: at most one, or two for a moment when the first has come
   // but is not read yet.
   std::int32_t FOwed = 0;
-  std::int32_t FPollPhase = 0;
-  std::int32_t FUnanswered = 0;
-  bool FActive = false;
 };
 
 }  // namespace sources

@@ -1,29 +1,26 @@
 #include "tracking/Docking.h"
 
-#include "sources/ReceiverTitle.h"
-
 namespace tracking {
 
 namespace {
 
-// Window titles come back through a buffer of 255 characters, terminator
-// included, as the receiver program's window lookup always had them.
-constexpr int kTitleLimit = 254;
-
-bool IsPattern(const QString& title) { return title.contains(u'*'); }
-
 // The first of windows, topmost first, whose title (as the buffer holds it)
 // the pattern matches; 0 when none.
-platform::WindowId FirstMatching(const std::vector<platform::WindowInfo>& windows, const QString& pattern) {
+platform::WindowId FirstMatching(const std::vector<platform::WindowInfo>& windows, const TitlePattern& pattern) {
   for (const platform::WindowInfo& window : windows)
-    if (sources::TitleMatches(pattern, window.title.left(kTitleLimit))) return window.id;
+    if (pattern.Matches(window.title.left(kTitleLimit))) return window.id;
   return 0;
 }
 
 }  // namespace
 
+void Docking::SetReceiverTitle(const QString& title) {
+  FTitle = title;
+  FPattern = TitlePattern(title);
+}
+
 platform::WindowId Docking::FindDockTarget() {
-  if (IsPattern(FTitle)) return FirstMatching(FDesktop.TopLevelWindows(), FTitle);
+  if (FPattern.IsPattern()) return FirstMatching(FDesktop.TopLevelWindows(), FPattern);
   return FDesktop.FindWindow(FTitle);
 }
 
@@ -50,11 +47,14 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
   // Asked twice in a poll tick and again at the next: while the desktop has
   // taken in nothing new, the answer stands.
   const std::uint64_t generation = FDesktop.Generation();
-  if (FPresence && FPresence->title == title && FPresence->generation == generation) return FPresence->window;
-  if (IsPattern(title)) {
+  const bool sameTitle = FPresence && FPresence->title == title;
+  if (sameTitle && FPresence->generation == generation) return FPresence->window;
+  // Made once for a title, not at every tick.
+  const TitlePattern pattern = sameTitle ? FPresence->pattern : title == FTitle ? FPattern : TitlePattern(title);
+  if (pattern.IsPattern()) {
     // A pattern has no index to ask: every window is looked at.
-    const platform::WindowId found = FirstMatching(FDesktop.TopLevelWindows(), title);
-    FPresence = Presence{title, generation, found};
+    const platform::WindowId found = FirstMatching(FDesktop.TopLevelWindows(), pattern);
+    FPresence = Presence{title, pattern, generation, found};
     return found;
   }
   // A title the buffer cannot cut short is matched whole, which the index
@@ -67,7 +67,7 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
       found = window.id;
       break;
     }
-  FPresence = Presence{title, generation, found};
+  FPresence = Presence{title, pattern, generation, found};
   return found;
 }
 

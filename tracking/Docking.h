@@ -11,10 +11,10 @@
 
 #include "platform/desktop/Desktop.h"
 #include "tracking/DockingMath.h"
+#include "tracking/ReceiverTitle.h"
 
 namespace tracking {
 
-inline const QString kReceiverTitle = QStringLiteral("Perseus");
 // The slide of the Scroll button: up by 126 pixels.
 inline constexpr std::int32_t kScrollOffset = -126;
 
@@ -34,7 +34,7 @@ class Docking {
   // The receiver window's title for the placement and the hand-back (the
   // ReceiverTitle setting): matched as the desktop's find matches it, or, when
   // it holds '*', as a pattern over the topmost windows first.
-  void SetReceiverTitle(const QString& title) { FTitle = title; }
+  void SetReceiverTitle(const QString& title);
   const QString& ReceiverTitle() const { return FTitle; }
 
   // Where the meter goes for the receiver's window as it is now, at the
@@ -59,12 +59,14 @@ class Docking {
 
   struct Presence {
     QString title;
+    TitlePattern pattern;
     std::uint64_t generation = 0;
     platform::WindowId window = 0;
   };
 
   platform::Desktop& FDesktop;
   QString FTitle = kReceiverTitle;
+  TitlePattern FPattern{kReceiverTitle};
   std::optional<MeterShape> FMeter;
   Position FReceiverCorner{20, 20};
   std::optional<Presence> FPresence;  // the presence test's last answer

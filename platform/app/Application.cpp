@@ -10,6 +10,7 @@
 
 #include "platform/app/BoxText.h"
 #include "platform/app/DialogWindow.h"
+#include "platform/app/KeptMapped.h"
 
 namespace platform {
 
@@ -183,11 +184,17 @@ class FocusOnClick : public QObject {
 
 void ShowWithoutActivating(QWidget* window) {
   if (window->isVisible() && !window->isMinimized()) return;
+  // Where the window manager keeps the minimized window mapped, the window is
+  // withdrawn first: the show is then a new map that it takes as a request,
+  // and the window's stay-on-top state and hints go with it as at the first.
+  const bool withdrawn = window->isMinimized() && KeptMapped(window);
+  if (withdrawn) window->hide();
   // Window managers give the focus to a window they map, also to one that comes
   // back from minimized; one that declines input (WM_HINTS) is mapped without it.
   window->setAttribute(Qt::WA_ShowWithoutActivating);
   SetWindowFlag(window, Qt::WindowDoesNotAcceptFocus, true);
   window->showNormal();
+  if (withdrawn && IsStayOnTop(window)) AskToStayAbove(window);
   QWindow* handle = window->windowHandle();
   if (handle && !window->property(kFocusOnClick).toBool()) {
     window->setProperty(kFocusOnClick, true);

@@ -1,14 +1,16 @@
 // The meter window with a level source other than the CAT port: rigctld and
 // Gqrx servers on a loopback socket moving the needle through the window's
-// own poll ticks, a server that refuses or goes away (no box, the lamp dark,
-// the link running), a LevelSource that does not read (the open box names
-// it), and the ReceiverTitle setting as a whole title or a pattern for the
+// own poll ticks, a server that refuses or goes away (no box, the lamp
+// saying what came or why it is gone, the needle at rest, the link running),
+// a silent server's box naming it, a LevelSource that does not read (the
+// open box names it), and the ReceiverTitle setting as a whole title or a pattern for the
 // presence message and the docking.
 #include <QTest>
 
 #include "app/ReplyLamp.h"
 #include "needle/NeedleMath.h"
 #include "sources/DbLevel.h"
+#include "sources/LevelSource.h"
 #include "tests/support/LineServer.h"
 #include "tests/support/MeterFixture.h"
 
@@ -42,7 +44,9 @@ class TestMeterSources : public QObject {
  private slots:
   void serverMovesTheNeedle_data();
   void serverMovesTheNeedle();
+  void refusalsAndAServerGoneShowNoBox_data();
   void refusalsAndAServerGoneShowNoBox();
+  void silentServerNamedInTheBox();
   void unreadableSourceShowsTheOpenBox_data();
   void unreadableSourceShowsTheOpenBox();
   void receiverTitleForPresenceAndDocking_data();
@@ -84,35 +88,60 @@ void TestMeterSources::serverMovesTheNeedle() {
   QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
 }
 
+void TestMeterSources::refusalsAndAServerGoneShowNoBox_data() {
+  QTest::addColumn<QByteArray>("reply");
+  QTest::addColumn<QString>("says");  // after "rigctld at 127.0.0.1:PORT answers "
+  QTest::newRow("an error report") << QByteArray("RPRT -11\n") << "the error report \"RPRT -11\"";
+  QTest::newRow("binary bytes") << QByteArray("\x01\xFE\x80\n") << "binary bytes, not a level";
+  QTest::newRow("not a number") << QByteArray("nan\n") << "\"nan\", not a level";
+}
+
 void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
-  FakeServer server("RPRT -11\n");
+  QFETCH(QByteArray, reply);
+  QFETCH(QString, says);
+  FakeServer server(reply);
   MeterFixture f(WithLines("LevelSource=rigctld:127.0.0.1:" + QByteArray::number(server.Port()) +
                            ";\r\nCheckPerseus=0;\r\n"));
   TFormSmeter& m = *f.Meter;
   m.FormShow();
   m.KelButtonSynchClick();
-  QTRY_VERIFY_WITH_TIMEOUT((m.Timer_CAT.Fire(), server.Lines.size() >= 2), kWaitMs);
+  const QString name = QStringLiteral("rigctld at 127.0.0.1:%1").arg(server.Port());
+  QTRY_VERIFY_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.ReplyLamp->Shown() == TReplyLamp::State::Refused), kWaitMs);
+  QCOMPARE(m.ReplyLamp->toolTip(), name + " answers " + says);
+
   server.Close();
-  for (int tick = 0; tick < 20; ++tick) {
-    m.Timer_CAT.Fire();
-    QTest::qWait(5);
-  }
+  QTRY_VERIFY_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.ReplyLamp->Shown() == TReplyLamp::State::PortGone), kWaitMs);
+  QVERIFY2(m.ReplyLamp->toolTip().startsWith(name + ": "), qPrintable(m.ReplyLamp->toolTip()));
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(m.LinkActive());
   QVERIFY(m.Timer_CAT.Enabled());
-  QVERIFY(!m.ReplyLamp->Lit());
   QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
+}
+
+// A server that takes the queries and never answers: the silence box names
+// it as a server, not as a serial port.
+void TestMeterSources::silentServerNamedInTheBox() {
+  FakeServer server(QByteArray{});
+  MeterFixture f(WithLines("LevelSource=gqrx:127.0.0.1:" + QByteArray::number(server.Port()) +
+                           ";\r\n").replace("CheckPerseus=0", "CheckPerseus=1"));
+  f.Desktop.Add(QStringLiteral("Perseus"), QRect(100, 50, 800, 600));
+  TFormSmeter& m = *f.Meter;
+  m.FormShow();
+  m.KelButtonSynchClick();
+  QVERIFY(f.Errors.isEmpty());
+  for (int tick = 0; tick < 2 * sources::LevelSource::kMaxUnanswered + 10 && f.Errors.isEmpty(); ++tick)
+    m.Timer_CAT.Fire();
+  QCOMPARE(f.Errors, QStringList{QStringLiteral("Gqrx at 127.0.0.1:%1 does not answer").arg(server.Port())});
+  QVERIFY(!m.Timer_CAT.Enabled());
 }
 
 void TestMeterSources::unreadableSourceShowsTheOpenBox_data() {
   QTest::addColumn<QByteArray>("value");
   QTest::addColumn<QString>("box");
   QTest::newRow("no port") << QByteArray("rigctld:localhost")
-                           << "Impossible to open serial port: rigctld:localhost\n\r"
-                              "LevelSource \"rigctld:localhost\": the port is missing";
+                           << "LevelSource \"rigctld:localhost\": the port is missing";
   QTest::newRow("unknown word") << QByteArray("flrig:127.0.0.1:12345")
-                                << "Impossible to open serial port: flrig:127.0.0.1:12345\n\r"
-                                   "LevelSource \"flrig:127.0.0.1:12345\": not CAT, rigctld:HOST:PORT or gqrx:HOST:PORT";
+                                << "LevelSource \"flrig:127.0.0.1:12345\": not CAT, rigctld:HOST:PORT or gqrx:HOST:PORT";
 }
 
 void TestMeterSources::unreadableSourceShowsTheOpenBox() {
@@ -141,6 +170,11 @@ void TestMeterSources::receiverTitleForPresenceAndDocking_data() {
   QTest::newRow("whole title, not a prefix") << QByteArray("SDR") << "SDRangel" << "SDR is off. Please, start it!"
                                              << false;
   QTest::newRow("empty is Perseus") << QByteArray("") << "Perseus" << QString() << true;
+  // Longer than any window's title: set aside for the default.
+  const QByteArray overlong = "Gqrx*" + QByteArray("a*").repeated(4998);
+  QTest::newRow("over-long pattern is Perseus") << overlong << "Perseus" << QString() << true;
+  QTest::newRow("over-long pattern, no Perseus") << overlong << "Gqrx 2.17" << "Perseus is off. Please, start it!"
+                                                 << false;
 }
 
 void TestMeterSources::receiverTitleForPresenceAndDocking() {

@@ -14,6 +14,7 @@
 #include "platform/comm/SimComm.h"
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
+#include "sources/CatSource.h"
 #include "serial/ReplyAssembler.h"
 #include "tests/fuzz/FuzzCheck.h"
 #include "tests/fuzz/ReplyOracle.h"
@@ -63,8 +64,9 @@ QList<int> FeedAssembler(const QByteArray& input) {
 void FeedLink(const QByteArray& input, const QList<int>& levels) {
   platform::SimComm comm;
   platform::SimComm::Port& port = comm.AddPort(kPort);
-  serial::PollingLink link(comm, [] { return false; });
-  fuzzing::Require(link.Start({kPort, 0xE0, 0xE1, false}).outcome == serial::PollingLink::Outcome::Started,
+  serial::PollingLink line(comm, [] { return false; });
+  sources::CatSource link(line, [] { return false; });
+  fuzzing::Require(link.Start({kPort, 0xE0, 0xE1, false}).outcome == sources::CatSource::Outcome::Started,
                    "the link did not start");
   comm.Inject(kPort, input);
   QList<int> seen;
@@ -74,8 +76,10 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
     link.Tick();  // sends
     port.written.clear();
     const qsizetype queued = port.incoming.size();
-    const serial::PollingLink::Result read = link.Tick();
-    fuzzing::Require(read.outcome == serial::PollingLink::Outcome::Read, "the ticks did not alternate");
+    const sources::CatSource::Result read = link.Tick();
+    fuzzing::Require(read.outcome == sources::CatSource::Outcome::Read ||
+                         (read.outcome == sources::CatSource::Outcome::Refused && read.levels.isEmpty()),
+                     "the ticks did not alternate");
     fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, serial::PollingLink::kDrainLimit),
                      "a drain read other than all it may");
     const qsizetype drained = queued - port.incoming.size();

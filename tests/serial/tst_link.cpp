@@ -8,9 +8,11 @@
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
 #include "serial/ReplyAssembler.h"
+#include "sources/CatSource.h"
 
 using serial::PollingLink;
-using Outcome = serial::PollingLink::Outcome;
+using sources::CatSource;
+using Outcome = sources::CatSource::Outcome;
 
 namespace {
 
@@ -46,8 +48,10 @@ struct LinkFixture {
   bool Missing = false;
   int Looks = 0;          // how often the link looked for the receiver
   int MissingFrom = -1;   // from this look on the receiver is missing; -1: never
-  PollingLink Link{Comm, [this] { return Missing || (MissingFrom >= 0 && ++Looks >= MissingFrom); }};
-  PollingLink::Target Target{kPort, 0xE0, 0xE1, false};
+  std::function<bool()> ReceiverMissing = [this] { return Missing || (MissingFrom >= 0 && ++Looks >= MissingFrom); };
+  PollingLink Line{Comm, ReceiverMissing};
+  CatSource Link{Line, ReceiverMissing};
+  CatSource::Target Target{kPort, 0xE0, 0xE1, false};
 };
 
 }  // namespace
@@ -222,7 +226,7 @@ void TestLink::ticksAlternateSendAndRead() {
   QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
   QCOMPARE(f.Port().written, f.Query());
   f.Comm.Inject(kPort, Reply(0x01, 0x13));
-  const PollingLink::Result read = f.Link.Tick();  // the second reads the reply
+  const CatSource::Result read = f.Link.Tick();  // the second reads the reply
   QCOMPARE(read.outcome, Outcome::Read);
   QCOMPARE(read.levels, QList<int>{113});
   QCOMPARE(f.Link.Unanswered(), 0);
@@ -274,7 +278,7 @@ void TestLink::drains() {
   for (const QByteArray& bytes : drains) {
     QCOMPARE(f.Link.Tick().outcome, Outcome::Sent);
     f.Comm.Inject(kPort, bytes);
-    const PollingLink::Result read = f.Link.Tick();
+    const CatSource::Result read = f.Link.Tick();
     QCOMPARE(read.outcome, Outcome::Read);
     QCOMPARE(f.Link.Unanswered(), 0);  // any byte resets the count
     seen += read.levels;
@@ -395,7 +399,7 @@ void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
   QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
   QVERIFY(f.Link.Active());
   QCOMPARE(f.Comm.OpenHandles(), 1);  // the dead port, held
-  QCOMPARE(f.Link.Lease(kPort), nullptr);  // still the running link's port
+  QCOMPARE(f.Line.Lease(kPort), nullptr);  // still the running link's port
 
   const int tries = f.Port().tries;
   for (int tick = 0; tick < 30; ++tick) QCOMPARE(f.Link.Tick().outcome, Outcome::Gone);
@@ -424,12 +428,12 @@ void TestLink::hungUpPortClosedAndOpenedAgainEachSecond() {
 
 void TestLink::leaseLendsThePortAndTakesItBack() {
   LinkFixture f;
-  QVERIFY(!f.Link.Lease(QStringLiteral("ttyNone")));
+  QVERIFY(!f.Line.Lease(QStringLiteral("ttyNone")));
   f.Port().held = true;
-  QVERIFY(!f.Link.Lease(kPort));
+  QVERIFY(!f.Line.Lease(kPort));
   f.Port().held = false;
   {
-    const std::unique_ptr<serial::PortLease> lease = f.Link.Lease(kPort);
+    const std::unique_ptr<serial::PortLease> lease = f.Line.Lease(kPort);
     QVERIFY(lease);
     QVERIFY(f.Port().open);
     QVERIFY(lease->SetCatLine());
@@ -442,7 +446,7 @@ void TestLink::leaseLendsThePortAndTakesItBack() {
   QVERIFY(!f.Port().open);
   f.Port().written.clear();
   QCOMPARE(f.Start(), Outcome::Started);  // free again for the link
-  QVERIFY(!f.Link.Lease(kPort));          // and not lent while it runs,
+  QVERIFY(!f.Line.Lease(kPort));          // and not lent while it runs,
   QCOMPARE(f.Port().written, f.Query());  // which goes on on its port
 }
 

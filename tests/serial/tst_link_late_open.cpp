@@ -10,6 +10,7 @@
 #include "platform/comm/PosixComm.h"
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
+#include "sources/CatSource.h"
 
 class TestLinkLateOpen : public QObject {
   Q_OBJECT
@@ -31,8 +32,9 @@ void TestLinkLateOpen::lateReaderFindsOneQueryASecond() {
   const QString terminal = QString::fromLocal8Bit(::ptsname(master));
 
   platform::PosixComm comm;
-  serial::PollingLink link(comm, [] { return false; });
-  QCOMPARE(link.Start({terminal, 0xE0, 0xE1, false, 20}).outcome, serial::PollingLink::Outcome::Started);
+  serial::PollingLink line(comm, [] { return false; });
+  sources::CatSource link(line, [] { return false; });
+  QCOMPARE(link.Start({terminal, 0xE0, 0xE1, false, 20}).outcome, sources::CatSource::Outcome::Started);
   constexpr int kTicksInThreeSeconds = 3000 / 20;
   for (int tick = 0; tick < kTicksInThreeSeconds; ++tick) link.Tick();
 

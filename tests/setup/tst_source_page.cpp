@@ -112,8 +112,7 @@ void TestSourcePage::check_data() {
   QTest::newRow("an error report") << QByteArray("RPRT -11\n") << "127.0.0.1" << "Error" << QString();
   QTest::newRow("no server") << QByteArray() << "127.0.0.1" << "Error" << QString();
   QTest::newRow("a host that does not read") << QByteArray("0\n") << "no host" << QString()
-                                             << "Impossible to open serial port: rigctld:no host:%1\n\r"
-                                                "LevelSource \"rigctld:no host:%1\": \"no host\" is not a host "
+                                             << "LevelSource \"rigctld:no host:%1\": \"no host\" is not a host "
                                                 "name or address";
 }
 

@@ -4,7 +4,6 @@
 // a server that goes away and comes back, or stops answering, and a setting's
 // text on the IPv6 loopback.
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -77,7 +76,8 @@ class FakeServer : public QObject {
   QList<QTcpSocket*> FPeers;
 };
 
-// A source on the fake server, ticked the way the meter's timer ticks it.
+// A source on the fake server, ticked the way the meter's timer ticks it,
+// on a clock of the test's own: each tick moves it on by StepMs.
 struct SourceFixture {
   explicit SourceFixture(SourceKind kind = SourceKind::Rigctld, bool reportSilence = false) {
     Server.Listen();
@@ -88,6 +88,7 @@ struct SourceFixture {
   // One tick after waitMs of the event loop.
   NetworkSource::Result Tick(int waitMs = kTickMs) {
     QTest::qWait(waitMs);
+    Now += StepMs;
     const NetworkSource::Result result = Source.Tick();
     Outcomes << result.outcome;
     Levels << result.levels;
@@ -103,7 +104,9 @@ struct SourceFixture {
 
   FakeServer Server;
   bool Missing = false;
-  NetworkSource Source{[this] { return Missing; }};
+  std::int64_t Now = 0;
+  std::int64_t StepMs = kTickMs;
+  NetworkSource Source{[this] { return Missing; }, [this] { return Now; }};
   NetworkSource::Target Target;
   QList<Outcome> Outcomes;
   QList<int> Levels;
@@ -251,32 +254,37 @@ void TestNetworkSource::silenceIsReported() {
     QVERIFY(quiet.Tick(0).outcome != Outcome::ReceiverSilent);
 }
 
+// Gone is said on the ticks while there is no server, a connection tried
+// again each second of the source's clock meanwhile, and no level comes.
 void TestNetworkSource::serverGoneAndBack() {
   SourceFixture f;
   QCOMPARE(f.Start(), Outcome::Started);
   QCOMPARE(f.TickUntilLevels(2), (QList<int>{101, 101}));
   const quint16 port = f.Server.Port();
 
+  f.Now += 2 * NetworkSource::kReconnectMs;
   f.Server.Vanish();
-  // Gone is said on the ticks while there is no server, a reconnection tried
-  // each second meanwhile; no level comes.
-  QElapsedTimer away;
-  away.start();
-  const qsizetype levelsBefore = f.Levels.size();
-  while (away.elapsed() < 2500) f.Tick();
-  QCOMPARE(f.Levels.size(), levelsBefore);
+  // The first tick that finds the connection gone tries it again at once.
+  while (f.Outcomes.count(Outcome::Gone) == 0 && f.Outcomes.size() < 200) f.Tick();
   QVERIFY(f.Outcomes.contains(Outcome::Gone));
+  const std::int64_t triedAt = f.Now;
+  QTest::qWait(200);  // that try meets no server
+  const qsizetype levelsBefore = f.Levels.size();
   QCOMPARE(f.Server.Connections, 1);
 
   QVERIFY(f.Server.Listen(port));
   f.Server.Reply = [](const QByteArray&) { return QByteArray("20\n"); };
-  QElapsedTimer back;
-  back.start();
   QCOMPARE(f.TickUntilLevels(1), (QList<int>{130}));
-  QVERIFY2(back.elapsed() < 3000, qPrintable(QString::number(back.elapsed())));
+  QCOMPARE(f.Levels.size(), levelsBefore + 1);
+  // The next try came a second after the last, and its first query was answered.
+  const std::int64_t backAfter = f.Now - triedAt;
+  QVERIFY2(backAfter >= NetworkSource::kReconnectMs && backAfter <= NetworkSource::kReconnectMs + 10 * kTickMs,
+           qPrintable(QString::number(backAfter)));
   QCOMPARE(f.Server.Connections, 2);
 }
 
+// A query unanswered for longer than the reply timeout of the source's clock:
+// the connection is made afresh.
 void TestNetworkSource::serverThatStopsAnsweringIsAskedAfresh() {
   SourceFixture f;
   // The first connection answers once and then hangs; later ones answer.
@@ -288,10 +296,13 @@ void TestNetworkSource::serverThatStopsAnsweringIsAskedAfresh() {
   QCOMPARE(f.Start(), Outcome::Started);
   QCOMPARE(f.TickUntilLevels(1), (QList<int>{101}));
   const qsizetype sentBefore = f.Server.Lines.size();
-  QElapsedTimer hung;
-  hung.start();
-  QCOMPARE(f.TickUntilLevels(1, NetworkSource::kReplyTimeoutMs + 5000), (QList<int>{101}));
-  QVERIFY2(hung.elapsed() >= NetworkSource::kReplyTimeoutMs - 100, qPrintable(QString::number(hung.elapsed())));
+  const std::int64_t hungAt = f.Now;
+  f.StepMs = 100;
+  QCOMPARE(f.TickUntilLevels(1), (QList<int>{101}));
+  const std::int64_t hungFor = f.Now - hungAt;
+  QVERIFY2(hungFor >= NetworkSource::kReplyTimeoutMs, qPrintable(QString::number(hungFor)));
+  QVERIFY2(hungFor <= NetworkSource::kReplyTimeoutMs + NetworkSource::kReconnectMs + 20 * f.StepMs,
+           qPrintable(QString::number(hungFor)));
   QCOMPARE(f.Server.Connections, 2);
   // Nothing more was asked on the hung connection while its query was out.
   QCOMPARE(f.Server.Lines.size(), sentBefore + 2);

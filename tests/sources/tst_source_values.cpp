@@ -1,12 +1,11 @@
-// The pure rules of the level sources: the LevelSource and ReceiverTitle
-// values, good and malformed, the GqrxS9Dbfs value, a server's reply line,
-// and dB over S9 onto the printed marks of the face.
+// The pure rules of the level sources: the LevelSource value, good and
+// malformed, the GqrxS9Dbfs value, a server's reply line, and dB over S9 onto
+// the printed marks of the face.
 #include <QTest>
 
 #include "sources/DbLevel.h"
 #include "sources/LevelSourceValue.h"
 #include "sources/NetworkSource.h"
-#include "sources/ReceiverTitle.h"
 
 using sources::LevelSourceValue;
 using sources::SourceKind;
@@ -21,8 +20,6 @@ class TestSourceValues : public QObject {
   void goodLevelSource();
   void malformedLevelSource_data();
   void malformedLevelSource();
-  void receiverTitle_data();
-  void receiverTitle();
   void levelFromDb_data();
   void levelFromDb();
   void gqrxS9Dbfs_data();
@@ -106,40 +103,6 @@ void TestSourceValues::malformedLevelSource() {
   QVERIFY2(parsed.reason.startsWith(QStringLiteral("LevelSource \"%1\": ").arg(text.trimmed())),
            qPrintable(parsed.reason));
   QVERIFY2(parsed.reason.contains(because), qPrintable(parsed.reason));
-}
-
-void TestSourceValues::receiverTitle_data() {
-  QTest::addColumn<QString>("setting");
-  QTest::addColumn<QString>("title");
-  QTest::addColumn<bool>("matches");
-
-  QTest::newRow("missing: the default") << "" << "Perseus" << true;
-  QTest::newRow("blank: the default") << "  " << "PERSEUS" << true;
-  QTest::newRow("default is no prefix") << "" << "Perseus 2" << false;
-  QTest::newRow("exact") << "Perseus" << "Perseus" << true;
-  QTest::newRow("letter case ignored") << "perseus" << "PERSEUS" << true;
-  QTest::newRow("whole title, not a part") << "Gqrx" << "Gqrx 2.17 - rtl=0" << false;
-  QTest::newRow("glob over the whole title") << "Gqrx*" << "Gqrx 2.17 - rtl=0" << true;
-  QTest::newRow("glob, case ignored") << "gqrx*" << "GQRX 2.17" << true;
-  QTest::newRow("glob must start the title") << "Gqrx*" << "About Gqrx" << false;
-  QTest::newRow("star may be empty") << "Gqrx*" << "Gqrx" << true;
-  QTest::newRow("star in the middle") << "SDR*Studio" << "SDR Studio" << true;
-  QTest::newRow("star in the middle, end must match") << "SDR*Studio" << "SDR Studio 2" << false;
-  QTest::newRow("stars both ends") << "*wfview*" << "Icom - wfview 1.64" << true;
-  QTest::newRow("pieces in order") << "*b*a*" << "ab" << false;
-  QTest::newRow("pieces may not overlap") << "ab*ba" << "aba" << false;
-  QTest::newRow("a lone star: any title") << "*" << "" << true;
-  QTest::newRow("question mark is itself") << "Perseus?*" << "Perseus1" << false;
-  QTest::newRow("brackets are themselves") << "Perseus [COM3]*" << "Perseus [COM3] 2" << true;
-  QTest::newRow("brackets, exact") << "Perseus [COM3]" << "Perseus C" << false;
-  QTest::newRow("no star: dot is itself") << "Gqrx 2.17" << "Gqrx 2x17" << false;
-}
-
-void TestSourceValues::receiverTitle() {
-  QFETCH(QString, setting);
-  QFETCH(QString, title);
-  QFETCH(bool, matches);
-  QCOMPARE(sources::TitleMatches(sources::ReceiverTitleOrDefault(setting), title), matches);
 }
 
 void TestSourceValues::levelFromDb_data() {

@@ -1,11 +1,13 @@
 // The pure pieces of docking: the meter's place for a receiver corner, that
-// place kept within reach of the screens, the steps of a slide, and the title
-// rule of the window lookup.
+// place kept within reach of the screens, the steps of a slide, the title
+// rule of the window lookup, and the ReceiverTitle setting's whole titles and
+// patterns.
 #include <QTest>
 #include <limits>
 
 #include "platform/desktop/X11Desktop.h"
 #include "tracking/DockingMath.h"
+#include "tracking/ReceiverTitle.h"
 
 namespace {
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
@@ -26,6 +28,10 @@ class TestDockingMath : public QObject {
   void slide();
   void titleMatches_data();
   void titleMatches();
+  void receiverTitle_data();
+  void receiverTitle();
+  void overlongReceiverTitle_data();
+  void overlongReceiverTitle();
 };
 
 void TestDockingMath::docked_data() {
@@ -143,6 +149,74 @@ void TestDockingMath::titleMatches() {
   QFETCH(QString, title);
   QFETCH(bool, matches);
   QCOMPARE(platform::TitleMatches(title, QStringLiteral("Perseus")), matches);
+}
+
+void TestDockingMath::receiverTitle_data() {
+  QTest::addColumn<QString>("setting");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<bool>("matches");
+
+  QTest::newRow("missing: the default") << "" << "Perseus" << true;
+  QTest::newRow("blank: the default") << "  " << "PERSEUS" << true;
+  QTest::newRow("default is no prefix") << "" << "Perseus 2" << false;
+  QTest::newRow("exact") << "Perseus" << "Perseus" << true;
+  QTest::newRow("letter case ignored") << "perseus" << "PERSEUS" << true;
+  QTest::newRow("whole title, not a part") << "Gqrx" << "Gqrx 2.17 - rtl=0" << false;
+  QTest::newRow("glob over the whole title") << "Gqrx*" << "Gqrx 2.17 - rtl=0" << true;
+  QTest::newRow("glob, case ignored") << "gqrx*" << "GQRX 2.17" << true;
+  QTest::newRow("glob must start the title") << "Gqrx*" << "About Gqrx" << false;
+  QTest::newRow("star may be empty") << "Gqrx*" << "Gqrx" << true;
+  QTest::newRow("star in the middle") << "SDR*Studio" << "SDR Studio" << true;
+  QTest::newRow("star in the middle, end must match") << "SDR*Studio" << "SDR Studio 2" << false;
+  QTest::newRow("stars both ends") << "*wfview*" << "Icom - wfview 1.64" << true;
+  QTest::newRow("pieces in order") << "*b*a*" << "ab" << false;
+  QTest::newRow("pieces may not overlap") << "ab*ba" << "aba" << false;
+  QTest::newRow("middle piece may not run into the tail") << "*SDR*SDR" << "My SDR" << false;
+  QTest::newRow("middle piece before the tail") << "*SDR*SDR" << "SDR - SDR" << true;
+  QTest::newRow("middle piece found after a false start") << "*aab*" << "xaaab" << true;
+  QTest::newRow("middle piece that repeats its start") << "*abcabd*" << "abcabcabd" << true;
+  QTest::newRow("middle pieces, case folded") << "*GQRX*RTL*" << "gqrx 2.17 - rtl=0" << true;
+  QTest::newRow("empty pieces between stars") << "Gqrx**rtl***" << "Gqrx - rtl" << true;
+  QTest::newRow("a lone star: any title") << "*" << "" << true;
+  QTest::newRow("question mark is itself") << "Perseus?*" << "Perseus1" << false;
+  QTest::newRow("brackets are themselves") << "Perseus [COM3]*" << "Perseus [COM3] 2" << true;
+  QTest::newRow("brackets, exact") << "Perseus [COM3]" << "Perseus C" << false;
+  QTest::newRow("no star: dot is itself") << "Gqrx 2.17" << "Gqrx 2x17" << false;
+}
+
+void TestDockingMath::receiverTitle() {
+  QFETCH(QString, setting);
+  QFETCH(QString, title);
+  QFETCH(bool, matches);
+  QCOMPARE(tracking::TitleMatches(tracking::ReceiverTitleOrDefault(setting), title), matches);
+  QCOMPARE(tracking::ReceiverTitleProblem(setting), QString());
+}
+
+// No window's title is read past 254 characters: a longer setting could name
+// none, and would cost every lookup its length. It is set aside for the
+// default, and the line for the user says so.
+void TestDockingMath::overlongReceiverTitle_data() {
+  QTest::addColumn<QString>("setting");
+  QTest::addColumn<QString>("title");  // looked for
+
+  const QString longest = QString(253, u'x') + u'*';
+  QTest::newRow("254 characters: kept") << longest << longest;
+  QTest::newRow("254 within spaces: kept") << "  " + longest + "  " << longest;
+  QTest::newRow("255 characters") << QString(255, u'x') << "Perseus";
+  QTest::newRow("a pattern of 10001") << "*" + QString("a*").repeated(5000) << "Perseus";
+}
+
+void TestDockingMath::overlongReceiverTitle() {
+  QFETCH(QString, setting);
+  QFETCH(QString, title);
+  QCOMPARE(tracking::ReceiverTitleOrDefault(setting), title);
+  const QString problem = tracking::ReceiverTitleProblem(setting);
+  if (title == setting.trimmed()) {
+    QCOMPARE(problem, QString());
+  } else {
+    QVERIFY2(problem.contains(QString::number(setting.trimmed().size())) && problem.contains("\"Perseus\""),
+             qPrintable(problem));
+  }
 }
 
 QTEST_GUILESS_MAIN(TestDockingMath)

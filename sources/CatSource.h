@@ -1,0 +1,50 @@
+// The CAT port as a level source: the CI-V polling link (serial/PollingLink)
+// driven by the sources' one schedule. Once the port's far end hung up (the
+// bridge ended), its name is opened again each second until it is back.
+#pragma once
+
+#include "serial/PollingLink.h"
+#include "sources/LevelSource.h"
+
+namespace sources {
+
+class CatSource : public LevelSource {
+ public:
+  using Target = serial::PollingLink::Target;
+
+  // The link is the window's (its port list and check outlive any source);
+  // the source borrows it while it runs.
+  CatSource(serial::PollingLink& link, std::function<bool()> receiverMissing);
+  ~CatSource() override;
+
+  void Aim(const Target& target) {
+    FTarget = target;
+    FReportSilence = target.reportSilence;
+  }
+  using LevelSource::Start;
+  Result Start(const Target& target) {
+    Aim(target);
+    return Start();
+  }
+  // Purges and closes the port.
+  void Stop() override;
+
+  QString SilenceText() const override;
+  QString OpenFailedText(const QString& reason) const override;
+
+ private:
+  bool Open(QString& reason) override;
+  Result Ask() override;
+  Result Take() override;
+  std::optional<Result> WhileAway() override;
+  void Paused() override { FLink.Forget(); }
+  // Ticks in a second at the target's interval.
+  int TurnsPerSecond() const;
+
+  serial::PollingLink& FLink;
+  Target FTarget;
+  bool FGone = false;  // active, holding a port whose far end hung up
+  int FGoneTurns = 0;  // ticks since the last try to open it again
+};
+
+}  // namespace sources

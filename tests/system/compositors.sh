@@ -1,0 +1,147 @@
+# The Wayland compositors of the users' desktops, headless, each with XWayland,
+# for the system tests that follow: sourced after harness.sh, in the test's
+# own mount namespace. start_gnome, start_kwin and start_sway each start the
+# compositor with a session bus of the test's own, wait for its X server and
+# export DISPLAY (and XAUTHORITY where the X server asks for it); a machine
+# without the compositor skips the test with the reason (status 77).
+
+readonly COMPOSITOR_WIDTH=1920 COMPOSITOR_HEIGHT=1080
+
+skip() {
+  log "SKIP: $*"
+  exit 77
+}
+
+# A session bus that starts no services, so that everything on it is ours to
+# stop; its address exported.
+start_session_bus() {
+  cat >"$WORK/session.conf" <<CONF
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$WORK</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  spawn dbus-daemon --config-file="$WORK/session.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log"
+  wait_until 5 test -s "$WORK/bus.address" || fail "the session bus did not start"
+  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# GNOME Shell asks logind and others on the system bus, and without systemd
+# running it must find neither systemd's sockets nor the machine's bus: a
+# tmpfs over /run/systemd and a system bus of the test's own on /run/dbus,
+# both inside the test's mount namespace.
+private_system_bus() {
+  mount -t tmpfs -o mode=0755,size=1m nimbrel-test /run/systemd || fail "no tmpfs over /run/systemd"
+  mkdir -p /run/dbus && mount -t tmpfs -o mode=0755,size=1m nimbrel-test /run/dbus || fail "no tmpfs over /run/dbus"
+  spawn dbus-daemon --system --nofork --nopidfile 2>"$WORK/system-bus.log"
+  wait_until 5 test -S /run/dbus/system_bus_socket || fail "the private system bus did not start"
+}
+
+# The X server a compositor started for its X11 clients, as the child
+# Xwayland of process $1: "DISPLAY AUTHFILE" (AUTHFILE empty without one).
+xwayland_of() {
+  local pid args display auth
+  pid=$(pgrep -P "$1" -x Xwayland | head -n 1) || return 1
+  read -ra args < <(tr '\0' ' ' <"/proc/$pid/cmdline")
+  for ((i = 1; i < ${#args[@]}; i++)); do
+    [[ ${args[i]} == :* && -z ${display:-} ]] && display=${args[i]}
+    [[ ${args[i]} == -auth ]] && auth=${args[i + 1]}
+  done
+  [[ -n ${display:-} ]] || return 1
+  echo "$display ${auth:-}"
+}
+
+# Waits for the X server of compositor process $1 to take clients; exports
+# DISPLAY and XAUTHORITY.
+use_xwayland_of() {
+  local display auth
+  wait_until 20 xwayland_of "$1" || fail "the compositor started no X server: $(tail -n 5 "$2")"
+  read -r display auth < <(xwayland_of "$1")
+  export DISPLAY=$display
+  [[ -n $auth ]] && export XAUTHORITY=$auth
+  HARNESS_DISPLAY=${display#:}
+  wait_until 10 xdpyinfo_ready || fail "the X server $DISPLAY takes no clients"
+  log "compositor's X server on $DISPLAY"
+}
+xdpyinfo_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"; }
+
+start_gnome() {
+  command -v gnome-shell >/dev/null || skip "no gnome-shell (Debian: gnome-shell)"
+  command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"
+  private_system_bus
+  start_session_bus
+  # A session of the user's mode without the overview, which a session opens
+  # with and which keeps every window from the focus until it closes.
+  mkdir -p "$WORK/home" "$WORK/share/gnome-shell/modes"
+  echo '{"parentMode": "user", "hasOverview": false}' >"$WORK/share/gnome-shell/modes/nimbrel-test.json"
+  XDG_DATA_DIRS=$WORK/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} HOME=$WORK/home \
+    spawn gnome-shell --wayland --headless --mode=nimbrel-test --virtual-monitor "${COMPOSITOR_WIDTH}x$COMPOSITOR_HEIGHT" \
+    >"$WORK/compositor.log" 2>&1
+  COMPOSITOR_PID=$LAST_PID
+  use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
+}
+
+start_kwin() {
+  command -v kwin_wayland >/dev/null || skip "no kwin_wayland (Debian: kwin-wayland)"
+  command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"
+  start_session_bus
+  # Debian gives the binary a file capability (cap_sys_resource), which a
+  # process may not take up where the capability is not to be had (in a
+  # container, or as another user): a copy carries none.
+  cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland" || fail "cannot copy kwin_wayland"
+  mkdir -p "$WORK/home"
+  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket nimbrel-kwin \
+    --width "$COMPOSITOR_WIDTH" --height "$COMPOSITOR_HEIGHT" >"$WORK/compositor.log" 2>&1
+  COMPOSITOR_PID=$LAST_PID
+  use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
+}
+
+# sway, which refuses to run as root, runs as the user nobody when the test is
+# root, in that user's runtime folder of the test's namespace (harness.sh),
+# which holds its home and its configuration too. Its IPC socket is exported
+# as SWAYSOCK; sway_tree prints its tree.
+start_sway() {
+  command -v sway >/dev/null || skip "no sway (Debian: sway)"
+  command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"
+  local as_user=() runtime=$LOCK_DIR
+  if ((EUID == 0)); then
+    runtime=/run/user/$(id -u nobody)
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+  fi
+  local home=$runtime/home config=$runtime/sway.config
+  mkdir -p "$home"
+  ((EUID == 0)) && chown nobody:nogroup "$home"
+  cat >"$config" <<CONF
+xwayland enable
+output HEADLESS-1 resolution ${COMPOSITOR_WIDTH}x$COMPOSITOR_HEIGHT position 0 0
+${SWAY_CONFIG:-}
+CONF
+  chmod 644 "$config"
+  spawn env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 "${as_user[@]}" sway --config "$config" >"$WORK/compositor.log" 2>&1
+  COMPOSITOR_PID=$LAST_PID
+  wait_until 10 sway_socket "$runtime" || fail "sway made no IPC socket: $(tail -n 5 "$WORK/compositor.log")"
+  SWAYSOCK=$(sway_socket "$runtime")
+  export SWAYSOCK
+  # sway starts its X server at the first X client, as a process of no
+  # parent of ours; the display it is on is in the environment it gives
+  # what it runs.
+  rm -f "$runtime/display"
+  swaymsg -s "$SWAYSOCK" exec "echo \$DISPLAY >$runtime/display.new && mv $runtime/display.new $runtime/display" >/dev/null ||
+    fail "sway runs no command"
+  wait_until 5 test -s "$runtime/display" || fail "sway names no X display"
+  export DISPLAY
+  DISPLAY=$(cat "$runtime/display")
+  HARNESS_DISPLAY=${DISPLAY#:}
+  wait_until 20 xdpyinfo_ready || fail "the X server $DISPLAY takes no clients: $(tail -n 5 "$WORK/compositor.log")"
+  log "sway's X server on $DISPLAY"
+}
+sway_socket() { compgen -G "$1/sway-ipc.*.sock" | head -n 1 | grep .; }
+sway_tree() { swaymsg -s "$SWAYSOCK" -t get_tree -r; }
