@@ -8,8 +8,10 @@
 #include <QTest>
 #include <QtMath>
 #include <cmath>
+#include <numbers>
 
 #include "artwork/Readout.h"
+#include "artwork/Scale.h"
 #include "needle/NeedleMath.h"
 #include "needle/NeedleWidget.h"
 #include "needle/Readout.h"
@@ -28,6 +30,10 @@ NeedleOptions WithReadout(needle::Ballistics kind = needle::Ballistics::Direct) 
   return options;
 }
 
+double Distance(const QColor& a, const QColor& b) {
+  return std::hypot(a.red() - b.red(), a.green() - b.green(), a.blue() - b.blue());
+}
+
 QString Told(NeedleWidget& widget, QAccessible::Text kind) {
   return QAccessible::queryAccessibleInterface(&widget)->text(kind);
 }
@@ -44,6 +50,8 @@ class TestNeedleWidget : public QObject {
   void needleNeverCrossesTheReadout();
   void readoutFollowsTheTravellingNeedle();
   void noReadingRestsAndSaysSo();
+  void peakMarkStandsOutOverTheRedTicks_data();
+  void peakMarkStandsOutOverTheRedTicks();
 };
 
 void TestNeedleWidget::everyLevelReadByOneRule_data() {
@@ -146,6 +154,54 @@ void TestNeedleWidget::noReadingRestsAndSaysSo() {
   widget.SetVouched(false);
   QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S--"));
   QCOMPARE(widget.Angle(), needle::AngleForLevel(150));
+}
+
+void TestNeedleWidget::peakMarkStandsOutOverTheRedTicks_data() {
+  QTest::addColumn<int>("face");  // 0 white, 1 amber, 2 dark
+  QTest::newRow("white face") << 0;
+  QTest::newRow("amber face") << 1;
+  QTest::newRow("dark face") << 2;
+}
+
+// The peak mark held over each red tick above S9: along the tick, the mark's
+// middle is far in colour from the tick's red and from the face, and it is
+// wider than a hairline, so that it reads as a mark of its own, not as a tick.
+void TestNeedleWidget::peakMarkStandsOutOverTheRedTicks() {
+  QFETCH(int, face);
+  constexpr double kStandsOut = 120.0;  // RGB distance: as far as red from a mid grey
+  const artwork::FaceColours colours =
+      face == 2 ? artwork::DarkFaceColours() : artwork::FaceColoursOf(face == 1);
+  const QImage picture = face == 2 ? artwork::DarkMeterFace() : artwork::MeterFace(face == 1);
+  QVERIFY(NeedleWidget::kPeakWidth >= 2.0);
+  NeedleWidget widget;
+  NeedleOptions options;
+  options.PeakHold = true;
+  options.Face = colours;
+  widget.SetOptions(options);
+  int ticks = 0;
+  for (const artwork::ScaleMark& mark : artwork::kScaleMarks) {
+    if (!mark.Red) continue;
+    ++ticks;
+    const double angle = mark.Degrees * std::numbers::pi / 180.0;
+    const int level = int(std::lround(needle::kRestLevel + (angle / std::numbers::pi - needle::kRestPi) *
+                                                               needle::kLevelSteps / needle::kSweepPi));
+    widget.SetLevel(level);
+    widget.SetLevel(0);  // the needle back at rest, the mark held over the tick
+    QImage shot = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shot);
+    widget.Paint(painter);
+    painter.end();
+    const double arc = artwork::ArcDistance(mark.Degrees);
+    const int outer = std::min(int(arc) + mark.TickLength - 2, needle::kTip - 1);  // the mark ends at the tip
+    for (int r = int(std::ceil(arc)) + 2; r <= outer; ++r) {
+      const QColor seen = shot.pixelColor(needle::PointAt(widget.PeakAngle(), r));
+      const QString where = QStringLiteral("tick at %1 degrees, radius %2: ").arg(mark.Degrees).arg(r) + seen.name();
+      QVERIFY2(Distance(seen, colours.Red) >= kStandsOut, qPrintable(where));
+      QVERIFY2(Distance(seen, picture.pixelColor(needle::PointAt(widget.PeakAngle(), r + 25))) >= kStandsOut,
+               qPrintable(where));
+    }
+  }
+  QCOMPARE(ticks, 6);
 }
 
 QTEST_MAIN(TestNeedleWidget)
