@@ -8,9 +8,6 @@ namespace needle {
 
 namespace {
 constexpr long double kPi = std::numbers::pi_v<long double>;
-// A stroke's round end is drawn as this many straight pieces: at the needle's
-// width a finer arc shows no difference in any pixel's shade.
-constexpr int kEndPieces = 4;
 }  // namespace
 
 // The two stops are the doubles 0.22 x pi and 0.9 x pi, as stored.
@@ -50,29 +47,10 @@ QRect Bounds(double angle) {
       .adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin);
 }
 
-QPolygonF StrokeOutline(double angle, int from, int to, double width) {
+QLineF StrokeLine(double angle, int from, int to) {
   // A needle point names a pixel, whose middle lies half a pixel further on.
   const QPointF half(0.5, 0.5);
-  const QPointF a = QPointF(PointAt(angle, from)) + half;
-  const QPointF b = QPointF(PointAt(angle, to)) + half;
-  const QPointF along = b - a;
-  const double length = std::hypot(along.x(), along.y());
-  // Along the stroke towards its tip, and across it.
-  const QPointF u = length > 0 ? along / length : QPointF(1, 0);
-  const QPointF n(-u.y(), u.x());
-  const double r = width / 2;
-  QPolygonF outline;
-  outline.reserve(2 * (kEndPieces + 1));
-  // Round about b from one side to the other, then about a back again.
-  for (int i = 0; i <= kEndPieces; ++i) {
-    const double t = std::numbers::pi * i / kEndPieces;
-    outline << b + (n * std::cos(t) + u * std::sin(t)) * r;
-  }
-  for (int i = 0; i <= kEndPieces; ++i) {
-    const double t = std::numbers::pi * i / kEndPieces;
-    outline << a - (n * std::cos(t) + u * std::sin(t)) * r;
-  }
-  return outline;
+  return {QPointF(PointAt(angle, from)) + half, QPointF(PointAt(angle, to)) + half};
 }
 
 }  // namespace needle

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QPoint>
-#include <QPolygonF>
+#include <QLineF>
 #include <QRect>
 
 namespace needle {
@@ -43,8 +43,8 @@ double StopLevel();
 QPoint PointAt(double angle, int r);
 // The rectangle holding every pixel of the needle drawn at the angle.
 QRect Bounds(double angle);
-// The outline of a stroke of the given width between the needle's points at
-// radii from and to, with round ends, laid through the pixels' middles.
-QPolygonF StrokeOutline(double angle, int from, int to, double width);
+// The needle's stroke between its points at radii from and to, laid through
+// the pixels' middles.
+QLineF StrokeLine(double angle, int from, int to);
 
 }  // namespace needle

@@ -268,14 +268,22 @@ void NeedleWidget::Paint(QPainter& canvas) {
   // The widget lies at the window's origin, so its coordinates are the
   // window's. The needle is clipped to the widget: the few pixels the strokes
   // reach below its last row at the upper stop would otherwise stay behind.
-  // Each stroke is one smoothed filled outline, round at both ends: the look
-  // of a round-capped wide pen for a fraction of its cost.
+  // Each stroke is a smoothed flat-ended line with a smoothed disc on each
+  // end: the shape of a round-capped pen for well under half its cost (Qt
+  // fills a flat-ended line directly, a round-capped one through its general
+  // outline fill, the dearest part of a paint).
   canvas.save();
   canvas.setRenderHint(QPainter::Antialiasing, true);
-  canvas.setPen(Qt::NoPen);
+  canvas.setBrush(Qt::NoBrush);
   const auto stroke = [&](double angle, const QColor& colour, double width, int from) {
+    const QLineF line = StrokeLine(angle, from, kTip);
+    canvas.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    canvas.drawLine(line);
+    canvas.setPen(Qt::NoPen);
     canvas.setBrush(colour);
-    canvas.drawPolygon(StrokeOutline(angle, from, kTip, width));
+    canvas.drawEllipse(line.p1(), width / 2, width / 2);
+    canvas.drawEllipse(line.p2(), width / 2, width / 2);
+    canvas.setBrush(Qt::NoBrush);
   };
   if (FPeakShown) stroke(FPeakAngle, kPeakColour, kPeakWidth, kPeakFrom);
   stroke(FAngle, FOptions.Outer, kOuterWidth, kOuterFrom);

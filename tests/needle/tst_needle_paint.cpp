@@ -275,14 +275,14 @@ void TestNeedlePaint::looksAsTheRoundCappedStrokes_data() {
       QTest::addRow("%s face, level %d", amber ? "amber" : "white", level) << amber << level;
 }
 
-// The needle is drawn as two filled outlines, for a fraction of the strokes'
-// cost: at the screen's pixels it looks as the strokes did, within a shade
-// on the needle's smoothed edges.
+// The needle is drawn as two flat-ended lines, for a fraction of the
+// round-capped strokes' cost: at the screen's pixels it looks as the strokes
+// did, within a shade on the needle's smoothed edges and ends.
 void TestNeedlePaint::looksAsTheRoundCappedStrokes() {
   QFETCH(bool, amber);
   QFETCH(int, level);
-  constexpr int kMostDifference = 40;   // in any channel of any pixel, of 255
-  constexpr int kFewDiffering = 12;     // pixels a ratio's square differing by more than a faint shade
+  constexpr int kMostDifference = 24;   // in any channel of any pixel, of 255
+  constexpr int kFewDiffering = 4;      // pixels (of a ratio's square) differing by more than a faint shade
   constexpr int kFaintShade = 12;
   NeedleShot needle(amber, level);
   const QImage face = artwork::MeterFace(amber, Ratio()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
