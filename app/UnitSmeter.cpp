@@ -225,8 +225,7 @@ void TFormSmeter::ComeForward() {
 
 void TFormSmeter::FormShow() {
   if (!FSettingsFile.Complete()) EndIncomplete();  // the steps below still run
-  LoadConfig();
-  ApplyMeterSize();  // before the docking, whose offsets grow with it
+  LoadConfig();  // the size among them, before the docking, whose offsets grow with it
   DockToReceiver();
   ApplyBackground();
   ShowPortList();
@@ -300,7 +299,6 @@ void TFormSmeter::closeEvent(QCloseEvent* event) {
 }
 
 void TFormSmeter::ApplyBackground() {
-  ApplyMeterSize();
   const bool orange = FState.Settings.FOrangeBackground;
   const bool dark = FState.Settings.FDarkFace;
   if (dark && !ImageSfondoScuro) {

@@ -75,7 +75,12 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void FormClose();
   // Closes the window: FormClose, then the end of the program is requested.
   void Close();
-  void ApplyBackground() override;
+  // The face that ColorBackground and DarkFace choose, and the needle's
+  // colour to match.
+  void ApplyBackground();
+  // Dragging by the face. Named after the off-white face, these three serve
+  // the press, move and release of all four widgets over the face: the amber,
+  // off-white and dark faces and the needle's paint box (eventFilter).
   void ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y);
   void ImageSfondoBiancoMouseMove(Qt::MouseButtons held, int x, int y);
   void ImageSfondoBiancoMouseUp();
@@ -97,8 +102,15 @@ class TFormSmeter : public QWidget, public MeterAccess {
 
   // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
+  // The file's settings into use, at show.
   void LoadConfig();
   bool SaveConfig() override;
+  // The one way settings come into use: at show, at OK in the setup dialog
+  // and at an edit of the file. What changed applies as its row in the
+  // settings table says: the face, the size, the needle's options, the lock
+  // and the receiver's title at once; the source's settings at the next
+  // Synch, and while the link runs it starts again on them at once.
+  void ApplySettings(const settings::MeterSettings& values) override;
   // The file changed on disk, not by a save of ours: read again as at start.
   void ConfigFileChanged(const std::optional<QByteArray>& content);
   const QStringList& ConfigLines() const { return FSettingsFile.Lines(); }
@@ -133,7 +145,6 @@ class TFormSmeter : public QWidget, public MeterAccess {
   // ---- What the setup dialog may use (MeterAccess) ----
   const AboutTexts& About() const override { return FState.About; }
   const settings::MeterSettings& Settings() const override { return FState.Settings; }
-  void SetSettings(const settings::MeterSettings& values) override;
   QRect MeterFrame() const override { return frameGeometry(); }
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) override;

@@ -1,7 +1,9 @@
 // The meter window's handlers of the settings file: read at creation, parsed
-// at show, written back with a backup on every save. The file object keeps
-// the lines; the window says what went wrong.
+// at show, taken up when edited on disk, written back with a backup on every
+// save; and the one path by which settings come into use. The file object
+// keeps the lines; the window says what went wrong.
 #include <cstdio>
+#include <utility>
 
 #include "app/SettingsWatch.h"
 #include "app/UnitSmeter.h"
@@ -34,10 +36,9 @@ void TFormSmeter::ReadConfigFile() {
 // that the next save writes them back. Only the settings the edit changed
 // apply, so that what the meter changed since its last save (a lock pressed)
 // stays; a key the edit removed has its default again, as at start. They
-// apply as after OK in the setup dialog: the face and the lock at once, the
-// offsets at the next docking, the intervals when their timer next starts,
-// the port and the addresses at the next Synch. One box says the file is
-// missing, however often it goes, and it closes when the file is back.
+// apply as after OK in the setup dialog, each as its row says. One box says
+// the file is missing, however often it goes, and it closes when the file is
+// back.
 void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
   const settings::MeterSettings before = FSettingsFile.OnDiskSettings();
   switch (FSettingsFile.TakeUp(content)) {
@@ -51,13 +52,10 @@ void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
       FApplication.CloseErrorBox(kNotFound);
       break;
   }
-  const std::int32_t lockBefore = FState.Settings.FLockOn;
   settings::MeterSettings after;
   FSettingsFile.Load(after);
-  FState.Settings = settings::WithChanges(FState.Settings, before, after);
-  ApplyBackground();
-  ShowPortList();
-  if (FState.Settings.FLockOn != lockBefore) SwitchLock(FState.Settings.FLockOn == settings::kLocked);
+  ApplySettings(settings::WithChanges(FState.Settings, before, after));
+  ShowPortList();  // the port selector of a dialog open meanwhile shows the new port
 }
 
 // A file too short for the settings ends the meter without a box, so one line
@@ -76,15 +74,23 @@ void TFormSmeter::EndIncomplete() {
 }
 
 void TFormSmeter::LoadConfig() {
-  FSettingsFile.Load(FState.Settings);
-  WarnOfReceiverTitle(FState.Settings.FReceiverTitle);
-  FDocking.SetReceiverTitle(ReceiverTitle());
+  settings::MeterSettings values = FState.Settings;
+  FSettingsFile.Load(values);
+  ApplySettings(values);
 }
 
-void TFormSmeter::SetSettings(const settings::MeterSettings& values) {
-  FState.Settings = values;
-  WarnOfReceiverTitle(FState.Settings.FReceiverTitle);
+void TFormSmeter::ApplySettings(const settings::MeterSettings& values) {
+  const settings::MeterSettings before = std::exchange(FState.Settings, values);
+  if (values.FReceiverTitle != before.FReceiverTitle) WarnOfReceiverTitle(values.FReceiverTitle);
   FDocking.SetReceiverTitle(ReceiverTitle());
+  ApplyMeterSize();
+  ApplyBackground();  // and the needle's options with it
+  // At the first show its own step sets the lock.
+  if (ShownOnce() && values.FLockOn != before.FLockOn) SwitchLock(values.FLockOn == settings::kLocked);
+  if (LinkActive() && settings::Changed(before, values, settings::Applies::AtNextSynch)) {
+    KelButtonSynchOnClick();
+    KelButtonSynchClick();
+  }
 }
 
 bool TFormSmeter::SaveConfig() {

@@ -44,7 +44,10 @@ void TFormSmeter::DockToReceiver() {
   }
 }
 
-void TFormSmeter::ActivateReceiver() { FDocking.HandBack(); }
+// A click on the meter asks the window manager for the foreground as it is
+// pressed; a tap's handler runs before the window manager has given it, and
+// the desktop still names the receiver: the meter's own word counts.
+void TFormSmeter::ActivateReceiver() { FDocking.HandBack(platform::TakesFocusByClick(this)); }
 
 void TFormSmeter::Timer_LockTimer() { DockToReceiver(); }
 

@@ -88,15 +88,23 @@ bool HoldsBreakOrNul(const QString& value) {
   return value.contains(u'\r') || value.contains(u'\n') || value.contains(QChar(u'\0'));
 }
 
-bool ReadsAs(QStringView line, const QString& key) { return line.sliced(LeadingBlanks(line)).startsWith(key); }
+bool Begins(QStringView line, const QString& key) { return line.sliced(LeadingBlanks(line)).startsWith(key); }
 
-bool ReadsAsAny(QStringView line, const QStringList& keys) {
-  return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return ReadsAs(line, key); });
+// A line that begins with a longer key of keys is that key's, not this one's
+// (PeakHoldMs=...; is no line of PeakHold).
+bool ReadsAs(QStringView line, const QString& key, const QStringList& keys) {
+  if (!Begins(line, key)) return false;
+  return std::none_of(keys.begin(), keys.end(),
+                      [&](const QString& other) { return other.size() > key.size() && Begins(line, other); });
 }
 
-qsizetype OwnLine(const QStringList& lines, const QString& key) {
+bool ReadsAsAny(QStringView line, const QStringList& keys) {
+  return std::any_of(keys.begin(), keys.end(), [line](const QString& key) { return Begins(line, key); });
+}
+
+qsizetype OwnLine(const QStringList& lines, const QString& key, const QStringList& keys) {
   for (qsizetype i = 0; i < lines.size(); ++i)
-    if (ReadsAs(lines[i], key)) return i;
+    if (ReadsAs(lines[i], key, keys)) return i;
   return -1;
 }
 
@@ -187,7 +195,7 @@ std::int32_t LineIntValue(const QString& line) { return ParseNumber(LineValue(li
 
 bool SetConfigValue(QStringList& lines, const QString& key, const QString& value, const QStringList& settingKeys) {
   if (key.isEmpty() || HoldsBreakOrNul(value)) return false;
-  const qsizetype own = OwnLine(lines, key);
+  const qsizetype own = OwnLine(lines, key, settingKeys);
   if (own < 0) return false;
 
   const QString written = key + u'=' + value;
@@ -214,9 +222,10 @@ bool SetConfigValue(QStringList& lines, const QString& key, const QString& value
   // key, reads as at the next start.
   for (QString& each : lines) {
     qsizetype begin = 0;
-    if (ReadsAs(each, key) && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
+    const bool ownKey = ReadsAs(each, key, settingKeys);
+    if (ownKey && QStringView(each).sliced(LeadingBlanks(each)).startsWith(oldSetting))
       begin = LeadingBlanks(each);
-    else if (ReadsAs(each, key) || ReadsAsAny(each, settingKeys))
+    else if (ownKey || ReadsAsAny(each, settingKeys))
       begin = SettingEnd(each);
     ReplaceAll(each, begin, matcher, oldSetting.size(), newSetting);
   }

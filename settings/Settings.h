@@ -38,7 +38,8 @@ QString LineValue(const QString& line);
 std::int32_t LineIntValue(const QString& line);
 
 // Rewrites key's value. The key's own line is the first line that reads as
-// that key (trimmed, it begins with the key). The text from the key up to the
+// that key (trimmed, it begins with the key, and with no longer one of
+// settingKeys). The text from the key up to the
 // first ";" after it is the old text; every occurrence of that old text that
 // a ";" closes becomes key=value. Setting lines (those that read as key or as
 // one of settingKeys) keep what they read as, up to the ";" after their first

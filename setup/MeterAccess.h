@@ -1,5 +1,5 @@
 // What the setup dialog may do with the meter window, and nothing more: read
-// and write the settings it edits, switch the face, save, see the meter's
+// the settings it edits and put them into use, save, see the meter's
 // frame and its place on the receiver, and start a link check on a port.
 // (The port list the window hands over at its show.)
 // The meter window implements it; the dialog never sees the window's class.
@@ -21,9 +21,9 @@ class MeterAccess {
 
   virtual const AboutTexts& About() const = 0;
   virtual const settings::MeterSettings& Settings() const = 0;
-  virtual void SetSettings(const settings::MeterSettings& values) = 0;
-  // Shows the face the settings name.
-  virtual void ApplyBackground() = 0;
+  // The settings OK made, into use: each as its row says (the face, the size
+  // and the needle at once, the port at the next Synch).
+  virtual void ApplySettings(const settings::MeterSettings& values) = 0;
   virtual bool SaveConfig() = 0;
   virtual QRect MeterFrame() const = 0;
   // The meter's place relative to the receiver window's corner.

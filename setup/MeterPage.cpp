@@ -18,15 +18,6 @@ QCheckBox* MakeCheckBox(QWidget* parent, const QString& name, const QRect& place
   return box;
 }
 
-QLabel* MakePageCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text, QWidget* buddy) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(name);
-  label->setGeometry(place);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setBuddy(buddy);
-  return label;
-}
-
 }  // namespace
 
 void TFormSetup::CreateMeterPage() {
@@ -42,8 +33,8 @@ void TFormSetup::CreateMeterPage() {
   // In the order of the Ballistics numbers.
   ComboBoxBallistics->addItems({QStringLiteral("Straight to each reading"), QStringLiteral("S-meter (quasi-peak)"),
                                 QStringLiteral("Moving coil")});
-  MakePageCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
-                  ComboBoxBallistics);
+  MakeCaption(GroupBoxNeedle, QStringLiteral("LabelBallistics"), QRect(8, 20, 177, 13), QStringLiteral("Movement"),
+              ComboBoxBallistics);
   CheckBoxPeakHold = MakeCheckBox(GroupBoxNeedle, QStringLiteral("CheckBoxPeakHold"), QRect(200, 38, 196, 17),
                                   QStringLiteral("Peak hold (double click resets)"));
 
@@ -57,9 +48,10 @@ void TFormSetup::CreateMeterPage() {
   LabeledEditMeterSize = new TNumericEdit(GroupBoxFace);
   LabeledEditMeterSize->setObjectName(QStringLiteral("LabeledEditMeterSize"));
   LabeledEditMeterSize->setGeometry(200, 40, 89, 21);
-  MakePageCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
-                  QStringLiteral("Size in % (100 to 300)"), LabeledEditMeterSize);
-  LabeledEditMeterSize->OnExit = [this] { ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange); };
+  const settings::Range sizes = settings::RangeOf(&settings::MeterSettings::FMeterSize);
+  MakeCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
+              QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
+  LabeledEditMeterSize->OnExit = [this] { ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize); };
 }
 
 QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
@@ -75,10 +67,10 @@ void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
 }
 
 void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
-  ClampInterval(LabeledEditMeterSize, settings::kMeterSizeRange);
+  const std::int32_t size = ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize);
   values.FBallistics = ComboBoxBallistics->currentIndex();
   values.FPeakHold = CheckBoxPeakHold->isChecked();
   values.FReadout = CheckBoxReadout->isChecked();
   values.FDarkFace = CheckBoxDarkFace->isChecked();
-  values.FMeterSize = settings::ParseNumber(LabeledEditMeterSize->text()).value_or(values.FMeterSize);
+  values.FMeterSize = size;
 }

@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
@@ -12,7 +13,27 @@
 
 namespace {
 constexpr int kGroupCaptionLeft = 8;
+constexpr int kCaptionHeight = 13;
+constexpr int kCaptionGap = 3;  // between a field's caption and the field
 }  // namespace
+
+// ---- Captions ----
+
+QLabel* MakeCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text, QWidget* buddy) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setGeometry(place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  if (buddy) label->setBuddy(buddy);
+  return label;
+}
+
+QLabel* AttachCaption(QWidget* field, const QString& text, int extraWidth) {
+  const QRect at = field->geometry();
+  return MakeCaption(field->parentWidget(), field->objectName() + QStringLiteral("Label"),
+                     QRect(at.left(), at.top() - kCaptionHeight - kCaptionGap, at.width() + extraWidth, kCaptionHeight),
+                     text, field);
+}
 
 // ---- TNumericEdit ----
 

@@ -1,5 +1,6 @@
 // The setup dialog's own controls: the numbers-only field, the group box with
-// its frame through the caption, and the radio group laid out in columns.
+// its frame through the caption, the radio group laid out in columns, and the
+// caption labels of every page.
 #pragma once
 
 #include <QGroupBox>
@@ -9,7 +10,16 @@
 #include <functional>
 
 class QButtonGroup;
+class QLabel;
 class QRadioButton;
+
+// A caption label at place, its text at the top left; a click on it or its
+// mnemonic goes to buddy, when there is one.
+QLabel* MakeCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text,
+                    QWidget* buddy = nullptr);
+// The caption of a field, named after it: 13 pixels high, 3 above it, as wide
+// as the field and extraWidth more.
+QLabel* AttachCaption(QWidget* field, const QString& text, int extraWidth = 0);
 
 // A field that takes numbers only, typed: no pasting by any means (the
 // shortcuts, Shift+Insert, the context menu, the X selection, dropping).

@@ -19,8 +19,8 @@ enum SourceItem { kItemCat = 0, kItemRigctld = 1, kItemGqrx = 2 };
 const QString kDefaultHost = QStringLiteral("127.0.0.1");
 constexpr int kRigctldPort = 4532;
 constexpr int kGqrxPort = 7356;
-constexpr int kCaptionHeight = 13;
-constexpr int kCaptionGap = 3;
+// The server's and the receiver's captions run past their fields.
+constexpr int kCaptionOverhang = 60;
 
 // The settings file ends a value at ";" and a line at a line break: a field
 // whose text goes there takes neither.
@@ -33,11 +33,7 @@ Edit* MakeField(QWidget* parent, const QString& name, const QRect& place, const 
   auto* edit = new Edit(parent);
   edit->setObjectName(name);
   edit->setGeometry(place);
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name + QStringLiteral("Label"));
-  label->setGeometry(place.left(), place.top() - kCaptionHeight - kCaptionGap, place.width() + 60, kCaptionHeight);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setBuddy(edit);
+  AttachCaption(edit, caption, kCaptionOverhang);
   return edit;
 }
 

@@ -31,9 +31,7 @@ const QColor kNavy(0, 0, 128);
 // The navy titles are two pixels larger than the dialog's font, and bold.
 constexpr int kTitleFontExtra = 2;
 constexpr int kVersionShownChars = 13;
-// A labelled edit carries its 13-pixel label this far above the field.
-constexpr int kEditLabelHeight = 13;
-constexpr int kEditLabelGap = 3;
+constexpr int kCaptionHeight = 13;
 
 enum Page { kPageInfo = 0, kPageCat = 1, kPageSystem = 2, kPageSource = 3, kPageMeter = 4 };
 enum BackgroundItem { kItemOrange = 0, kItemWhite = 1 };
@@ -43,13 +41,6 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QRect& place, cons
   auto* label = new QLabel(text, parent);
   label->setObjectName(name);
   label->setGeometry(place);
-  return label;
-}
-
-// A caption label, 13 pixels high, its text at the top.
-QLabel* MakeCaption(QWidget* parent, const QString& name, int left, int top, int width, const QString& text) {
-  QLabel* label = MakeLabel(parent, name, QRect(left, top, width, kEditLabelHeight), text);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   return label;
 }
 
@@ -81,18 +72,11 @@ QLineEdit* MakeReadOnlyEdit(QWidget* parent, const QString& name, const QRect& p
   return edit;
 }
 
-void AttachEditLabel(QLineEdit* edit, const QString& caption) {
-  const QRect field = edit->geometry();
-  QLabel* label = MakeCaption(edit->parentWidget(), edit->objectName() + QStringLiteral("Label"), field.left(),
-                              field.top() - kEditLabelHeight - kEditLabelGap, field.width(), caption);
-  label->setBuddy(edit);
-}
-
 TNumericEdit* MakeNumericEdit(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
   auto* edit = new TNumericEdit(parent);
   edit->setObjectName(name);
   edit->setGeometry(place);
-  AttachEditLabel(edit, caption);
+  AttachCaption(edit, caption);
   return edit;
 }
 
@@ -194,11 +178,12 @@ void TFormSetup::CreateCatPage() {
   GroupBoxPerseus->setObjectName(QStringLiteral("GroupBoxPerseus"));
   GroupBoxPerseus->setGeometry(0, 0, 404, 73);
 
-  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), 8, 20, 80,
+  LabelCommPerseus = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelCommPerseus"), QRect(8, 20, 80, kCaptionHeight),
                                  QStringLiteral("Serial port (COM)"));
-  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), 128, 20, 32, QStringLiteral("To Cat"));
-  LabelFromCatPer =
-      MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"), 184, 20, 42, QStringLiteral("From Cat"));
+  LabelToCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelToCatPer"), QRect(128, 20, 32, kCaptionHeight),
+                              QStringLiteral("To Cat"));
+  LabelFromCatPer = MakeCaption(GroupBoxPerseus, QStringLiteral("LabelFromCatPer"),
+                                QRect(184, 20, 42, kCaptionHeight), QStringLiteral("From Cat"));
 
   ComboBoxPerseus = new QComboBox(GroupBoxPerseus);
   ComboBoxPerseus->setObjectName(QStringLiteral("ComboBoxPerseus"));
@@ -245,7 +230,7 @@ void TFormSetup::CreateSystemPage() {
                               QStringLiteral("Set Current"));
   LabeledEditPosition =
       MakeReadOnlyEdit(GroupBoxOffset, QStringLiteral("LabeledEditPosition"), QRect(296, 32, 97, 21), FButtonFace);
-  AttachEditLabel(LabeledEditPosition, QStringLiteral("Current Position"));
+  AttachCaption(LabeledEditPosition, QStringLiteral("Current Position"));
 
   GroupBoxTimer = new TGroupBox(QStringLiteral("Timer"), TabSystem);
   GroupBoxTimer->setObjectName(QStringLiteral("GroupBoxTimer"));
@@ -388,8 +373,8 @@ void TFormSetup::LabelVersioneDblClick() { LabelVersione->setText(FormSmeter.Abo
 void TFormSetup::ComboBoxPerseusChange() { SetStatus(QString(), FButtonFace); }
 
 void TFormSetup::ButtonDefaultClick() {
-  LabeledEditTop->setText(QString::number(settings::kDefaultOffsetTop));
-  LabeledEditLeft->setText(QString::number(settings::kDefaultOffsetLeft));
+  LabeledEditTop->setText(QString::number(settings::Defaults().FOffsetTop));
+  LabeledEditLeft->setText(QString::number(settings::Defaults().FOffsetLeft));
 }
 
 void TFormSetup::ButtonPositionClick() {
@@ -398,7 +383,8 @@ void TFormSetup::ButtonPositionClick() {
   LabeledEditLeft->setText(QString::number(offset.x()));
 }
 
-std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range range) {
+std::int32_t TFormSetup::ClampField(TNumericEdit* field, std::int32_t settings::MeterSettings::*member) {
+  const settings::Range range = settings::RangeOf(member);
   const QString clamped = setup::ClampedText(field->text(), range.min, range.max);
   if (clamped != field->text()) field->setText(clamped);
   // The clamped text is always a number in range; the minimum is what the
@@ -407,18 +393,18 @@ std::int32_t TFormSetup::ClampInterval(TNumericEdit* field, settings::Range rang
 }
 
 void TFormSetup::LabeledEditCATIntervalExit() {
-  ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
+  ClampField(LabeledEditCATInterval, &settings::MeterSettings::FCatInterval);
 }
 
 void TFormSetup::LabeledEditLockIntervalExit() {
-  ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  ClampField(LabeledEditLockInterval, &settings::MeterSettings::FLockInterval);
 }
 
 bool TFormSetup::ButtonOkClick() {
   // Enter presses OK without the focus leaving an interval field; clamp here
   // too, so that a value out of range never reaches the running meter.
-  const std::int32_t catInterval = ClampInterval(LabeledEditCATInterval, settings::kCatIntervalRange);
-  const std::int32_t lockInterval = ClampInterval(LabeledEditLockInterval, settings::kLockIntervalRange);
+  const std::int32_t catInterval = ClampField(LabeledEditCATInterval, &settings::MeterSettings::FCatInterval);
+  const std::int32_t lockInterval = ClampField(LabeledEditLockInterval, &settings::MeterSettings::FLockInterval);
   const std::pair<QString, QString> typed[] = {{QStringLiteral("The CAT port"), ComboBoxPerseus->currentText()},
                                                {QStringLiteral("The receiver address"), EditToCatPer->text()},
                                                {QStringLiteral("The controller address"), EditFromCatPer->text()}};
@@ -431,8 +417,8 @@ bool TFormSetup::ButtonOkClick() {
 
   settings::MeterSettings values = FormSmeter.Settings();
   values.FOrangeBackground = RadioGroupBackGr->ItemIndex() == kItemOrange;
-  values.FOffsetTop = FieldValue(LabeledEditTop, settings::kDefaultOffsetTop);
-  values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::kDefaultOffsetLeft);
+  values.FOffsetTop = FieldValue(LabeledEditTop, settings::Defaults().FOffsetTop);
+  values.FOffsetLeft = FieldValue(LabeledEditLeft, settings::Defaults().FOffsetLeft);
   values.FCatInterval = catInterval;
   values.FLockInterval = lockInterval;
   values.FCheckPerseus = RadioGroupCheckPerseus->ItemIndex() == kItemOn;
@@ -441,8 +427,9 @@ bool TFormSetup::ButtonOkClick() {
   values.FFromCat = EditFromCatPer->text();
   StoreSourcePage(values);
   StoreMeterPage(values);
-  FormSmeter.SetSettings(values);
-  FormSmeter.ApplyBackground();
+  // Into use as each setting's row says (the face and the size at once),
+  // then saved.
+  FormSmeter.ApplySettings(values);
   FormSmeter.SaveConfig();
   return true;
 }

@@ -170,8 +170,9 @@ class TFormSetup : public QDialog {
   void SetStatus(const QString& text, const QColor& colour);
   void CheckMeter(serial::LinkCheck& check);
   void ShowShortVersion();
-  // Clamps the field's text to range; the value it then holds.
-  std::int32_t ClampInterval(TNumericEdit* field, settings::Range range);
+  // Clamps the field's text to the range of the setting's row (an interval,
+  // the size); the value it then holds.
+  std::int32_t ClampField(TNumericEdit* field, std::int32_t settings::MeterSettings::*member);
 
   MeterAccess& FormSmeter;
   platform::TApplication& FApplication;

@@ -4,12 +4,21 @@ namespace tracking {
 
 namespace {
 
-// The first of windows, topmost first, whose title (as the buffer holds it)
-// the pattern matches; 0 when none.
+// Which of two windows a pattern takes: a main window before a dialog (a
+// receiver program's own dialogs carry its name too), then the older; where
+// the desktop cannot tell their age, the one above.
+bool Preferred(const platform::WindowInfo& a, const platform::WindowInfo& b) {
+  if (a.dialog != b.dialog) return !a.dialog;
+  return a.since && b.since && a.since < b.since;
+}
+
+// Of windows, topmost first, the one taken among those whose title (as the
+// buffer holds it) the pattern matches; 0 when none.
 platform::WindowId FirstMatching(const std::vector<platform::WindowInfo>& windows, const TitlePattern& pattern) {
+  const platform::WindowInfo* best = nullptr;
   for (const platform::WindowInfo& window : windows)
-    if (pattern.Matches(window.title.left(kTitleLimit))) return window.id;
-  return 0;
+    if ((!best || Preferred(window, *best)) && pattern.Matches(window.title.left(kTitleLimit))) best = &window;
+  return best ? best->id : 0;
 }
 
 }  // namespace
@@ -71,10 +80,12 @@ platform::WindowId Docking::FindReceiverWindow(const QString& title) {
   return found;
 }
 
-void Docking::HandBack() {
-  const platform::OwnerId foregroundOwner = FDesktop.WindowOwner(FDesktop.ForegroundWindow());
+void Docking::HandBack(bool meterTakesForeground) {
   const platform::WindowId receiver = FindDockTarget();
-  if (foregroundOwner != FDesktop.WindowOwner(receiver)) FDesktop.Activate(receiver);
+  if (!meterTakesForeground &&
+      FDesktop.WindowOwner(FDesktop.ForegroundWindow()) == FDesktop.WindowOwner(receiver))
+    return;
+  FDesktop.Activate(receiver);
 }
 
 }  // namespace tracking

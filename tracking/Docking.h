@@ -33,7 +33,8 @@ class Docking {
 
   // The receiver window's title for the placement and the hand-back (the
   // ReceiverTitle setting): matched as the desktop's find matches it, or, when
-  // it holds '*', as a pattern over the topmost windows first.
+  // it holds '*', as a pattern, which takes a main window before a dialog and
+  // the oldest of those that match.
   void SetReceiverTitle(const QString& title);
   const QString& ReceiverTitle() const { return FTitle; }
 
@@ -47,12 +48,13 @@ class Docking {
   Position ReceiverCorner() const { return FReceiverCorner; }
   // The presence test: the first top-level window, from the topmost down,
   // whose title is exactly title (as a 254-character buffer holds it), or
-  // that a title holding '*' matches as a pattern; 0 when none. Stricter than
-  // the lookup of the placement.
+  // the window that a title holding '*' takes as the placement does; 0 when
+  // none. Stricter than the lookup of the placement.
   platform::WindowId FindReceiverWindow(const QString& title);
   // Makes the receiver's window the foreground, unless a window of its owner
-  // has it already.
-  void HandBack();
+  // has it already. meterTakesForeground: the meter's own window has the
+  // foreground or has asked for it, whatever the desktop says yet.
+  void HandBack(bool meterTakesForeground = false);
 
  private:
   platform::WindowId FindDockTarget();

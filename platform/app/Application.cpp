@@ -202,6 +202,10 @@ void ShowWithoutActivating(QWidget* window) {
   }
 }
 
+bool TakesFocusByClick(const QWidget* window) {
+  return window->property(kFocusOnClick).toBool() && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus);
+}
+
 bool IsStayOnTop(const QWidget* window) { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 }  // namespace platform

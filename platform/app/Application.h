@@ -89,5 +89,10 @@ bool IsStayOnTop(const QWidget* window);
 // Shows a hidden window, or restores a minimized one, without taking the
 // keyboard focus from the window that has it.
 void ShowWithoutActivating(QWidget* window);
+// Whether a window shown so has been clicked and has not lost the focus since:
+// it has the focus, or has asked the window manager for it, which may not
+// have said so yet (a press and release at the same instant run the click's
+// handler before it has).
+bool TakesFocusByClick(const QWidget* window);
 
 }  // namespace platform

@@ -17,6 +17,10 @@ using OwnerId = std::uint64_t;   // stands in for a window's thread; 0: none
 struct WindowInfo {
   WindowId id = 0;
   QString title;
+  // A program's main window from its dialogs, the older from the newer; a
+  // desktop that cannot tell leaves both as they are.
+  bool dialog = false;      // transient for another window, or of a type other than normal
+  std::uint64_t since = 0;  // the order the windows came in: the smaller, the older; 0 unknown
 };
 
 class Desktop {
@@ -25,7 +29,8 @@ class Desktop {
 
   // A top-level window whose whole title equals title, letter case ignored.
   virtual WindowId FindWindow(const QString& title) = 0;
-  // All top-level windows, topmost first, with their exact titles.
+  // All top-level windows, topmost first, with their exact titles, what kind
+  // they are and when they came.
   virtual std::vector<WindowInfo> TopLevelWindows() = 0;
   // Those of them whose whole title equals title, letter case ignored, in the
   // same order.

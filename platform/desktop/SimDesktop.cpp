@@ -4,7 +4,13 @@ namespace platform {
 
 WindowId SimDesktop::Add(const QString& title, const QRect& rect, OwnerId owner) {
   const WindowId id = FNextId++;
-  Windows.prepend(Window{id, title, rect, false, owner ? owner : id});
+  Windows.prepend(Window{id, title, rect, false, owner ? owner : id, false, id});
+  return id;
+}
+
+WindowId SimDesktop::AddDialog(const QString& title, const QRect& rect, OwnerId owner) {
+  const WindowId id = Add(title, rect, owner);
+  Windows.front().dialog = true;
   return id;
 }
 
@@ -27,7 +33,7 @@ WindowId SimDesktop::FindWindow(const QString& title) {
 
 std::vector<WindowInfo> SimDesktop::TopLevelWindows() {
   std::vector<WindowInfo> out;
-  for (const Window& win : Windows) out.push_back({win.id, win.title});
+  for (const Window& win : Windows) out.push_back({win.id, win.title, win.dialog, win.since});
   return out;
 }
 

@@ -16,10 +16,14 @@ class SimDesktop : public Desktop {
     QRect rect;
     bool minimized = false;
     OwnerId owner = 0;
+    bool dialog = false;
+    std::uint64_t since = 0;  // the order of Add
   };
 
   // Puts a new window on top of the others; owner 0 gives it an owner of its own.
   WindowId Add(const QString& title, const QRect& rect, OwnerId owner = 0);
+  // The same for a dialog (transient for another window, or typed other than normal).
+  WindowId AddDialog(const QString& title, const QRect& rect, OwnerId owner = 0);
   void Remove(WindowId w);
   Window* Get(WindowId w);
   void SetForeground(WindowId w) { FForeground = w; }

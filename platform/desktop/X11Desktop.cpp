@@ -188,12 +188,13 @@ std::vector<WindowInfo> X11Desktop::TopLevelWindows() {
   std::vector<WindowInfo> out;
   out.reserve(X->windows->stacking.size());
   // The list runs from the bottom up; the walk goes from the top down. The
-  // windows in a Wine desktop stand just above it.
+  // windows in a Wine desktop stand just above it, and came with it.
   for (auto w = X->windows->stacking.rbegin(); w != X->windows->stacking.rend(); ++w) {
     const x11::ClientState& state = X->windows->known.at(*w);
     if (state.wineDesktop)
-      for (const WindowInfo& inside : X->windows->WineWindows(*w)) out.push_back(inside);
-    out.push_back({*w, state.title});
+      for (const WindowInfo& inside : X->windows->WineWindows(*w))
+        out.push_back({inside.id, inside.title, false, state.mapped});
+    out.push_back({*w, state.title, state.transient || !state.normalType, state.mapped});
   }
   return out;
 }

@@ -29,6 +29,13 @@ bool IsWineDesktopClass(const Property& wmClass) {
   return false;
 }
 
+bool IsNormalType(const std::vector<std::uint32_t>& types, const Link& link) {
+  const auto first = link.atom.begin() + kTypeNormal, end = link.atom.begin() + kAtomCount;
+  for (std::uint32_t type : types)
+    if (type != XCB_NONE && std::find(first, end, type) != end) return type == link.atom[kTypeNormal];
+  return true;
+}
+
 WindowList::WindowList(Link& link) : X(link) {
   X.Watch(X.root, XCB_EVENT_MASK_PROPERTY_CHANGE);
   rootDirty = {X.atom[kClientList], X.atom[kClientListStacking], X.atom[kActiveWindow]};
@@ -151,8 +158,13 @@ void WindowList::Enlist() {
     // Heard of first, then read: a change after the read is announced.
     X.Watch(w, kClientEvents);
     known.emplace(w, ClientState{});
-    clientDirty[w] = {XCB_ATOM_WM_NAME, X.atom[kWmName], X.atom[kWmState], X.atom[kWmStateNet], XCB_ATOM_WM_CLASS};
+    clientDirty[w] = WatchedProperties();
   }
+}
+
+std::unordered_set<xcb_atom_t> WindowList::WatchedProperties() const {
+  return {XCB_ATOM_WM_NAME,   X.atom[kWmName], X.atom[kWmState], X.atom[kWmStateNet], XCB_ATOM_WM_CLASS,
+          XCB_ATOM_WM_TRANSIENT_FOR, X.atom[kWindowType]};
 }
 
 void WindowList::ReadDirtyClients() {
@@ -162,11 +174,10 @@ void WindowList::ReadDirtyClients() {
     xcb_get_property_cookie_t cookie;
   };
   std::vector<Ask> asks;
+  const std::unordered_set<xcb_atom_t> watched = WatchedProperties();
   for (const auto& [w, names] : clientDirty)
     for (xcb_atom_t name : names)
-      if (name == XCB_ATOM_WM_NAME || name == X.atom[kWmName] || name == X.atom[kWmState] || name == X.atom[kWmStateNet] ||
-          name == XCB_ATOM_WM_CLASS)
-        asks.push_back({w, name, X.AskProperty(w, name)});
+      if (watched.contains(name)) asks.push_back({w, name, X.AskProperty(w, name)});
   clientDirty.clear();
   std::unordered_set<xcb_window_t> gone, renamed;
   for (const Ask& ask : asks) {
@@ -194,6 +205,10 @@ void WindowList::ReadDirtyClients() {
         wine[ask.w].stale = true;
       }
       if (!state.wineDesktop) wine.erase(ask.w);
+    } else if (ask.name == XCB_ATOM_WM_TRANSIENT_FOR) {
+      state.transient = !longs.empty() && longs.front() != XCB_NONE;
+    } else if (ask.name == X.atom[kWindowType]) {
+      state.normalType = IsNormalType(longs, X);
     } else {
       state.hidden = std::ranges::find(longs, X.atom[kWmStateHidden]) != longs.end();
     }

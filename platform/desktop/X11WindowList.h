@@ -20,6 +20,8 @@ struct ClientState {
   bool iconic = false;                     // WM_STATE Iconic
   bool hidden = false;                     // _NET_WM_STATE_HIDDEN
   bool wineDesktop = false;                // WM_CLASS explorer.exe: a Wine virtual desktop
+  bool transient = false;                  // WM_TRANSIENT_FOR names a window
+  bool normalType = true;                  // _NET_WM_WINDOW_TYPE normal, or none of EWMH's
   QString title;                           // decoded from the names
   std::size_t mapped = 0, stacked = 0;     // places in the client and stacking lists from 1; 0: not in it
 };
@@ -27,6 +29,11 @@ struct ClientState {
 // Wine's virtual desktop is the window of its explorer.exe, which holds the
 // Windows programs' windows as children of its own that it draws itself.
 bool IsWineDesktopClass(const Property& wmClass);
+
+// Whether a window's types (_NET_WM_WINDOW_TYPE, the most wanted first) make
+// it a normal window: the first of EWMH's types among them is the normal
+// one, or none is EWMH's (none at all, or only a desktop's own).
+bool IsNormalType(const std::vector<std::uint32_t>& types, const Link& link);
 
 // The children of a Wine desktop looked at, topmost first: a desktop may hold
 // thousands, and each costs three requests when it is read.
@@ -76,6 +83,8 @@ class WindowList {
   void Number();
   // Starts hearing of windows new to the lists and drops those that left.
   void Enlist();
+  // The client properties kept, read when a client is new and when changed.
+  std::unordered_set<xcb_atom_t> WatchedProperties() const;
   // One round trip for all the properties announced changed.
   void ReadDirtyClients();
   void Retitle(xcb_window_t w, ClientState& state);

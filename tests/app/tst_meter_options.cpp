@@ -175,9 +175,9 @@ void TestMeterOptions::sizeGrowsTheDocking() {
   f.Desktop.Add(tracking::kReceiverTitle, QRect(100, 50, 800, 600));
   f.Meter->ShowMainForm();
   f.Meter->DockToReceiver();  // the lock timer's tick
-  const QPoint docked(100 + 2 * settings::kDefaultOffsetLeft, 50 + 2 * settings::kDefaultOffsetTop);
+  const QPoint docked(100 + 2 * settings::Defaults().FOffsetLeft, 50 + 2 * settings::Defaults().FOffsetTop);
   QCOMPARE(f.Meter->pos(), docked);
-  QCOMPARE(f.Meter->OffsetFromReceiver(), QPoint(settings::kDefaultOffsetLeft, settings::kDefaultOffsetTop));
+  QCOMPARE(f.Meter->OffsetFromReceiver(), QPoint(settings::Defaults().FOffsetLeft, settings::Defaults().FOffsetTop));
   f.Meter->KelButtonScrollClick();
   QCOMPARE(f.Meter->pos(), docked + QPoint(0, 2 * tracking::kScrollOffset));
   f.Meter->KelButtonScrollOnClick();

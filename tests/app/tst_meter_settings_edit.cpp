@@ -10,6 +10,10 @@
 #include <cstdio>
 
 #include "app/SettingsWatch.h"
+#include "artwork/Readout.h"
+#include "needle/NeedleMath.h"
+#include "serial/CivFrame.h"
+#include "tests/support/LineServer.h"
 #include "tests/support/MeterFixture.h"
 
 using testing::kBackupFile;
@@ -62,6 +66,114 @@ int VisibleBoxes() {
   }));
 }
 
+// ---- Every key edited while the meter runs ----
+// The meter starts from the installed template (every key), on a CAT port,
+// locked to the receiver's window, with the link running; then one line of
+// the file is edited. Each row says how the edit shows in the running meter;
+// the close then writes the edited file back as it is.
+
+const QString kPort = QStringLiteral("ttyCAT");
+const QString kOtherPort = QStringLiteral("ttyOTHER");
+const QRect kReceiver(100, 50, 800, 600);
+const QRect kGqrxWindow(300, 200, 800, 600);
+
+struct RunningMeter : MeterFixture {
+  RunningMeter() : MeterFixture(QByteArray(), false) {}
+  void Start(const QByteArray& settings) {
+    WriteFile(kConfigFile, settings);
+    Comm.AddPort(kPort);
+    Comm.AddPort(kOtherPort);
+    Desktop.Add(QStringLiteral("Perseus"), kReceiver);
+    Desktop.Add(QStringLiteral("Gqrx 2.17 - rtl=0"), kGqrxWindow);
+    Create();
+    Meter->ShowMainForm();
+    Meter->KelButtonSynchClick();
+    ReadoutBefore = Meter->grab(artwork::ReadoutRect()).toImage();
+  }
+  // The poll timer's tick, as the link runs it, then whether the needle is at level.
+  bool TickTo(int level) {
+    Meter->Timer_CAT.Fire();
+    return qFuzzyCompare(Meter->PaintBoxSmeter->Angle(), needle::AngleForLevel(level));
+  }
+  QByteArray Written(const QString& port) { return Comm.Find(port)->written; }
+  testing::LineServer Server{"-60\n"};  // rigctld's or Gqrx's, on the port that stands for PORT
+  QImage ReadoutBefore;
+  bool High = false;
+  bool Relocked = false;
+};
+
+struct KeyEdit {
+  QByteArray line;   // the edited line, PORT for the server's port
+  QByteArray start;  // a line the file starts with instead of the template's, if any
+  std::function<bool(RunningMeter&)> shows;  // polled until it holds, and once more
+};
+
+// One row a key: adding a key adds its row (everyKeyHasAnEditRow).
+const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
+  using R = RunningMeter;
+  static const QList<std::pair<QString, KeyEdit>> edits{
+      {"ComCat1", {"ComCat1=ttyOTHER;", {}, [](R& f) {
+                     return f.Meter->LinkActive() && f.Comm.Find(kOtherPort)->open && !f.Comm.Find(kPort)->open;
+                   }}},
+      {"ToCat1", {"ToCat1=$A4;", {}, [](R& f) { return f.Written(kPort).contains(serial::MeterQuery(0xA4, 0xE1)); }}},
+      {"FromCat1", {"FromCat1=$B2;", {}, [](R& f) { return f.Written(kPort).contains(serial::MeterQuery(0xE0, 0xB2)); }}},
+      {"ColorBackground", {"ColorBackground=0;", {}, [](R& f) { return f.Meter->ImageSfondoAmbra->isVisible(); }}},
+      {"OffsetTop", {"OffsetTop=400;", {}, [](R& f) { return f.Meter->Top() == kReceiver.top() + 400; }}},
+      {"OffsetLeft", {"OffsetLeft=700;", {}, [](R& f) { return f.Meter->Left() == kReceiver.left() + 700; }}},
+      {"TimerInterval", {"TimerInterval=40;", {}, [](R& f) {
+                           return f.Meter->LinkActive() && f.Meter->Timer_CAT.Interval() == 40;
+                         }}},
+      // At the next Lock: the running lock keeps its interval until then.
+      {"TimerLock", {"TimerLock=250;", {}, [](R& f) {
+                       if (f.Meter->Settings().FLockInterval != 250) return false;
+                       if (!f.Relocked) {
+                         if (f.Meter->Timer_Lock.Interval() != 100) return false;
+                         f.Meter->KelButtonLockOnClick();
+                         f.Meter->KelButtonLockClick();
+                         f.Relocked = true;
+                       }
+                       return f.Meter->Timer_Lock.Interval() == 250;
+                     }}},
+      {"LockOn", {"LockOn=0;", {}, [](R& f) {
+                    return f.Meter->KelButtonLock->Visible() && !f.Meter->Timer_Lock.Enabled();
+                  }}},
+      // Read wherever it is used; the presence rule itself is the link's tests'.
+      {"CheckPerseus", {"CheckPerseus=1;", {}, [](R& f) { return f.Meter->Settings().FCheckPerseus; }}},
+      {"LevelSource", {"LevelSource=rigctld:127.0.0.1:PORT;", {}, [](R& f) {
+                         f.Meter->Timer_CAT.Fire();
+                         return f.Meter->LinkActive() && !f.Server.Lines.isEmpty();
+                       }}},
+      {"ReceiverTitle", {"ReceiverTitle=Gqrx*;", {}, [](R& f) {
+                           return f.Meter->Top() == kGqrxWindow.top() + 365 && f.Meter->Left() == kGqrxWindow.left() + 595;
+                         }}},
+      // -60 dBFS is S9 by default and 20 dB over it once S9 is -80.
+      {"GqrxS9Dbfs", {"GqrxS9Dbfs=-80;", "LevelSource=gqrx:127.0.0.1:PORT;", [](R& f) { return f.TickTo(130); }}},
+      {"Readout", {"Readout=1;", {}, [](R& f) {
+                     return f.Meter->grab(artwork::ReadoutRect()).toImage() != f.ReadoutBefore;
+                   }}},
+      {"Ballistics", {"Ballistics=2;", {}, [](R& f) {
+                        f.High = !f.High;  // a new level each time, which a direct needle reaches at once
+                        f.Meter->SetNeedle(f.High ? 200 : 0);
+                        return f.Meter->PaintBoxSmeter->Moving();
+                      }}},
+      {"PeakHold", {"PeakHold=1;", {}, [](R& f) {
+                      f.Meter->SetNeedle(200);
+                      f.Meter->SetNeedle(0);
+                      return f.Meter->PaintBoxSmeter->PeakAngle() != f.Meter->PaintBoxSmeter->Angle();
+                    }}},
+      {"MeterSize", {"MeterSize=200;", {}, [](R& f) { return f.Meter->width() == 2 * TFormSmeter::kWidth; }}},
+      {"DarkFace", {"DarkFace=1;", {}, [](R& f) {
+                      return f.Meter->ImageSfondoScuro && f.Meter->ImageSfondoScuro->isVisible();
+                    }}},
+  };
+  return edits;
+}
+
+QByteArray InstalledTemplate() {
+  QFile file(qEnvironmentVariable("NIMBREL_SOURCE_DIR") + QStringLiteral("/packaging/ConfigSmeter.txt"));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 }  // namespace
 
 class TestMeterSettingsEdit : public QObject {
@@ -80,7 +192,46 @@ class TestMeterSettingsEdit : public QObject {
   void otherFilesCostNoReads();
   void busyParentFolderDelaysNoEdit();
   void missingFileHasOneBox();
+  void everyKeyHasAnEditRow();
+  void everyKeyEditedWhileRunning_data();
+  void everyKeyEditedWhileRunning();
 };
+
+void TestMeterSettingsEdit::everyKeyHasAnEditRow() {
+  QStringList rows, keys;
+  for (const auto& [key, edit] : KeyEdits()) rows << key;
+  for (const settings::SettingKey& key : settings::SettingKeys()) keys << key.key;
+  QCOMPARE(rows, keys);
+}
+
+void TestMeterSettingsEdit::everyKeyEditedWhileRunning_data() {
+  QTest::addColumn<QString>("key");
+  for (const auto& [key, edit] : KeyEdits()) QTest::newRow(qPrintable(key)) << key;
+}
+
+void TestMeterSettingsEdit::everyKeyEditedWhileRunning() {
+  QFETCH(QString, key);
+  const auto found = std::find_if(KeyEdits().begin(), KeyEdits().end(), [&](const auto& row) { return row.first == key; });
+  QVERIFY(found != KeyEdits().end());
+  const KeyEdit& edit = found->second;
+  RunningMeter f;
+  const QByteArray port = QByteArray::number(f.Server.Port());
+  QByteArray start = WithLine(WithLine(InstalledTemplate(), "ComCat1=" + kPort.toLatin1() + ";"), "LockOn=1;");
+  if (!edit.start.isEmpty()) start = WithLine(start, QByteArray(edit.start).replace("PORT", port));
+  f.Start(start);
+  QVERIFY(f.Meter->LinkActive());
+  QVERIFY(f.Meter->Timer_Lock.Enabled());
+  QVERIFY2(!edit.shows(f), "shows before the edit");
+
+  const QByteArray edited = WithLine(start, QByteArray(edit.line).replace("PORT", port));
+  QVERIFY(edited != start);
+  WriteBy(f, Edit::RenamedOver, edited);
+  QTRY_VERIFY_WITH_TIMEOUT(edit.shows(f), kTakenUpMs);
+  QVERIFY2(f.Errors.isEmpty(), qPrintable(f.Errors.join('\n')));
+
+  f.Meter->FormClose();
+  QCOMPARE(f.ReadFile(kConfigFile), edited);
+}
 
 void TestMeterSettingsEdit::editIsTakenUp_data() {
   QTest::addColumn<Edit>("how");

@@ -186,8 +186,8 @@ void TestMeterSources::receiverTitleForPresenceAndDocking() {
   f.Comm.AddPort(QStringLiteral("COM11"));
   f.Desktop.Add(window, QRect(100, 50, 800, 600));
   f.Meter->FormShow();
-  const bool docked = f.Meter->Top() == 50 + settings::kDefaultOffsetTop &&
-                      f.Meter->Left() == 100 + settings::kDefaultOffsetLeft;
+  const bool docked = f.Meter->Top() == 50 + settings::Defaults().FOffsetTop &&
+                      f.Meter->Left() == 100 + settings::Defaults().FOffsetLeft;
   QCOMPARE(docked, docks);
   f.Meter->KelButtonSynchClick();
   QCOMPARE(f.Errors, message.isEmpty() ? QStringList{} : QStringList{message});

@@ -193,6 +193,10 @@ void TestSettings::SetConfigValue_data() {
       {"OffsetTop=0;", "OffsetLeft=595;"});
   row("line without equals or semicolon completed", {"  OffsetTop 365 px", "x;"}, "OffsetTop", "7", true,
       {"  OffsetTop=7;", "x;"});
+  row("a longer key's line is not this key's", {"PeakHoldMs=1000;", "PeakHold=0;"}, "PeakHold", "1", true,
+      {"PeakHoldMs=1000;", "PeakHold=1;"}, {"PeakHold", "PeakHoldMs"});
+  row("only a longer key's line: missing", {"PeakHoldMs=1000;", "x"}, "PeakHold", "1", false,
+      {"PeakHoldMs=1000;", "x"}, {"PeakHoldMs", "PeakHold"});
   row("key in other case is missing", {"comcat1=COM3;"}, "ComCat1", "COM5", false, {"comcat1=COM3;"});
   row("key only in free text is missing", {"see OffsetTop; pixels"}, "OffsetTop", "400", false,
       {"see OffsetTop; pixels"});

@@ -22,7 +22,8 @@ namespace {
 // A meter shown from the settings template (white face, offsets 365 and 595,
 // intervals 20 and 100, check off, port COM11) and its dialog loaded.
 struct DialogFixture : MeterFixture {
-  DialogFixture() : MeterFixture(testing::TemplateSettings(), false) {
+  explicit DialogFixture(const QByteArray& extraLines = {})
+      : MeterFixture(testing::TemplateSettings() + extraLines, false) {
     Comm.Hardware = {QStringLiteral("ttyS0"), QStringLiteral("ttyUSB0")};
     Create();
     Meter->FormShow();
@@ -59,6 +60,8 @@ class TestSetupDialog : public QObject {
   void keyFilters();
   void okStoresEveryFieldAndSaves();
   void okFallsBackOnNonNumbers();
+  void okClampsTheMeterSize_data();
+  void okClampsTheMeterSize();
   void okRefusesWhatALineCannotHold_data();
   void okRefusesWhatALineCannotHold();
   void cancelAndCloseBoxStoreNothing();
@@ -313,6 +316,35 @@ void TestSetupDialog::okFallsBackOnNonNumbers() {
   d.ButtonOkClick();
   QCOMPARE(f.Meter->Settings().FCatInterval, 5);
   QCOMPARE(f.Meter->Settings().FLockInterval, 500);
+}
+
+void TestSetupDialog::okClampsTheMeterSize_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("size");
+  QTest::newRow("above the range") << "1000" << 300;
+  QTest::newRow("below the range") << "50" << 100;
+  QTest::newRow("empty: the least") << "" << 100;
+  QTest::newRow("in the range") << "200" << 200;
+}
+
+// Enter pressed while the focus is still in the size field, so that the field
+// was never left: OK itself brings the size into its range before the meter
+// takes it and before it is saved.
+void TestSetupDialog::okClampsTheMeterSize() {
+  QFETCH(QString, typed);
+  QFETCH(int, size);
+  DialogFixture f("MeterSize=100;\r\n");
+  f.ShowActive();
+  TFormSetup& d = f.D();
+  d.PageControlSetup->setCurrentIndex(d.PageControlSetup->indexOf(d.TabMeter));
+  d.LabeledEditMeterSize->setFocus(Qt::TabFocusReason);
+  d.LabeledEditMeterSize->clear();
+  QTest::keyClicks(d.LabeledEditMeterSize, typed);
+  QTest::keyClick(d.LabeledEditMeterSize, Qt::Key_Return);
+  QCOMPARE(d.result(), int(QDialog::Accepted));
+  QCOMPARE(f.Meter->Settings().FMeterSize, size);
+  QCOMPARE(f.Meter->width(), TFormSmeter::kWidth * size / 100);
+  QVERIFY(f.ReadFile(testing::kConfigFile).contains("\r\nMeterSize=" + QByteArray::number(size) + ";\r\n"));
 }
 
 void TestSetupDialog::okRefusesWhatALineCannotHold_data() {

@@ -25,11 +25,10 @@ class FakeMeter : public MeterAccess {
   }
   const AboutTexts& About() const override { return Texts; }
   const settings::MeterSettings& Settings() const override { return Values; }
-  void SetSettings(const settings::MeterSettings& values) override {
+  void ApplySettings(const settings::MeterSettings& values) override {
     Calls << "settings";
     Values = values;
   }
-  void ApplyBackground() override { Calls << "background"; }
   bool SaveConfig() override {
     Calls << "save";
     return true;
@@ -80,7 +79,7 @@ void TestSetupFakeMeter::okWritesBackThenSaves() {
   Fixture f;
   f.Dialog.LabeledEditCATInterval->setText(QStringLiteral("40"));
   f.Dialog.ButtonOk->click();
-  QCOMPARE(f.Meter.Calls, (QStringList{"settings", "background", "save"}));
+  QCOMPARE(f.Meter.Calls, (QStringList{"settings", "save"}));
   QCOMPARE(f.Meter.Values.FCatInterval, 40);
   QCOMPARE(f.Meter.Values.FComPort, kPort);
 }

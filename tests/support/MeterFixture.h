@@ -60,7 +60,7 @@ class MeterFixture : public ScratchFolder {
   void Edit(Change change) {
     settings::MeterSettings values = Meter->Settings();
     change(values);
-    Meter->SetSettings(values);
+    Meter->ApplySettings(values);
   }
 
   platform::TApplication Application;

@@ -133,6 +133,51 @@ class DesktopWithChild {
   xcb_connection_t* c = nullptr;
 };
 
+// A plain top-level window of a connection of our own, with the window type
+// (atom names, most wanted first) and the WM_TRANSIENT_FOR it is given.
+class TypedWindow {
+ public:
+  explicit TypedWindow(const QByteArray& title) {
+    c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    Id = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, Id, root, 60, 60, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, Id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(title.size()), title.constData());
+  }
+  ~TypedWindow() { xcb_disconnect(c); }
+  TypedWindow(const TypedWindow&) = delete;
+  TypedWindow& operator=(const TypedWindow&) = delete;
+
+  void SetType(const QList<QByteArray>& names) {
+    std::vector<xcb_atom_t> atoms;
+    for (const QByteArray& name : names) atoms.push_back(Atom(name));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, Id, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(c);
+  }
+  void SetTransientFor(xcb_window_t w) {
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, Id, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &w);
+    xcb_flush(c);
+  }
+  void Map() {
+    xcb_map_window(c, Id);
+    xcb_flush(c);
+  }
+
+  xcb_window_t Id = XCB_NONE;
+
+ private:
+  xcb_atom_t Atom(const QByteArray& name) {
+    platform::x11::Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : XCB_NONE;
+  }
+
+  xcb_connection_t* c = nullptr;
+};
+
 // "X Y" of a window's client area on the screen, as xwininfo tells it.
 QPoint ScreenOrigin(WindowId w) {
   const QString info = Run("xwininfo", {"-id", QString::number(w)});
@@ -198,6 +243,8 @@ class TestX11Desktop : public QObject {
   void crowdedWineDesktop();
   void parkedInWineDesktop();
   void sameTitleOldestFoundTopmostFirst();
+  void dialogsToldFromMainWindows_data();
+  void dialogsToldFromMainWindows();
   void outerRectStaysBounded_data();
   void outerRectStaysBounded();
   void hostileFrameExtents();
@@ -477,6 +524,54 @@ void TestX11Desktop::sameTitleOldestFoundTopmostFirst() {
   older.Kill();
   QTRY_COMPARE_WITH_TIMEOUT(Desktop->FindWindow("twin"), newer.Id, kWaitMs);
   QCOMPARE(Desktop->WindowsTitled("twin").size(), std::size_t(1));
+}
+
+// A window is a dialog when it is transient for another, or when the first of
+// EWMH's types it names is other than normal; the walk says so, and when it
+// came as against a window made before it. A type changed later is followed.
+void TestX11Desktop::dialogsToldFromMainWindows_data() {
+  QTest::addColumn<QList<QByteArray>>("type");  // empty: no type property
+  QTest::addColumn<bool>("transient");
+  QTest::addColumn<bool>("dialog");
+
+  const QByteArray normal = "_NET_WM_WINDOW_TYPE_NORMAL", dialog = "_NET_WM_WINDOW_TYPE_DIALOG";
+  QTest::newRow("no type") << QList<QByteArray>{} << false << false;
+  QTest::newRow("normal") << QList<QByteArray>{normal} << false << false;
+  QTest::newRow("a desktop's own type, then normal (Qt's frameless)")
+      << QList<QByteArray>{"_KDE_NET_WM_WINDOW_TYPE_OVERRIDE", normal} << false << false;
+  QTest::newRow("dialog") << QList<QByteArray>{dialog} << false << true;
+  QTest::newRow("dialog, then normal") << QList<QByteArray>{dialog, normal} << false << true;
+  QTest::newRow("utility") << QList<QByteArray>{"_NET_WM_WINDOW_TYPE_UTILITY"} << false << true;
+  QTest::newRow("splash") << QList<QByteArray>{"_NET_WM_WINDOW_TYPE_SPLASH"} << false << true;
+  QTest::newRow("transient, no type") << QList<QByteArray>{} << true << true;
+  QTest::newRow("transient, normal") << QList<QByteArray>{normal} << true << true;
+}
+
+void TestX11Desktop::dialogsToldFromMainWindows() {
+  QFETCH(QList<QByteArray>, type);
+  QFETCH(bool, transient);
+  QFETCH(bool, dialog);
+  const auto info = [&](xcb_window_t id) {
+    const std::vector<platform::WindowInfo> all = Desktop->TopLevelWindows();
+    const int at = IndexOf(all, id);
+    return at < 0 ? std::optional<platform::WindowInfo>() : all[static_cast<std::size_t>(at)];
+  };
+  TypedWindow older("Kinds main");
+  older.Map();
+  // Managed before the other is mapped: two clients' maps reach the window
+  // manager in no set order.
+  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id), kWaitMs);
+  TypedWindow w("Kinds under test");
+  if (!type.isEmpty()) w.SetType(type);
+  if (transient) w.SetTransientFor(older.Id);
+  w.Map();
+  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id), kWaitMs);
+  QCOMPARE(info(w.Id)->dialog, dialog);
+  QCOMPARE(info(older.Id)->dialog, false);
+  QVERIFY2(info(older.Id)->since && info(older.Id)->since < info(w.Id)->since, "the older window came first");
+  // Retyped: a main window becomes a dialog, a dialog a normal window.
+  w.SetType({dialog ? QByteArray("_NET_WM_WINDOW_TYPE_NORMAL") : QByteArray("_NET_WM_WINDOW_TYPE_DIALOG")});
+  QTRY_COMPARE_WITH_TIMEOUT(info(w.Id)->dialog, !dialog || transient, kWaitMs);
 }
 
 void TestX11Desktop::outerRectStaysBounded_data() {

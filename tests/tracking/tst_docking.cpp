@@ -1,6 +1,7 @@
 // The docking object on a simulated desktop, through its own interface: where
 // it says the meter goes, the receiver corner it remembers, the presence
-// check's title rule, and the foreground hand-back.
+// check's title rule, the foreground hand-back, and which window a pattern
+// takes.
 #include <QMap>
 #include <QTest>
 
@@ -45,6 +46,8 @@ class TestDocking : public QObject {
   void presenceLooksUpOncePerChange();
   void handBack_data();
   void handBack();
+  void patternTakesMainWindow_data();
+  void patternTakesMainWindow();
 };
 
 void TestDocking::placement_data() {
@@ -174,18 +177,24 @@ void TestDocking::presenceLooksUpOncePerChange() {
 void TestDocking::handBack_data() {
   QTest::addColumn<QString>("foreground");  // "receiver", "receiver's dialog", "other", "none"
   QTest::addColumn<bool>("receiverExists");
+  QTest::addColumn<bool>("meterTakes");  // the meter has asked for the foreground
   QTest::addColumn<int>("activations");
 
-  QTest::newRow("foreground is the receiver") << "receiver" << true << 0;
-  QTest::newRow("foreground is a dialog of the receiver's owner") << "receiver's dialog" << true << 0;
-  QTest::newRow("foreground is another program") << "other" << true << 1;
-  QTest::newRow("no foreground window") << "none" << true << 1;
-  QTest::newRow("no receiver window") << "other" << false << 0;
+  QTest::newRow("foreground is the receiver") << "receiver" << true << false << 0;
+  QTest::newRow("foreground is a dialog of the receiver's owner") << "receiver's dialog" << true << false << 0;
+  QTest::newRow("foreground is another program") << "other" << true << false << 1;
+  QTest::newRow("no foreground window") << "none" << true << false << 1;
+  QTest::newRow("no receiver window") << "other" << false << false << 0;
+  // A tap: the desktop still names the receiver, the meter's request is under way.
+  QTest::newRow("meter takes it from the receiver") << "receiver" << true << true << 1;
+  QTest::newRow("meter takes it from the receiver's dialog") << "receiver's dialog" << true << true << 1;
+  QTest::newRow("meter takes it, no receiver window") << "receiver" << false << true << 0;
 }
 
 void TestDocking::handBack() {
   QFETCH(QString, foreground);
   QFETCH(bool, receiverExists);
+  QFETCH(bool, meterTakes);
   QFETCH(int, activations);
   platform::SimDesktop desktop;
   const WindowId other = desktop.Add(QStringLiteral("Editor"), QRect(0, 0, 10, 10));
@@ -194,10 +203,52 @@ void TestDocking::handBack() {
   const QMap<QString, WindowId> windows{{"receiver", receiver}, {"receiver's dialog", dialog}, {"other", other}};
   desktop.SetForeground(windows.value(foreground, 0));
 
-  tracking::Docking(desktop).HandBack();
+  tracking::Docking(desktop).HandBack(meterTakes);
 
   QCOMPARE(desktop.Activations, activations);
   if (activations) QCOMPARE(desktop.ForegroundWindow(), receiver);
+}
+
+// Windows are made in the order given, each above the last: "main:" or
+// "dialog:" and a title. A pattern takes a main window before a dialog, then
+// the oldest; the placement and the presence test alike.
+void TestDocking::patternTakesMainWindow_data() {
+  QTest::addColumn<QStringList>("windows");
+  QTest::addColumn<int>("taken");  // index in windows; -1: none
+
+  QTest::newRow("its dialog above the main window")
+      << QStringList{"main:Gqrx 2.17 - rtl=0", "dialog:Gqrx remote control settings"} << 0;
+  QTest::newRow("a dialog older than the main window")
+      << QStringList{"dialog:Gqrx remote control settings", "main:Gqrx 2.17 - rtl=0"} << 1;
+  QTest::newRow("the oldest main window, not the topmost")
+      << QStringList{"main:Editor", "main:Gqrx 2.17", "main:Gqrx 2.18", "dialog:Gqrx about"} << 1;
+  QTest::newRow("only a dialog matches") << QStringList{"main:SDR++", "dialog:Gqrx - exit?"} << 1;
+  QTest::newRow("of dialogs alone, the oldest") << QStringList{"dialog:Gqrx a", "dialog:Gqrx b"} << 0;
+  QTest::newRow("none matches") << QStringList{"main:Editor", "dialog:Options"} << -1;
+}
+
+void TestDocking::patternTakesMainWindow() {
+  QFETCH(QStringList, windows);
+  QFETCH(int, taken);
+  platform::SimDesktop desktop;
+  std::vector<WindowId> ids;
+  for (int i = 0; i < windows.size(); ++i) {
+    const QString title = windows[i].section(u':', 1);
+    const QRect rect(100 + 10 * i, 50, 800, 600);  // told apart by their corners
+    ids.push_back(windows[i].startsWith("dialog:") ? desktop.AddDialog(title, rect) : desktop.Add(title, rect));
+  }
+  tracking::Docking docking(desktop);
+  docking.SetReceiverTitle(QStringLiteral("Gqrx*"));
+
+  const Placement place = docking.Place(365, 595, false);
+
+  if (taken < 0) {
+    QCOMPARE(place.kind, Placement::Home);
+  } else {
+    QCOMPARE(place.kind, Placement::At);
+    QCOMPARE(docking.ReceiverCorner(), (Position{100 + 10 * taken, 50}));
+  }
+  QCOMPARE(docking.FindReceiverWindow(QStringLiteral("Gqrx*")), taken < 0 ? WindowId(0) : ids[taken]);
 }
 
 QTEST_MAIN(TestDocking)
