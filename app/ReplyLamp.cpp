@@ -11,7 +11,8 @@ QString TipFor(TReplyLamp::State state, const QString& why) {
   switch (state) {
     case TReplyLamp::State::Lit: return QStringLiteral("Meter replies arrive");
     case TReplyLamp::State::Refused:
-    case TReplyLamp::State::PortGone: return why;
+    case TReplyLamp::State::PortGone:
+    case TReplyLamp::State::NoReading: return why;
     case TReplyLamp::State::Silent: break;
   }
   return QStringLiteral("No meter reply in the last second");
@@ -44,6 +45,18 @@ void TReplyLamp::Gone(const QString& why) {
   Show(State::PortGone);
 }
 
+void TReplyLamp::NoReading(const QString& why) {
+  FHold.stop();
+  FWhy = why;
+  Show(State::NoReading);
+}
+
+void TReplyLamp::SetNote(const QString& note) {
+  if (note == FNote) return;
+  FNote = note;
+  ShowTip();
+}
+
 void TReplyLamp::Clear() {
   FHold.stop();
   Show(State::Silent);
@@ -63,7 +76,8 @@ void TReplyLamp::Show(State state) {
 }
 
 void TReplyLamp::ShowTip() {
-  const QString tip = TipFor(Shown(), FWhy);
+  QString tip = TipFor(Shown(), FWhy);
+  if (!FNote.isEmpty()) tip += QStringLiteral("\n") + FNote;
   if (tip != toolTip()) setToolTip(tip);
 }
 
@@ -94,6 +108,7 @@ void TReplyLamp::paintEvent(QPaintEvent*) {
       glass.setColorAt(1, QColor(225, 120, 0));
       break;
     case State::Silent:
+    case State::NoReading:
       glass.setColorAt(0, QColor(70, 90, 70));
       glass.setColorAt(1, QColor(25, 40, 28));
       break;

@@ -3,7 +3,8 @@
 // within a second of the last of either: silent. Without it a link that gets
 // no answers would look like a needle resting on S0. Orange while the
 // source's far end is gone (the CAT port's bridge ended, the server went)
-// and the link waits for it. Its tooltip says which, as the source words it.
+// and the link waits for it; dark too while the far end answers without a
+// reading. Its tooltip says which, as the source words it.
 #pragma once
 
 #include <QTimer>
@@ -20,7 +21,7 @@ class TReplyLamp : public QWidget {
   static constexpr int kHoldMs = 800;
   static constexpr int kSize = 10;
 
-  enum class State { Silent, Lit, Refused, PortGone };
+  enum class State { Silent, Lit, Refused, PortGone, NoReading };
 
   explicit TReplyLamp(QWidget* parent);
   void ReplyArrived();
@@ -29,6 +30,10 @@ class TReplyLamp : public QWidget {
   // The source's far end went away (why, for the tooltip): shown until
   // Clear, whatever the hold.
   void Gone(const QString& why);
+  // The far end answers but has no reading (why, for the tooltip): dark.
+  void NoReading(const QString& why);
+  // A standing remark about the source, added to every tooltip; none by default.
+  void SetNote(const QString& note);
   void Clear();
   State Shown() const { return FShown; }
   bool Lit() const { return Shown() == State::Lit; }
@@ -45,5 +50,6 @@ class TReplyLamp : public QWidget {
 
   QTimer FHold;
   State FShown = State::Silent;  // until the hold runs out
-  QString FWhy;                  // the tooltip while refused or gone
+  QString FWhy;                  // the tooltip while refused, gone or without a reading
+  QString FNote;
 };

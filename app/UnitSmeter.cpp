@@ -195,6 +195,10 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
     FApplication.Terminate(1);
   }
   FLink = std::make_unique<serial::PollingLink>(FComm, [this] { return ReceiverMissing(); });
+  FMeasure = std::make_unique<measure::Measure>(
+      [this](const QString& text) { ShowError(text); },
+      [](const QString& line) { std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line)); });
+  FMeasure->OnPlaceChanged = [this](const QString& place) { FState.Settings.FHistoryPlace = place; };
 
   AboutTexts& about = FState.About;
   about.FVersion = QStringLiteral("Version: 1.00.03");
@@ -281,6 +285,8 @@ void TFormSmeter::ShowMainForm() {
 void TFormSmeter::FormClose() {
   // First, so that a poll tick that runs under a box of the save finds no port.
   if (LinkActive()) FSource->Stop();
+  // The log's last rows written, the history window closed, the publisher let go.
+  FMeasure.reset();
   SaveConfig();
 }
 
@@ -378,6 +384,11 @@ bool TFormSmeter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFormSmeter::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == kHistoryKey && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+      HistoryAvailable()) {
+    ToggleHistory();
+    return;
+  }
   const QString text = event->text();
   if (text.size() == 1) {
     for (TKelButton* button : {KelButtonClose, KelButtonBackGround, KelButtonLock, KelButtonScroll, KelButtonSetup,

@@ -23,6 +23,7 @@
 #include "settings/SettingsFile.h"
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
+#include "measure/Measure.h"
 #include "platform/app/Application.h"
 #include "platform/app/RaiseChannel.h"
 #include "platform/app/SingleInstance.h"
@@ -149,6 +150,15 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QPoint OffsetFromReceiver() const override;
   std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) override;
   QString OpenFailedText(const QString& name) const override { return FLink->OpenFailedText(name); }
+  bool HistoryAvailable() const override { return FMeasure && FMeasure->HistoryAvailable(); }
+  void ToggleHistory() override;
+
+  // ---- The consumers of readings (UnitSmeterMeasure.cpp) ----
+  // The history, the level log and the publisher as the settings now ask.
+  void ApplyMeasure();
+  measure::Measure* Measurement() const { return FMeasure.get(); }
+  // The key that opens and closes the history window while the meter has the focus.
+  static constexpr Qt::Key kHistoryKey = Qt::Key_H;
 
   // ---- Controls, in creation order (later ones above earlier ones) ----
   QLabel* ImageSfondoAmbra = nullptr;
@@ -211,6 +221,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   tracking::Docking FDocking;
   std::unique_ptr<serial::PollingLink> FLink;  // the CAT port: its port list, its check, its source's line
   std::unique_ptr<sources::LevelSource> FSource;  // as made at the last Synch; none before
+  std::unique_ptr<measure::Measure> FMeasure;  // the readings' consumers; none once closed
   std::unique_ptr<platform::RaiseChannel> FRaiseChannel;  // while we hold the single-instance lock
   bool FShownOnce = false;
   bool FClosed = false;

@@ -85,6 +85,7 @@ void TFormSmeter::ApplySettings(const settings::MeterSettings& values) {
   FDocking.SetReceiverTitle(ReceiverTitle());
   ApplyMeterSize();
   ApplyBackground();  // and the needle's options with it
+  ApplyMeasure();
   // At the first show its own step sets the lock.
   if (ShownOnce() && values.FLockOn != before.FLockOn) SwitchLock(values.FLockOn == settings::kLocked);
   if (LinkActive() && settings::Changed(before, values, settings::Applies::AtNextSynch)) {

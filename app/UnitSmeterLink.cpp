@@ -47,13 +47,22 @@ void TFormSmeter::Timer_CATTimer() {
       SetNeedle(0);
       ReplyLamp->Gone(result.reason);
       return;
+    case Outcome::NoReading:
+      SetNeedle(0);
+      ReplyLamp->NoReading(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
+      return;
     default:
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
-      for (const int level : result.levels) SetNeedle(level);
+      for (const int level : result.levels) {
+        SetNeedle(level);
+        if (FMeasure) FMeasure->Take(level, std::nullopt, FSource->Name());
+      }
       if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
+      ReplyLamp->SetNote(FSource->Note());
       Timer_CAT.SetEnabled(true);
   }
 }
@@ -103,6 +112,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   SetNeedle(0);
   FSource->Stop();
   ReplyLamp->Clear();
+  ReplyLamp->SetNote({});
   ShowCommandBar();
   ActivateReceiver();
 }

@@ -102,6 +102,11 @@ const std::vector<Row>& Table() {
       {QStringLiteral("PeakHold"), Switch(&V::FPeakHold), A::AtOnce},
       {QStringLiteral("MeterSize"), Clamped(&V::FMeterSize, 100, {100, 300}), A::AtOnce},  // percent
       {QStringLiteral("DarkFace"), Switch(&V::FDarkFace), A::AtOnce},
+      {QStringLiteral("History"), Number(&V::FHistory, 0), A::AtOnce},  // seconds
+      {QStringLiteral("HistoryPlace"), Text(&V::FHistoryPlace, {}), A::AtNextStart},
+      {QStringLiteral("LevelLog"), Text(&V::FLevelLog, {}), A::AtOnce},
+      {QStringLiteral("LevelLogMs"), Clamped(&V::FLevelLogMs, 0, {0, 86400000}), A::AtOnce},
+      {QStringLiteral("LevelPublish"), Text(&V::FLevelPublish, {}), A::AtOnce},
   };
   return table;
 }

@@ -49,6 +49,16 @@ struct MeterSettings {
   bool FPeakHold{};
   std::int32_t FMeterSize{};
   bool FDarkFace{};
+  // The consumers of readings (measure/): the history's seconds (0: none;
+  // brought to 10..3600 where it is used) and its window's place, the level
+  // log's path and interval (0: a row per reply), and the broker readings
+  // are published to; the texts kept as written and read where they are used,
+  // so that one that does not read is named in its box.
+  std::int32_t FHistory{};
+  QString FHistoryPlace;
+  QString FLevelLog;
+  std::int32_t FLevelLogMs{};
+  QString FLevelPublish;
   friend bool operator==(const MeterSettings&, const MeterSettings&) = default;
 };
 

@@ -33,4 +33,8 @@ class MeterAccess {
   virtual std::unique_ptr<serial::LinkCheck> StartCheck(const QString& port) = 0;
   // The open-failure box for a check of name that did not open.
   virtual QString OpenFailedText(const QString& name) const = 0;
+  // The history window (with the History setting): whether there is one, and
+  // its show or close.
+  virtual bool HistoryAvailable() const { return false; }
+  virtual void ToggleHistory() {}
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
 
 #include "settings/Settings.h"
@@ -52,10 +53,17 @@ void TFormSetup::CreateMeterPage() {
   MakeCaption(GroupBoxFace, QStringLiteral("LabeledEditMeterSizeLabel"), QRect(200, 24, 196, 13),
               QStringLiteral("Size in % (%1 to %2)").arg(sizes.min).arg(sizes.max), LabeledEditMeterSize);
   LabeledEditMeterSize->OnExit = [this] { ClampField(LabeledEditMeterSize, &settings::MeterSettings::FMeterSize); };
+
+  ButtonHistory = new QPushButton(QStringLiteral("History (H)"), TabMeter);
+  ButtonHistory->setObjectName(QStringLiteral("ButtonHistory"));
+  ButtonHistory->setGeometry(0, 160, 120, 25);
+  ButtonHistory->setToolTip(QStringLiteral("Shows or closes the history window (the History setting); "
+                                           "H on the meter does the same"));
+  connect(ButtonHistory, &QPushButton::clicked, this, [this] { FormSmeter.ToggleHistory(); });
 }
 
 QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
-  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize};
+  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize, ButtonHistory};
 }
 
 void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
@@ -64,6 +72,7 @@ void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
   CheckBoxReadout->setChecked(values.FReadout);
   CheckBoxDarkFace->setChecked(values.FDarkFace);
   LabeledEditMeterSize->setText(QString::number(values.FMeterSize));
+  ButtonHistory->setEnabled(FormSmeter.HistoryAvailable());
 }
 
 void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {

@@ -134,6 +134,7 @@ class TFormSetup : public QDialog {
   QCheckBox* CheckBoxReadout = nullptr;
   QCheckBox* CheckBoxDarkFace = nullptr;
   TNumericEdit* LabeledEditMeterSize = nullptr;
+  QPushButton* ButtonHistory = nullptr;  // shows or closes the history window (with History set)
 
  public slots:
   // While a check runs, a request to close waits for its end, so that the

@@ -52,7 +52,17 @@ int Passband(Mode mode) {
 
 double DbfsFromLevel(int level) { return std::min(0.0, kGqrxS9Dbfs + (level - 101) / 1.5); }
 
-GqrxAnswer AnswerGqrxLine(QByteArrayView line, const ReceiverState& state, const std::function<int()>& nextLevel) {
+namespace {
+
+QByteArray LevelAnswer(GqrxState& gqrx, const std::function<int()>& nextLevel) {
+  if (gqrx.dspRunning) gqrx.lastLevel = QByteArray::number(DbfsFromLevel(nextLevel()), 'f', 1);
+  return gqrx.lastLevel + '\n';
+}
+
+}  // namespace
+
+GqrxAnswer AnswerGqrxLine(QByteArrayView line, const ReceiverState& state, GqrxState& gqrx,
+                          const std::function<int()>& nextLevel) {
   const QList<QByteArray> words = line.toByteArray().simplified().split(' ');
   const QByteArray& command = words.first();
   if (command.isEmpty()) return {};  // Gqrx skips empty lines
@@ -62,7 +72,13 @@ GqrxAnswer AnswerGqrxLine(QByteArrayView line, const ReceiverState& state, const
   if (command == "m" && words.size() == 1)
     return {GqrxMode(vfo.mode) + '\n' + QByteArray::number(Passband(vfo.mode)) + '\n'};
   if (command == "l" && (words.size() == 1 || (words.size() == 2 && words[1].toUpper() == "STRENGTH")))
-    return {QByteArray::number(DbfsFromLevel(nextLevel()), 'f', 1) + '\n'};
+    return {LevelAnswer(gqrx, nextLevel)};
+  if (command == "_" && words.size() == 1) return {"Gqrx " + gqrx.version + '\n'};
+  if (command == "u" && words.size() == 2 && words[1] == "DSP") return {gqrx.dspRunning ? "1\n" : "0\n"};
+  if (command == "U" && words.size() == 3 && words[1] == "DSP" && (words[2] == "0" || words[2] == "1")) {
+    gqrx.dspRunning = words[2] == "1";
+    return {"RPRT 0\n"};
+  }
   return {kRefused};
 }
 

@@ -1,13 +1,17 @@
 #include "sim/GqrxServer.h"
 
 #include <QTcpSocket>
+#include <QVersionNumber>
 
 #include "sim/GqrxResponder.h"
 #include "sim/Receiver.h"
 
 namespace sim {
 
-GqrxServer::GqrxServer(Receiver& receiver) : FReceiver(receiver) {
+GqrxServer::GqrxServer(Receiver& receiver, GqrxState state)
+    : FReceiver(receiver),
+      FState(std::move(state)),
+      FOneClient(QVersionNumber::fromString(QString::fromLatin1(FState.version)) < QVersionNumber(2, 17, 7)) {
   connect(&FServer, &QTcpServer::newConnection, this, &GqrxServer::Accept);
 }
 
@@ -21,8 +25,12 @@ bool GqrxServer::Listen(quint16 port, QString* error) {
 
 void GqrxServer::Accept() {
   while (QTcpSocket* client = FServer.nextPendingConnection()) {
+    if (FOneClient)
+      for (QTcpSocket* older : FClients) older->abort();
+    FClients << client;
     connect(client, &QTcpSocket::readyRead, this, [this, client] { Answer(client); });
     connect(client, &QTcpSocket::disconnected, client, &QObject::deleteLater);
+    connect(client, &QObject::destroyed, this, [this, client] { FClients.removeOne(client); });
   }
 }
 
@@ -35,7 +43,7 @@ void GqrxServer::Answer(QTcpSocket* client) {
       client->write("RPRT 1\n");
       continue;
     }
-    const GqrxAnswer answer = AnswerGqrxLine(line.trimmed(), FReceiver.State(), [this] { return FReceiver.TakeLevel(); });
+    const GqrxAnswer answer = AnswerGqrxLine(line.trimmed(), FReceiver.State(), FState, [this] { return FReceiver.TakeLevel(); });
     if (answer.close) {
       client->disconnectFromHost();
       return;

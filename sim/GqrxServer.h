@@ -1,10 +1,14 @@
 // The stand-in's Gqrx remote control: a TCP server on 127.0.0.1 that answers
-// each client's lines from the receiver, as Gqrx does on its port 7356.
+// each client's lines from the receiver, as Gqrx does on its port 7356. As a
+// Gqrx before 2.17.7 does, one of such a version serves one client at a
+// time: a new connect drops the older client.
 #pragma once
 
 #include <QList>
 #include <QObject>
 #include <QTcpServer>
+
+#include "sim/GqrxResponder.h"
 
 namespace sim {
 
@@ -16,7 +20,7 @@ class GqrxServer : public QObject {
   // that is not known, and dropped.
   static constexpr int kMaxLine = 1024;
 
-  explicit GqrxServer(Receiver& receiver);
+  GqrxServer(Receiver& receiver, GqrxState state);
   // False, and error says why, when the port cannot be listened on.
   bool Listen(quint16 port, QString* error);
 
@@ -25,7 +29,10 @@ class GqrxServer : public QObject {
   void Answer(QTcpSocket* client);
 
   Receiver& FReceiver;
+  GqrxState FState;
+  bool FOneClient;
   QTcpServer FServer;
+  QList<QTcpSocket*> FClients;
 };
 
 }  // namespace sim

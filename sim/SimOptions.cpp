@@ -1,5 +1,7 @@
 #include "sim/SimOptions.h"
 
+#include <QRegularExpression>
+
 namespace sim {
 
 namespace {
@@ -100,6 +102,7 @@ struct Parser {
     else if (name == QLatin1String("--silent")) o.silent = true;
     else if (name == QLatin1String("--noise")) o.noise = true;
     else if (name == QLatin1String("--no-window")) o.window = false;
+    else if (name == QLatin1String("--gqrx-dsp-off")) o.gqrxDspOff = true;
     return true;
   }
 
@@ -135,6 +138,10 @@ struct Parser {
       int port = 0;
       if (!IntIn(name, value, 1, 65535, port)) return false;
       o.gqrxPort = quint16(port);
+    } else if (name == QLatin1String("--gqrx-version")) {
+      static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"));
+      if (!dotted.match(value).hasMatch()) return Fail(QStringLiteral("--gqrx-version: give it as 2.17.7"));
+      o.gqrxVersion = value;
     } else if (name == QLatin1String("--title")) {
       if (value.isEmpty()) return Fail(QStringLiteral("--title: the title is empty"));
       o.title = value;
@@ -153,10 +160,11 @@ struct Parser {
       inline_ = word.mid(eq + 1);
     }
     static const QStringList flags = {"--help",  "-h",           "--band",    "--echo",     "--bus-echo",
-                                      "--silent", "--refuse-meter", "--noise", "--no-window"};
+                                      "--silent", "--refuse-meter", "--noise", "--no-window",
+                                      "--gqrx-dsp-off"};
     static const QStringList valued = {"--link",  "--level", "--script",     "--seed",       "--delay",
                                        "--collisions", "--transceive", "--foreign", "--address", "--model",
-                                       "--log",   "--title",  "--gqrx-port"};
+                                       "--log",   "--title",  "--gqrx-port", "--gqrx-version"};
     if (flags.contains(name)) return Flag(name, inline_);
     if (name == QLatin1String("--sweep")) return Sweep(inline_);
     if (!valued.contains(name)) return Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(name));
@@ -293,8 +301,14 @@ QString HelpText() {
              "                   is 7356): \"l STRENGTH\" (or \"l\") the signal model's level in dBFS,\n"
              "                   S9 (level 101) at -60.0 and 1.5 levels per dB, at most 0.0; \"f\" the\n"
              "                   frequency in Hz; \"m\" the mode and the passband, a line each; \"q\"\n"
-             "                   closes the connection; anything else \"RPRT 1\". At start a line\n"
-             "                   gqrx=127.0.0.1:<N> follows the port's two lines\n"
+             "                   closes the connection; \"_\" the version; \"u DSP\" 1 or 0, and\n"
+             "                   \"U DSP 0\" or \"U DSP 1\" stops or starts the DSP; anything else\n"
+             "                   \"RPRT 1\". While the DSP has never run the level is -200.0, while it\n"
+             "                   is stopped the last one. At start a line gqrx=127.0.0.1:<N>\n"
+             "                   follows the port's two lines\n"
+             "  --gqrx-version V Gqrx's version, as 2.17.7 (the default); before 2.17.7 a new\n"
+             "                   client's connect drops the older one, as in such a Gqrx\n"
+             "  --gqrx-dsp-off   the DSP has not run yet: the level is -200.0 until \"U DSP 1\"\n"
              "\n"
              "Window:\n"
              "  --title TEXT     the window's title (default \"Perseus\")\n"

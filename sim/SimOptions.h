@@ -33,6 +33,8 @@ struct SimOptions {
   QString logPath;                             // --log; "-" for standard output
   QString title = QStringLiteral("Perseus");
   std::optional<quint16> gqrxPort;  // --gqrx-port: Gqrx's remote control on 127.0.0.1
+  QString gqrxVersion = QStringLiteral("2.17.7");  // --gqrx-version
+  bool gqrxDspOff = false;                          // --gqrx-dsp-off
   bool window = true;
 };
 

@@ -172,7 +172,7 @@ int main(int argc, char* argv[]) {
   }
   std::unique_ptr<sim::GqrxServer> gqrx;
   if (o.gqrxPort) {
-    gqrx = std::make_unique<sim::GqrxServer>(receiver);
+    gqrx = std::make_unique<sim::GqrxServer>(receiver, sim::GqrxState{o.gqrxVersion.toLatin1(), !o.gqrxDspOff});
     if (!gqrx->Listen(*o.gqrxPort, &error)) {
       Complain(error);
       return kExitSetup;

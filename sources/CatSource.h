@@ -29,6 +29,7 @@ class CatSource : public LevelSource {
   // Purges and closes the port.
   void Stop() override;
 
+  QString Name() const override { return FTarget.port; }
   QString SilenceText() const override;
   QString OpenFailedText(const QString& reason) const override;
 

@@ -35,6 +35,7 @@ class LevelSource {
     Sent,             // a request went out (or was counted, on a dead line)
     Read,             // what had come back was taken in: levels, oldest first
     Refused,          // replies came back, but none was a level; the reason says what came
+    NoReading,        // the far end answers, but has no reading to give; the reason says why
     ReceiverSilent,   // the requests went unanswered for too long
     Gone,             // the far end is away; the reason says why. The source tries
                       // it again by itself; every tick until then
@@ -59,9 +60,13 @@ class LevelSource {
   bool Active() const { return FActive; }
   std::int32_t Unanswered() const { return FUnanswered; }
 
+  // What the readings name as where they came from: the port, the server.
+  virtual QString Name() const = 0;
   // The box of the silence report and of a start that failed, naming the source.
   virtual QString SilenceText() const = 0;
   virtual QString OpenFailedText(const QString& reason) const = 0;
+  // What the lamp's tooltip should add about the source, standing; none by default.
+  virtual QString Note() const { return {}; }
 
  protected:
   // receiverMissing is asked before every start and tick, and again before a

@@ -1,47 +1,20 @@
 #include "sources/NetworkSource.h"
 
+#include <QHostAddress>
 #include <algorithm>
 
 namespace sources {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// [sign] digits [. digits], or [sign] . digits: what both servers print.
-bool IsPlainDecimal(QByteArrayView text) {
-  qsizetype i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  int digits = 0;
-  while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
-  }
-  return digits > 0 && i == text.size();
+// Gqrx's note when it serves one client at a time.
+QString OneClientNote(const QString& name, const QString& version) {
+  return QStringLiteral("%1 is Gqrx %2, which serves one remote client at a time and drops the older one at "
+                        "each new connect: use one client, or Gqrx 2.17.7 or later")
+      .arg(name, version);
 }
 
 }  // namespace
-
-std::optional<double> ParseReading(QByteArrayView line) {
-  const QByteArrayView text = line.trimmed();
-  if (!IsPlainDecimal(text)) return std::nullopt;
-  bool ok = false;
-  const double value = text.toByteArray().toDouble(&ok);
-  if (!ok) return std::nullopt;
-  return value;
-}
-
-QString WhatCame(QByteArrayView line) {
-  const QByteArrayView text = line.trimmed();
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-      return QStringLiteral("binary bytes, not a level");
-  if (text.isEmpty()) return QStringLiteral("an empty line, not a level");
-  const QString shown = QString::fromLatin1(text.first(std::min<qsizetype>(text.size(), 40)));
-  if (text.startsWith("RPRT")) return QStringLiteral("the error report \"%1\"").arg(shown);
-  return QStringLiteral("\"%1\", not a level").arg(shown);
-}
 
 NetworkSource::NetworkSource(std::function<bool()> receiverMissing, Clock clock)
     : LevelSource(std::move(receiverMissing)), FClock(std::move(clock)) {
@@ -53,9 +26,7 @@ NetworkSource::~NetworkSource() { FSocket.abort(); }
 QString NetworkSource::Name() const {
   const LevelSourceValue& where = FTarget.where;
   const QString host = where.host.contains(':') ? QStringLiteral("[%1]").arg(where.host) : where.host;
-  return QStringLiteral("%1 at %2:%3")
-      .arg(where.kind == SourceKind::Gqrx ? QStringLiteral("Gqrx") : QStringLiteral("rigctld"), host)
-      .arg(where.port);
+  return QStringLiteral("%1 at %2:%3").arg(IsGqrx() ? QStringLiteral("Gqrx") : QStringLiteral("rigctld"), host).arg(where.port);
 }
 
 QString NetworkSource::SilenceText() const { return Name() + QStringLiteral(" does not answer"); }
@@ -69,6 +40,8 @@ bool NetworkSource::Open(QString& reason) {
     reason = QStringLiteral("no network source is set");
     return false;
   }
+  FQuiet = 0;
+  FNote.clear();
   // As on the CAT link, the start counts a first query; it cannot go out
   // before the connection is made.
   Connect();
@@ -77,55 +50,162 @@ bool NetworkSource::Open(QString& reason) {
 
 void NetworkSource::Stop() {
   Halt();
+  FLookup.reset();  // abandoned, if it still runs
   FSocket.abort();
   FLine.clear();
   FDiscarding = false;
-  FOwed = 0;
+  FOwed.clear();
 }
 
 void NetworkSource::Connect() {
   FSocket.abort();  // resets an errored socket and drops what it held
   FLine.clear();
   FDiscarding = false;
-  FOwed = 0;
+  FOwed.clear();
   FReason.clear();
+  FDown = FAccepted = FAnswered = FRepeated = false;
+  FVersionAsked = FDspAsked = FDspStopped = false;
   FAttemptAt = FClock();
-  FSocket.connectToHost(FTarget.where.host, FTarget.where.port);
+  FAddresses.clear();
+  FNextAddress = 0;
+  if (!QHostAddress(FTarget.where.host).isNull()) {
+    FAddresses << FTarget.where.host;
+    ConnectNext();
+  } else if (!FLookup) {  // one that still runs from an earlier try is waited for
+    FLookup = std::make_unique<platform::HostLookup>(FTarget.where.host);
+  }
+}
+
+bool NetworkSource::ConnectNext() {
+  if (FNextAddress >= FAddresses.size()) return false;
+  FSocket.abort();
+  FSocket.connectToHost(QHostAddress(FAddresses[FNextAddress++]), FTarget.where.port);
+  return true;
+}
+
+void NetworkSource::LookupDone() {
+  FAddresses = FLookup->Addresses();
+  FNextAddress = 0;
+  if (FAddresses.isEmpty()) FReason = FLookup->Error();
+  FLookup.reset();
+  ConnectNext();
+}
+
+std::int64_t NetworkSource::NextTry() {
+  if (FAccepted && !FAnswered) ++FQuiet;
+  const std::int64_t now = FClock();
+  if (FQuiet == 0) return std::max(FAttemptAt + kReconnectMs, now);
+  const std::int64_t wait = std::min<std::int64_t>(std::int64_t(kReconnectMs) << std::min(FQuiet - 1, 5), kMaxReconnectMs);
+  return now + wait;
 }
 
 NetworkSource::Result NetworkSource::AfterTurn(Result result) {
+  if (FLookup) {
+    if (!FLookup->Done()) {
+      if (FClock() - FAttemptAt < kLookupMs) return result;
+      return {Outcome::Gone, {},
+              Name() + QStringLiteral(": looking up %1, the name server does not answer yet").arg(FTarget.where.host)};
+    }
+    LookupDone();
+  }
+  if (FSocket.state() == QAbstractSocket::ConnectedState) FAccepted = true;
   if (FSocket.state() != QAbstractSocket::UnconnectedState) return result;
+  // The host's next address at once, before the connection counts as gone.
+  if (!FAccepted && FReason.isEmpty() && ConnectNext()) return result;
+  if (!FDown) {
+    FDown = true;
+    FRetryAt = NextTry();
+  }
   // What a closed connection left behind was read first; it counts.
   if (result.levels.isEmpty())
     result = {Outcome::Gone, {}, Name() + QStringLiteral(": ") + (FReason.isEmpty() ? FSocket.errorString() : FReason)};
-  if (FClock() - FAttemptAt >= kReconnectMs) Connect();
+  if (FClock() >= FRetryAt) Connect();
   return result;
 }
 
+void NetworkSource::Send(Asked what) {
+  FSocket.write(what == Asked::Level ? Query() : what == Asked::Version ? VersionQuery() : DspQuery());
+  FOwed << what;
+}
+
 NetworkSource::Result NetworkSource::Ask() {
-  // A reply that came after the last read tick has answered the query in
+  if (FSocket.state() == QAbstractSocket::ConnectedState) FAccepted = true;
+  // A reply that came after the last read tick has answered the question in
   // flight: the next goes out now, and the read tick takes both lines. Were
   // it held back, a server slower than one tick would cost every other query.
-  const bool answered = FOwed == 1 && FSocket.canReadLine();
-  if (FOwed > 0 && !answered) {
-    if (FClock() - FQueryAt >= kReplyTimeoutMs) {
+  const bool answered = FOwed.size() == 1 && FSocket.canReadLine();
+  if (!FOwed.isEmpty() && !answered) {
+    const std::int64_t waited = FClock() - FQueryAt;
+    if (!FAnswered && !FRepeated && waited >= kRepeatFirstMs) {
+      FRepeated = true;
+      Send(Asked::Level);
+    } else if (waited >= kReplyTimeoutMs) {
       FSocket.abort();
-      FOwed = 0;
-      FReason = QStringLiteral("no reply within %1 ms").arg(kReplyTimeoutMs);
+      FOwed.clear();
+      FReason = QStringLiteral("no reply within %1 s").arg(kReplyTimeoutMs / 1000);
     }
-    return AfterTurn({Outcome::Sent});  // one query in flight at a time
+    return AfterTurn({Outcome::Sent});  // one question in flight at a time
   }
   if (FSocket.state() != QAbstractSocket::ConnectedState) return AfterTurn({Outcome::Sent});
-  FSocket.write(Query());
-  ++FOwed;
+  Send(Asked::Level);
   FQueryAt = FClock();
   return AfterTurn({Outcome::Sent});
+}
+
+void NetworkSource::AskAside() {
+  if (!IsGqrx() || !FAnswered || !FOwed.isEmpty() || FSocket.state() != QAbstractSocket::ConnectedState) return;
+  if (!FVersionAsked) {
+    FVersionAsked = true;
+    Send(Asked::Version);
+    return;
+  }
+  const std::int64_t now = FClock();
+  if (FDspAsked && now - FDspAskedAt < kDspAskMs) return;
+  FDspAsked = true;
+  FDspAskedAt = now;
+  Send(Asked::Dsp);
+}
+
+void NetworkSource::Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading) {
+  // A whole line is the answer to the oldest question. The first of a
+  // connection whose first query went out again answers both: had the
+  // server dropped the first, the repeat's is the only answer to come.
+  const Asked asked = FOwed.isEmpty() ? Asked::Level : FOwed.takeFirst();
+  if (!FAnswered && FRepeated) FOwed.clear();
+  FAnswered = true;
+  FQuiet = 0;
+  if (asked == Asked::Version) {
+    const std::optional<Version> version = ParseGqrxVersion(line);
+    if (!version || *version < kGqrxManyClients)
+      FNote = OneClientNote(Name(), version ? QStringLiteral("%1.%2.%3").arg(version->major).arg(version->minor).arg(version->patch)
+                                            : QStringLiteral("before 2.15 (it does not say its version)"));
+    else
+      FNote.clear();
+    return;
+  }
+  if (asked == Asked::Dsp) {
+    if (const std::optional<bool> running = ParseDspState(line)) FDspStopped = !*running;
+    return;
+  }
+  const std::optional<double> reading = ParseReading(line);
+  if (!reading) {
+    other = WhatCame(line);
+    return;
+  }
+  Heard();  // a reading: the receiver is there
+  if (IsGqrx() && (FDspStopped || *reading <= kGqrxNoReadingDbfs)) {
+    noReading = true;
+    return;
+  }
+  levels << LevelOf(*reading);
 }
 
 NetworkSource::Result NetworkSource::Take() {
   QList<int> levels;
   QString other;  // what the last line that was no level said
-  const QByteArray bytes = FSocket.read(kDrainLimit);
+  bool noReading = false;
+  // Nothing to read while the host's name is looked up.
+  const QByteArray bytes = FSocket.isOpen() ? FSocket.read(kDrainLimit) : QByteArray();
   for (const char c : bytes) {
     if (c != '\n') {
       if (FDiscarding) continue;
@@ -136,25 +216,27 @@ NetworkSource::Result NetworkSource::Take() {
       }
       continue;
     }
-    // A whole line is the answer to the oldest query, a level or not.
-    if (FOwed > 0) --FOwed;
-    const bool tooLong = FDiscarding;
+    if (FDiscarding) {
+      if (!FOwed.isEmpty()) FOwed.removeFirst();
+      other = QStringLiteral("a line too long to be a reply");
+    } else {
+      Answered(FLine, levels, other, noReading);
+    }
     FDiscarding = false;
-    const std::optional<double> reading = tooLong ? std::nullopt : ParseReading(FLine);
-    if (!reading) other = tooLong ? QStringLiteral("a line too long to be a reply") : WhatCame(FLine);
     FLine.clear();
-    if (!reading) continue;
-    Heard();  // a level: the receiver is there
-    levels << LevelOf(*reading);
   }
-  if (levels.isEmpty() && !other.isEmpty())
-    return AfterTurn({Outcome::Refused, {}, Name() + QStringLiteral(" answers ") + other});
-  return AfterTurn({Outcome::Read, levels});
+  AskAside();
+  if (!levels.isEmpty()) return AfterTurn({Outcome::Read, levels});
+  if (noReading)
+    return AfterTurn({Outcome::NoReading, {},
+                      FDspStopped ? Name() + QStringLiteral(": its DSP is stopped, no reading")
+                                  : Name() + QStringLiteral(": no reading yet (its DSP has not run)")});
+  if (!other.isEmpty()) return AfterTurn({Outcome::Refused, {}, Name() + QStringLiteral(" answers ") + other});
+  return AfterTurn({Outcome::Read});
 }
 
 int NetworkSource::LevelOf(double reading) const {
-  const double db =
-      FTarget.where.kind == SourceKind::Gqrx ? DbOverS9FromDbfs(reading, FTarget.gqrxS9Dbfs) : reading;
+  const double db = IsGqrx() ? DbOverS9FromDbfs(reading, FTarget.gqrxS9Dbfs) : reading;
   return LevelFromDbOverS9(db);
 }
 

@@ -4,49 +4,63 @@
 // in dB over S9, Gqrx in dBFS. The source is driven like the CI-V polling
 // link: a start, then ticks that alternately send the next query and read
 // what came back, and a stop (sources/LevelSource's schedule); each says
-// what happened and the caller acts on it. Nothing here waits: the socket connects, sends and receives in the
-// event loop between ticks, so a slow or vanished server never holds the
-// window.
+// what happened and the caller acts on it. Nothing here waits: the socket
+// connects, sends and receives in the event loop between ticks, so a slow or
+// vanished server never holds the window; a host name is looked up on a
+// thread that is never waited for (platform/comm/HostLookup), so a deaf name
+// server holds neither a tick nor the close.
+//
+// One question is in flight at a time. Besides the level, a Gqrx is asked
+// once per connection for its version (one that serves a single client is
+// said in the note) and once a second whether its DSP runs: while it does
+// not, its answers are no reading.
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QTcpSocket>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
+#include "platform/comm/HostLookup.h"
 #include "sources/DbLevel.h"
 #include "sources/LevelSource.h"
 #include "sources/LevelSourceValue.h"
+#include "sources/ServerReplies.h"
 
 namespace sources {
 
-// A reply line (without its line end) as a number; none for an error report
-// ("RPRT -5"), an empty line or anything else that is not a plain decimal.
-std::optional<double> ParseReading(QByteArrayView line);
-
-// What a reply line that is no level says, for the lamp: the server's error
-// report as it stands, or what kind of bytes came.
-QString WhatCame(QByteArrayView line);
-
 class NetworkSource : public LevelSource {
  public:
-  // While the server is away, one connection attempt per this many ms.
+  // While the server refuses or is not found, one connection attempt per
+  // this many ms; while it takes connections but answers nothing, the wait
+  // doubles with each such connection up to kMaxReconnectMs, so that a
+  // stuck server is not handed a new connection (a thread, in rigctld)
+  // every few seconds. An answer sets it back.
   static constexpr int kReconnectMs = 1000;
+  static constexpr int kMaxReconnectMs = 30000;
   // A query left unanswered this long: the connection is dropped and made
   // afresh, so that a reply that comes after all cannot be taken for the
   // answer to a later query. Longer than rigctld's own retries with a rig
-  // that does not answer, which end in an error report.
-  static constexpr int kReplyTimeoutMs = 5000;
+  // that does not answer (6.6 s seen), which end in an error report.
+  static constexpr int kReplyTimeoutMs = 10000;
+  // The first query of a connection unanswered this long is sent once more:
+  // a server that has just started may drop it.
+  static constexpr int kRepeatFirstMs = 1000;
+  // Gqrx's DSP state is asked at most once in this many ms.
+  static constexpr int kDspAskMs = 1000;
   // One read takes at most this much; the socket buffers no more than
   // kReadBuffer, so a server that never stops writing is held back by TCP.
   static constexpr int kDrainLimit = 4096;
   static constexpr int kReadBuffer = 65536;
   // A line longer than this is not a reply; it is thrown away.
   static constexpr int kMaxLine = 256;
+  // A host name's lookup that takes longer is said as the far end gone
+  // while it goes on.
+  static constexpr int kLookupMs = 5000;
 
   struct Target {
     LevelSourceValue where;  // rigctld or gqrx, host and port
@@ -54,7 +68,7 @@ class NetworkSource : public LevelSource {
     bool reportSilence = false;
   };
 
-  // The clock times the reconnects and the reply timeout.
+  // The clock times the reconnects, the repeat and the reply timeout.
   explicit NetworkSource(std::function<bool()> receiverMissing, Clock clock = SteadyClock());
   ~NetworkSource() override;
 
@@ -72,33 +86,64 @@ class NetworkSource : public LevelSource {
   void Stop() override;
 
   // "rigctld at 127.0.0.1:4532", "Gqrx at [::1]:7356".
-  QString Name() const;
+  QString Name() const override;
   QString SilenceText() const override;
   QString OpenFailedText(const QString& reason) const override;
+  QString Note() const override { return FNote; }
 
-  // The query line, the same for both servers.
+  // The query lines.
   static QByteArray Query() { return QByteArrayLiteral("l STRENGTH\n"); }
+  static QByteArray VersionQuery() { return QByteArrayLiteral("_\n"); }
+  static QByteArray DspQuery() { return QByteArrayLiteral("u DSP\n"); }
 
  private:
+  // What an owed reply answers.
+  enum class Asked { Level, Version, Dsp };
+
   bool Open(QString& reason) override;
   Result Ask() override;
   Result Take() override;
   // A turn's result, and the connection made again once it is gone.
   Result AfterTurn(Result result);
   void Connect();
+  // The next address of the host, if one is left to try; false otherwise.
+  bool ConnectNext();
+  // Takes up a lookup that ended: its addresses, or why there are none.
+  void LookupDone();
+  // When to try again, the connection just found gone.
+  std::int64_t NextTry();
+  void Send(Asked what);
+  // A Gqrx's side question, when one is due and nothing is owed.
+  void AskAside();
+  // One whole reply line; a level into levels, or what came into other.
+  void Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading);
   int LevelOf(double reading) const;
+  bool IsGqrx() const { return FTarget.where.kind == SourceKind::Gqrx; }
 
   QTcpSocket FSocket;
   Clock FClock;
   Target FTarget;
+  std::unique_ptr<platform::HostLookup> FLookup;  // while the host's name is looked up
+  QStringList FAddresses;                         // of the host, to try in turn
+  qsizetype FNextAddress = 0;
   QByteArray FLine;          // a reply line not yet complete
   bool FDiscarding = false;  // inside a line too long to be a reply
+  QList<Asked> FOwed;        // oldest first; at most one level and one aside
   std::int64_t FAttemptAt = 0;
   std::int64_t FQueryAt = 0;
-  QString FReason;  // why the connection was dropped here, when it was
-  // Replies owed: at most one, or two for a moment when the first has come
-  // but is not read yet.
-  std::int32_t FOwed = 0;
+  std::int64_t FRetryAt = 0;  // once the connection is down
+  bool FDown = false;         // found gone, waiting for FRetryAt
+  bool FAccepted = false;     // this connection was made
+  bool FAnswered = false;     // and something came back on it
+  bool FRepeated = false;     // its first query went out again
+  int FQuiet = 0;             // connections in a row made and never answered
+  QString FReason;            // why the connection was dropped here, when it was
+  // Gqrx's side: its version (asked once per connection), its DSP state.
+  bool FVersionAsked = false;
+  std::int64_t FDspAskedAt = 0;
+  bool FDspAsked = false;
+  bool FDspStopped = false;
+  QString FNote;
 };
 
 }  // namespace sources

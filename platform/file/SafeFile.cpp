@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <cstring>
 #include <QFileInfo>
 #include <cerrno>
 #include <filesystem>
@@ -137,6 +138,43 @@ bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByt
   // The backup's folder is the best it can be; the file's must be synced.
   if (QFileInfo(backup).absolutePath() != QFileInfo(*target).absolutePath()) SyncFolderOf(backup);
   return step(SaveStep::SyncFolder) && SyncFolderOf(*target);
+}
+
+QString AppendFile::Open(const QString& path) {
+  Close();
+  if (!MayFollow(path)) return QStringLiteral("a symbolic link of another user");
+  if (!MissingOrRegular(path)) return QStringLiteral("not a regular file");
+  // A link to nothing would have the file made wherever it points.
+  if (IsSymlink(path) && !QFileInfo::exists(path)) return QStringLiteral("a symbolic link to nothing");
+  // O_NONBLOCK so that a FIFO put there since the check cannot hold us; the
+  // descriptor's own kind is what counts.
+  const int fd = ::open(Native(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return QStringLiteral("not a regular file");
+  }
+  ::fcntl(fd, F_SETFL, O_APPEND);
+  FFd = fd;
+  FSizeAtOpen = st.st_size;
+  return {};
+}
+
+QString AppendFile::Write(const QByteArray& bytes) {
+  if (FFd < 0) return QStringLiteral("not open");
+  for (qsizetype done = 0; done < bytes.size();) {
+    const ssize_t n = ::write(FFd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+    if (n > 0) done += n;
+    else if (n < 0 && errno == EINTR) continue;
+    else return n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("nothing written");
+  }
+  return {};
+}
+
+void AppendFile::Close() {
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
 }
 
 }  // namespace platform

@@ -53,4 +53,31 @@ using StepCheck = std::function<bool(SaveStep)>;
 bool ReplaceKeepingBackup(const QString& path, const QString& backup, const QByteArray& bytes,
                           const StepCheck& check = {});
 
+// A file that only grows: opened for appending, never truncated, written
+// straight to the system (no buffer of ours, so a process killed loses only
+// what it had not yet handed over). Opened under the rules of the read: a
+// symbolic link of another user than us or root is refused, and so is
+// anything that is not a regular file (a FIFO would block, a device is not a
+// log); a missing file is made with the umask's permissions.
+class AppendFile {
+ public:
+  AppendFile() = default;
+  AppendFile(const AppendFile&) = delete;
+  AppendFile& operator=(const AppendFile&) = delete;
+  ~AppendFile() { Close(); }
+
+  // Empty on success, else why not ("not a regular file", the system's word).
+  QString Open(const QString& path);
+  bool IsOpen() const { return FFd >= 0; }
+  // The file's size when it was opened: 0 for a new or empty file.
+  qint64 SizeAtOpen() const { return FSizeAtOpen; }
+  // All of bytes, or the system's reason why not.
+  QString Write(const QByteArray& bytes);
+  void Close();
+
+ private:
+  int FFd = -1;
+  qint64 FSizeAtOpen = 0;
+};
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +109,12 @@ struct KeyEdit {
   std::function<bool(RunningMeter&)> shows;  // polled until it holds, and once more
 };
 
+// The level log's edit writes here, a folder of the test program's own.
+QByteArray LogPath() {
+  static const QTemporaryDir folder;
+  return QFile::encodeName(folder.filePath(QStringLiteral("level.csv")));
+}
+
 // One row a key: adding a key adds its row (everyKeyHasAnEditRow).
 const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
   using R = RunningMeter;
@@ -165,6 +172,22 @@ const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
       {"DarkFace", {"DarkFace=1;", {}, [](R& f) {
                       return f.Meter->ImageSfondoScuro && f.Meter->ImageSfondoScuro->isVisible();
                     }}},
+      {"History", {"History=30;", {}, [](R& f) { return f.Meter->HistoryAvailable(); }}},
+      // Where the window is made, at its first showing.
+      {"HistoryPlace", {"HistoryPlace=10,20,400,300;", {}, [](R& f) {
+                          return f.Meter->Settings().FHistoryPlace == QStringLiteral("10,20,400,300");
+                        }}},
+      // The server's -60 dBFS is S9: its rows in the log.
+      {"LevelLog", {"LevelLog=" + LogPath() + ";", "LevelSource=gqrx:127.0.0.1:PORT;", [](R& f) {
+                      f.TickTo(101);
+                      QFile log(QString::fromLocal8Bit(LogPath()));
+                      return log.open(QIODevice::ReadOnly) && log.readAll().contains(",101,S9,-73.0,");
+                    }}},
+      {"LevelLogMs", {"LevelLogMs=500;", {}, [](R& f) { return f.Meter->Settings().FLevelLogMs == 500; }}},
+      // Read where it is used; the publisher itself is tst_publisher's.
+      {"LevelPublish", {"LevelPublish=mqtt://127.0.0.1:1/levels;", {}, [](R& f) {
+                          return f.Meter->Settings().FLevelPublish == QStringLiteral("mqtt://127.0.0.1:1/levels");
+                        }}},
   };
   return edits;
 }

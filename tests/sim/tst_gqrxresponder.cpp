@@ -1,5 +1,6 @@
 // The stand-in's Gqrx remote control as a table: each line and its answer,
-// the level in dBFS, and what closes the connection.
+// the level in dBFS, what closes the connection, and the DSP's state over a
+// run of lines.
 #include <QTest>
 
 #include "sim/GqrxResponder.h"
@@ -12,6 +13,8 @@ class TestGqrxResponder : public QObject {
   void answers();
   void levelInDbfs_data();
   void levelInDbfs();
+  void dspState_data();
+  void dspState();
 };
 
 void TestGqrxResponder::answers_data() {
@@ -33,6 +36,9 @@ void TestGqrxResponder::answers_data() {
   QTest::newRow("rigctl's long form") << QByteArray("\\get_level STRENGTH") << QByteArray("RPRT 1\n") << false << 0;
   QTest::newRow("f with more") << QByteArray("f x") << QByteArray("RPRT 1\n") << false << 0;
   QTest::newRow("binary") << QByteArray("\xff\x01", 2) << QByteArray("RPRT 1\n") << false << 0;
+  QTest::newRow("version") << QByteArray("_") << QByteArray("Gqrx 2.17.7\n") << false << 0;
+  QTest::newRow("DSP state") << QByteArray("u DSP") << QByteArray("1\n") << false << 0;
+  QTest::newRow("DSP set to what") << QByteArray("U DSP 2") << QByteArray("RPRT 1\n") << false << 0;
 }
 
 void TestGqrxResponder::answers() {
@@ -41,7 +47,8 @@ void TestGqrxResponder::answers() {
   QFETCH(bool, close);
   QFETCH(int, levelsTaken);
   int taken = 0;
-  const sim::GqrxAnswer out = sim::AnswerGqrxLine(line, sim::ReceiverState{}, [&taken] {
+  sim::GqrxState gqrx;
+  const sim::GqrxAnswer out = sim::AnswerGqrxLine(line, sim::ReceiverState{}, gqrx, [&taken] {
     ++taken;
     return 101;
   });
@@ -63,7 +70,33 @@ void TestGqrxResponder::levelInDbfs_data() {
 void TestGqrxResponder::levelInDbfs() {
   QFETCH(int, level);
   QFETCH(QByteArray, answer);
-  QCOMPARE(sim::AnswerGqrxLine("l STRENGTH", sim::ReceiverState{}, [level] { return level; }).text, answer);
+  sim::GqrxState gqrx;
+  QCOMPARE(sim::AnswerGqrxLine("l STRENGTH", sim::ReceiverState{}, gqrx, [level] { return level; }).text, answer);
+}
+
+void TestGqrxResponder::dspState_data() {
+  QTest::addColumn<bool>("running");          // at the start
+  QTest::addColumn<QByteArrayList>("lines");  // each answered in turn, the level rising by 3 each time it is taken
+  QTest::addColumn<QByteArray>("answers");    // all of them
+  QTest::newRow("never run: -200 until started")
+      << false << QByteArrayList{"l STRENGTH", "u DSP", "U DSP 1", "u DSP", "l STRENGTH"}
+      << QByteArray("-200.0\n0\nRPRT 0\n1\n-60.0\n");
+  QTest::newRow("stopped: the last level kept")
+      << true << QByteArrayList{"l STRENGTH", "U DSP 0", "l STRENGTH", "u DSP", "U DSP 1", "l STRENGTH"}
+      << QByteArray("-60.0\nRPRT 0\n-60.0\n0\nRPRT 0\n-58.0\n");
+}
+
+void TestGqrxResponder::dspState() {
+  QFETCH(bool, running);
+  QFETCH(QByteArrayList, lines);
+  QFETCH(QByteArray, answers);
+  sim::GqrxState gqrx;
+  gqrx.dspRunning = running;
+  int level = 101;
+  QByteArray got;
+  for (const QByteArray& line : lines)
+    got += sim::AnswerGqrxLine(line, sim::ReceiverState{}, gqrx, [&level] { return (level += 3) - 3; }).text;
+  QCOMPARE(got, answers);
 }
 
 QTEST_APPLESS_MAIN(TestGqrxResponder)

@@ -45,6 +45,10 @@ void TestSimOptions::defaults() {
 void TestSimOptions::gqrxPort() {
   QCOMPARE(ParseOptions({"--gqrx-port", "7356"}).options.gqrxPort, std::optional<quint16>(7356));
   QCOMPARE(ParseOptions({"--gqrx-port=65535"}).options.gqrxPort, std::optional<quint16>(65535));
+  const sim::SimOptions old = ParseOptions({"--gqrx-version", "2.15.9", "--gqrx-dsp-off"}).options;
+  QCOMPARE(old.gqrxVersion, QStringLiteral("2.15.9"));
+  QVERIFY(old.gqrxDspOff);
+  QCOMPARE(ParseOptions({}).options.gqrxVersion, QStringLiteral("2.17.7"));
 }
 
 void TestSimOptions::accepted_data() {
@@ -141,6 +145,7 @@ void TestSimOptions::refused_data() {
   QTest::newRow("Gqrx port 0") << L{"--gqrx-port", "0"} << "--gqrx-port";
   QTest::newRow("Gqrx port too high") << L{"--gqrx-port=65536"} << "--gqrx-port";
   QTest::newRow("Gqrx port missing") << L{"--gqrx-port"} << "--gqrx-port";
+  QTest::newRow("Gqrx version not dotted") << L{"--gqrx-version", "2.17"} << "--gqrx-version";
   QTest::newRow("collisions every 0th") << L{"--collisions", "0"} << "--collisions";
   QTest::newRow("collisions not a number") << L{"--collisions=often"} << "--collisions";
   QTest::newRow("transceive too often") << L{"--transceive", "9"} << "--transceive";
@@ -164,7 +169,7 @@ void TestSimOptions::helpWinsAndSaysEverything() {
   for (const char* option : {"--link", "--address", "--band", "--level", "--sweep", "--script", "--seed", "--delay",
                              "--echo", "--bus-echo", "--refuse-meter", "--collisions", "--transceive",
                              "--foreign", "--silent", "--noise", "--title", "--no-window", "--help", "link=", "pty=",
-                             "--model", "--log", "--gqrx-port", "l STRENGTH", "RPRT 1", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
+                             "--model", "--log", "--gqrx-port", "--gqrx-version", "--gqrx-dsp-off", "u DSP", "l STRENGTH", "RPRT 1", "15 02", "19 00", "25 00", "26 00", "07 ", "FA"})
     QVERIFY2(help.contains(QLatin1String(option)), option);
   for (const QString& name : sim::ModelNames()) QVERIFY2(help.contains(name), qPrintable(name));
 }

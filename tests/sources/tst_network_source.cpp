@@ -44,6 +44,11 @@ class FakeServer : public QObject {
     FServer.close();
     for (QTcpSocket* peer : FPeers) peer->abort();
   }
+  // Writes text to every connection: a late answer, held back by Reply.
+  void Say(const QByteArray& text) {
+    for (QTcpSocket* peer : FPeers)
+      if (peer->state() == QAbstractSocket::ConnectedState) peer->write(text);
+  }
   bool PeersAllGone() const {
     for (QTcpSocket* peer : FPeers)
       if (peer->state() == QAbstractSocket::ConnectedState) return false;
@@ -126,7 +131,11 @@ class TestNetworkSource : public QObject {
   void silenceIsReported();
   void serverGoneAndBack();
   void serverThatStopsAnsweringIsAskedAfresh();
+  void firstQueryRepeatedOnce();
+  void replyTimeoutOutlastsTheServers();
+  void reconnectsBackOffWhileTheServerIsMute();
   void settingValueOnIpv6Loopback();
+  void hostNameLookedUp();
 };
 
 void TestNetworkSource::repliesBecomeLevels_data() {
@@ -149,8 +158,8 @@ void TestNetworkSource::repliesBecomeLevels_data() {
   QTest::newRow("Gqrx at the default S9") << G << sources::kDefaultGqrxS9Dbfs << QByteArray("-60.0\n")
                                           << Outcome::Read << L{101};
   QTest::newRow("Gqrx, S9 set to -73") << G << -73.0 << QByteArray("-53.0\n") << Outcome::Read << L{130};
-  QTest::newRow("Gqrx with its DSP off") << G << sources::kDefaultGqrxS9Dbfs << QByteArray("-200.0\n")
-                                         << Outcome::Read << L{21};
+  QTest::newRow("Gqrx before its DSP first ran") << G << sources::kDefaultGqrxS9Dbfs << QByteArray("-200.0\n")
+                                                 << Outcome::NoReading << L{};
   QTest::newRow("Gqrx error report") << G << -60.0 << QByteArray("RPRT 1\n") << Outcome::Refused << L{};
 }
 
@@ -173,8 +182,8 @@ void TestNetworkSource::repliesBecomeLevels() {
   const NetworkSource::Result read = f.Tick();
   QCOMPARE(read.outcome, outcome);
   QCOMPARE(read.levels, levels);
-  // A level clears the count of unanswered queries; anything else does not.
-  QCOMPARE(f.Source.Unanswered(), levels.isEmpty() ? 2 : 0);
+  // A reading clears the count of unanswered queries; anything else does not.
+  QCOMPARE(f.Source.Unanswered(), outcome == Outcome::Refused ? 2 : 0);
 }
 
 void TestNetworkSource::slowServerHasOneQueryInFlight() {
@@ -308,6 +317,82 @@ void TestNetworkSource::serverThatStopsAnsweringIsAskedAfresh() {
   QCOMPARE(f.Server.Lines.size(), sentBefore + 2);
 }
 
+// A server that drops the first line of each connection (as a server that
+// has just started may): the query goes out once more a second later, and
+// its answer is the level, on the same connection.
+void TestNetworkSource::firstQueryRepeatedOnce() {
+  SourceFixture f;
+  f.Server.Reply = [&f](const QByteArray&) { return f.Server.Lines.size() == 1 ? QByteArray() : QByteArray("0\n"); };
+  QCOMPARE(f.Start(), Outcome::Started);
+  QCOMPARE(f.TickUntilLevels(1), QList<int>{101});
+  QVERIFY2(f.Now >= NetworkSource::kRepeatFirstMs, qPrintable(QString::number(f.Now)));
+  QCOMPARE(f.Server.Lines, (QList<QByteArray>{NetworkSource::Query(), NetworkSource::Query()}));
+  QCOMPARE(f.Server.Connections, 1);
+  // Once answered, one question at a time again.
+  QCOMPARE(f.TickUntilLevels(2), (QList<int>{101, 101}));
+  QCOMPARE(f.Server.MostOutstanding, 2);  // the first, never answered, and the repeat
+  QCOMPARE(f.Server.Lines.size(), 4);
+}
+
+// rigctld answers a radio that stays silent with an error report after its
+// own retries (6.6 s seen): the meter still waits for it on the same
+// connection, and says what came.
+void TestNetworkSource::replyTimeoutOutlastsTheServers() {
+  SourceFixture f;
+  f.Server.Reply = [](const QByteArray&) { return QByteArray(); };  // held back
+  f.StepMs = 250;
+  QCOMPARE(f.Start(), Outcome::Started);
+  QTRY_COMPARE_WITH_TIMEOUT((f.Tick(), f.Server.Lines.size()), 2, 5000);  // the query and its repeat
+  while (f.Now < 7000) f.Tick();
+  f.Server.Say("RPRT -5\n");
+  NetworkSource::Result read{Outcome::Sent};
+  for (int tick = 0; tick < 100 && read.outcome != Outcome::Refused; ++tick) read = f.Tick();
+  QCOMPARE(read.outcome, Outcome::Refused);
+  QCOMPARE(read.reason, QStringLiteral("rigctld at 127.0.0.1:%1 answers the error report \"RPRT -5\"").arg(f.Server.Port()));
+  QVERIFY(!f.Outcomes.contains(Outcome::Gone));
+  QCOMPARE(f.Server.Connections, 1);
+}
+
+// A server that takes the connection and never answers is dropped after the
+// reply timeout and tried again 1 s later, then 2, 4, 8, 16 and 30 s after
+// each such connection; after an answer, the first drop is made good at
+// once and the wait starts again from 1 s.
+void TestNetworkSource::reconnectsBackOffWhileTheServerIsMute() {
+  SourceFixture f;
+  bool answering = false;
+  f.Server.Reply = [&answering](const QByteArray&) { return answering ? QByteArray("0\n") : QByteArray(); };
+  f.StepMs = 250;
+  QCOMPARE(f.Start(), Outcome::Started);
+  QList<std::int64_t> connectedAt;  // by the source's clock
+  const auto tickUntilConnections = [&](int count) {
+    for (int tick = 0; tick < 2000 && f.Server.Connections < count; ++tick) {
+      f.Tick(5);
+      if (f.Server.Connections > connectedAt.size()) connectedAt << f.Now;
+    }
+    return f.Server.Connections;
+  };
+  QCOMPARE(tickUntilConnections(7), 7);
+  const QList<std::int64_t> waits{1000, 2000, 4000, 8000, 16000, 30000};
+  for (qsizetype i = 1; i < connectedAt.size(); ++i) {
+    const std::int64_t gap = connectedAt[i] - connectedAt[i - 1] - NetworkSource::kReplyTimeoutMs;
+    QVERIFY2(gap >= waits[i - 1] && gap <= waits[i - 1] + 4 * f.StepMs,
+             qPrintable(QStringLiteral("connection %1 after %2 ms").arg(i + 1).arg(gap)));
+  }
+  // One answer, then mute again: the dropped connection is made again at
+  // once, and the wait after a mute one is back to a second.
+  answering = true;
+  QCOMPARE(f.TickUntilLevels(1), QList<int>{101});
+  answering = false;
+  const std::int64_t answeredAt = f.Now;
+  const int answeredOn = f.Server.Connections;
+  connectedAt.resize(answeredOn);
+  QCOMPARE(tickUntilConnections(answeredOn + 2), answeredOn + 2);
+  const std::int64_t atOnce = connectedAt[answeredOn] - answeredAt - NetworkSource::kReplyTimeoutMs;
+  QVERIFY2(atOnce >= 0 && atOnce <= 4 * f.StepMs, qPrintable(QString::number(atOnce)));
+  const std::int64_t gap = connectedAt[answeredOn + 1] - connectedAt[answeredOn] - NetworkSource::kReplyTimeoutMs;
+  QVERIFY2(gap >= 1000 && gap <= 1000 + 4 * f.StepMs, qPrintable(QString::number(gap)));
+}
+
 // From the setting's text to a level, on ::1 (the host in brackets).
 void TestNetworkSource::settingValueOnIpv6Loopback() {
   FakeServer server;
@@ -326,6 +411,18 @@ void TestNetworkSource::settingValueOnIpv6Loopback() {
     levels << source.Tick().levels;
   }
   QCOMPARE(levels, QList<int>{101});
+}
+
+// A name, looked up off the event loop: localhost. Where the hosts file
+// gives ::1 first, the server (on 127.0.0.1 only) refuses it and the next
+// address is tried at once, before the connection counts as gone.
+void TestNetworkSource::hostNameLookedUp() {
+  SourceFixture f;
+  f.Target.where.host = QStringLiteral("localhost");
+  QCOMPARE(f.Start(), Outcome::Started);
+  QCOMPARE(f.TickUntilLevels(1), QList<int>{101});
+  QVERIFY(!f.Outcomes.contains(Outcome::Gone));
+  QCOMPARE(f.Server.Connections, 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkSource)

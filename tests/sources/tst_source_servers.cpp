@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -88,8 +89,10 @@ class TestSourceServers : public QObject {
   void simBehindRigctld_data();
   void simBehindRigctld();
   void dummyRigGoneAndBack();
+  void silentRadioBehindRigctld();
   void gqrxStandIn_data();
   void gqrxStandIn();
+  void gqrxDspAndVersion();
 };
 
 void TestSourceServers::initTestCase() {
@@ -172,6 +175,47 @@ void TestSourceServers::dummyRigGoneAndBack() {
   QCOMPARE(levels.size(), 1);
 }
 
+// rigctld before a radio that stays silent answers each query with RPRT -5
+// after its own retries, 6.6 s later: the meter waits for it on the same
+// connection and says what came.
+void TestSourceServers::silentRadioBehindRigctld() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString link = dir.filePath("cat.tty");
+  QProcess sim;
+  QVERIFY2(StartSim(sim, link, {"--model", "ic7300", "--silent"}), qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+  const quint16 port = FreePort();
+  QVERIFY(port != 0);
+  QProcess rigctld;
+  QVERIFY(StartRigctld(rigctld, port, {"-m", "3073", "-r", link, "-s", "19200"}));
+  // It listens only once its own tries to open the radio are over.
+  QDeadlineTimer listening(kLevelMs);
+  bool listens = false;
+  while (!listens && !listening.hasExpired()) {
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, port);
+    listens = probe.waitForConnected(1000);
+    if (!listens) QTest::qWait(200);
+  }
+  QVERIFY(listens);
+
+  NetworkSource source{[] { return false; }};
+  QCOMPARE(source.Start(RigctldAt(port)).outcome, Outcome::Started);
+  QList<Outcome> seen;
+  NetworkSource::Result result{Outcome::Sent};
+  QDeadlineTimer deadline(kLevelMs);
+  while (result.outcome != Outcome::Refused && !deadline.hasExpired()) {
+    QTest::qWait(kTickMs);
+    result = source.Tick();
+    seen << result.outcome;
+  }
+  source.Stop();
+  Stop(rigctld);
+  Stop(sim);
+  QCOMPARE(result.reason, QStringLiteral("rigctld at 127.0.0.1:%1 answers the error report \"RPRT -5\"").arg(port));
+  QVERIFY(!seen.contains(Outcome::Gone));
+}
+
 void TestSourceServers::gqrxStandIn_data() {
   QTest::addColumn<int>("simLevel");
   QTest::addColumn<double>("s9Dbfs");  // the meter's GqrxS9Dbfs
@@ -204,6 +248,61 @@ void TestSourceServers::gqrxStandIn() {
   source.Stop();
   Stop(sim);
   QCOMPARE(levels, QList<int>(3, level));
+}
+
+// The Gqrx stand-in's DSP and version: a DSP that never ran, then one that
+// another client stops and starts, is no reading, then levels again; a Gqrx
+// that serves one client is said in the note, and its connect of another
+// client drops the meter's connection.
+void TestSourceServers::gqrxDspAndVersion() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const quint16 port = FreePort();
+  QVERIFY(port != 0);
+  QProcess sim;
+  QVERIFY2(StartSim(sim, dir.filePath("cat.tty"), {"--level", "101", "--gqrx-port", QString::number(port), "--gqrx-dsp-off"}),
+           qPrintable(QString::fromLocal8Bit(sim.readAllStandardError())));
+  NetworkSource source{[] { return false; }};
+  NetworkSource::Target target;
+  target.where = {sources::SourceKind::Gqrx, QStringLiteral("127.0.0.1"), port};
+  QCOMPARE(source.Start(target).outcome, Outcome::Started);
+  const auto tickUntil = [&source](Outcome wanted) {
+    QDeadlineTimer deadline(kLevelMs);
+    NetworkSource::Result result{Outcome::Sent};
+    while (result.outcome != wanted && !deadline.hasExpired()) {
+      QTest::qWait(kTickMs);
+      result = source.Tick();
+    }
+    return result;
+  };
+  QCOMPARE(tickUntil(Outcome::NoReading).reason,
+           QStringLiteral("Gqrx at 127.0.0.1:%1: no reading yet (its DSP has not run)").arg(port));
+  QTcpSocket other;
+  other.connectToHost(QHostAddress::LocalHost, port);
+  QVERIFY(other.waitForConnected(kStartMs));
+  other.write("U DSP 1\n");
+  QCOMPARE(tickUntil(Outcome::Read).levels.value(0, 101), 101);
+  QCOMPARE(Levels(source, 2), QList<int>(2, 101));
+  other.write("U DSP 0\n");
+  QCOMPARE(tickUntil(Outcome::NoReading).reason, QStringLiteral("Gqrx at 127.0.0.1:%1: its DSP is stopped, no reading").arg(port));
+  QVERIFY(source.Note().isEmpty());  // 2.17.7 serves them both
+  QCOMPARE(other.state(), QAbstractSocket::ConnectedState);
+  source.Stop();
+  Stop(sim);
+
+  QProcess old;
+  QVERIFY2(StartSim(old, dir.filePath("old.tty"), {"--level", "101", "--gqrx-port", QString::number(port), "--gqrx-version", "2.15.9"}),
+           qPrintable(QString::fromLocal8Bit(old.readAllStandardError())));
+  QCOMPARE(source.Start(target).outcome, Outcome::Started);
+  QCOMPARE(Levels(source, 2), QList<int>(2, 101));
+  QTRY_VERIFY_WITH_TIMEOUT((source.Tick(), source.Note().contains(QStringLiteral("is Gqrx 2.15.9, which serves one remote client"))),
+                           kLevelMs);
+  QTcpSocket second;
+  second.connectToHost(QHostAddress::LocalHost, port);
+  QVERIFY(second.waitForConnected(kStartMs));
+  QCOMPARE(tickUntil(Outcome::Gone).outcome, Outcome::Gone);
+  source.Stop();
+  Stop(old);
 }
 
 QTEST_GUILESS_MAIN(TestSourceServers)
