@@ -326,6 +326,8 @@ void TFormSmeter::ShowNeedleOptions() {
   needle::NeedleOptions options;
   options.Kind = static_cast<needle::Ballistics>(values.FBallistics);
   options.PeakHold = values.FPeakHold;
+  options.PeakHoldMs = values.FPeakHoldMs;
+  options.PeakFallDbPerS = values.FPeakFallDbPerS;
   options.Readout = values.FReadout;
   options.Outer = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
   options.Face = dark ? artwork::DarkFaceColours() : artwork::FaceColoursOf(orange);

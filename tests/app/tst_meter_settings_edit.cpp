@@ -168,6 +168,14 @@ const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
                       f.Meter->SetNeedle(0);
                       return f.Meter->PaintBoxSmeter->PeakAngle() != f.Meter->PaintBoxSmeter->Angle();
                     }}},
+      // The peak mark's hold and fall as the needle is told them; how it
+      // holds and falls is the needle's tests'.
+      {"PeakHoldMs", {"PeakHoldMs=3000;", "PeakHold=1;", [](R& f) {
+                        return f.Meter->PaintBoxSmeter->Options().PeakHoldMs == 3000;
+                      }}},
+      {"PeakFallDbPerS", {"PeakFallDbPerS=5;", "PeakHold=1;", [](R& f) {
+                            return f.Meter->PaintBoxSmeter->Options().PeakFallDbPerS == 5.0;
+                          }}},
       {"MeterSize", {"MeterSize=200;", {}, [](R& f) { return f.Meter->width() == 2 * TFormSmeter::kWidth; }}},
       {"DarkFace", {"DarkFace=1;", {}, [](R& f) {
                       return f.Meter->ImageSfondoScuro && f.Meter->ImageSfondoScuro->isVisible();

@@ -50,6 +50,7 @@ class TestNeedleWidget : public QObject {
   void needleNeverCrossesTheReadout();
   void readoutFollowsTheTravellingNeedle();
   void noReadingRestsAndSaysSo();
+  void peakHoldsAndFallsAsTold();
   void peakMarkStandsOutOverTheRedTicks_data();
   void peakMarkStandsOutOverTheRedTicks();
 };
@@ -154,6 +155,37 @@ void TestNeedleWidget::noReadingRestsAndSaysSo() {
   widget.SetVouched(false);
   QCOMPARE(widget.ReadoutShown().Units, QStringLiteral("S--"));
   QCOMPARE(widget.Angle(), needle::AngleForLevel(150));
+}
+
+// A mark told to hold a minute stands; one told to fall at once at 200 dB a
+// second meets the needle within a second; the readout prints the peak's
+// reading while the mark stands above the needle.
+void TestNeedleWidget::peakHoldsAndFallsAsTold() {
+  NeedleOptions holding = WithReadout();
+  holding.PeakHold = true;
+  holding.PeakHoldMs = 60000;
+  NeedleWidget held;
+  held.SetOptions(holding);
+  held.SetVouched(true);
+  held.SetLevel(200);
+  held.SetLevel(101);
+  QTest::qWait(300);
+  QCOMPARE(held.PeakAngle(), needle::AngleForLevel(200));
+  QCOMPARE(held.ReadoutShown().Units, QStringLiteral("S9"));
+  QCOMPARE(held.ReadoutShown().Peak, needle::ReadingFor(200).Units());
+
+  NeedleOptions falling = holding;
+  falling.PeakHoldMs = 0;
+  falling.PeakFallDbPerS = 200;
+  NeedleWidget fell;
+  fell.SetOptions(falling);
+  fell.SetVouched(true);
+  fell.SetLevel(200);
+  fell.SetLevel(101);
+  QVERIFY(fell.PeakAngle() > fell.Angle());
+  QTRY_COMPARE_WITH_TIMEOUT(fell.PeakAngle(), fell.Angle(), kSettleMs);
+  QTRY_COMPARE_WITH_TIMEOUT(fell.ReadoutShown().Peak, QStringLiteral("S9"), kSettleMs);
+  QVERIFY(!fell.Moving());
 }
 
 void TestNeedleWidget::peakMarkStandsOutOverTheRedTicks_data() {
