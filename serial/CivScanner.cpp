@@ -27,4 +27,6 @@ qsizetype FirstPreamble(const QByteArray& frame) { return frame.indexOf(kPreambl
 
 qsizetype LastPreamble(const QByteArray& frame) { return frame.lastIndexOf(kPreamblePair); }
 
+bool StartsWithPreamble(const QByteArray& frame) { return frame.startsWith(kPreamblePair); }
+
 }  // namespace serial

@@ -34,5 +34,7 @@ class CivScanner {
 // Where the first (or the last) FE FE of frame begins; -1 when it holds none.
 qsizetype FirstPreamble(const QByteArray& frame);
 qsizetype LastPreamble(const QByteArray& frame);
+// Whether frame begins with FE FE, nothing ahead of it.
+bool StartsWithPreamble(const QByteArray& frame);
 
 }  // namespace serial

@@ -30,7 +30,7 @@ LinkCheck::MeterVerdict LinkCheck::MeterTurn() {
   ++FMeterTurn;
   for (const char c : FPort->Receive()) {
     const Heard heard = FMeter.Hear(static_cast<std::uint8_t>(c));
-    if (heard.kind == Heard::Level) return {Meter::Level, heard.level};
+    if (heard.kind == Heard::Level) return {Meter::Level, heard.level, heard.from};
     if (heard.kind == Heard::Refusal) return {Meter::Refused};
   }
   if (FMeterTurn >= kTurns) return {Meter::NoAnswer};

@@ -51,11 +51,14 @@ class LinkCheck {
   enum class Meter { Waiting, Level, Refused, NoAnswer };
   struct MeterVerdict {
     Meter meter = Meter::Waiting;
-    int level = -1;  // for Level
+    int level = -1;         // for Level
+    std::uint8_t from = 0;  // for Level: the address that answered
   };
   // Sends one read-meter query; then each MeterTurn judges what came since.
   void AskMeter();
   MeterVerdict MeterTurn();
+  // The receiver's address the queries go to.
+  std::uint8_t Receiver() const { return FTo; }
 
   // The check's acceptance of one scanned frame: from its first FE FE on, a
   // frame with a command byte decides (Ok for a mode answer, else

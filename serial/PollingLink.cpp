@@ -28,8 +28,6 @@ bool PollingLink::Open(const Target& target) {
   return true;
 }
 
-bool PollingLink::PortGone() { return FPort.PortGone(FPortHandle); }
-
 void PollingLink::Forget() {
   FReply.Clear();
   FAwaiting = false;  // once it is back, ask at once
@@ -41,8 +39,8 @@ void PollingLink::Close() {
   Release();
 }
 
-void PollingLink::SendMeterQuery() {
-  if (FAwaiting && ++FWithheld < RetryTurns()) return;
+bool PollingLink::SendMeterQuery() {
+  if (ReplyOutstanding() && ++FWithheld < RetryTurns()) return false;
   FWithheld = 0;
   FAwaiting = true;
   // Whatever of an earlier query the driver has not sent yet goes, so that
@@ -50,7 +48,14 @@ void PollingLink::SendMeterQuery() {
   FPort.PurgeTx(FPortHandle);
   const QByteArray query = MeterQuery(FTarget.to, FTarget.from);
   FReply.Sent(query);
-  FPort.SendText(FPortHandle, QString::fromLatin1(query));
+  FPort.Send(FPortHandle, query);
+  return true;
+}
+
+bool PollingLink::ReplyComing() const {
+  const QByteArray& half = FReply.Buffer();
+  const QByteArray preamble(2, static_cast<char>(kPreamble));
+  return !half.isEmpty() && (half.startsWith(preamble) || preamble.startsWith(half));
 }
 
 // The query turns in a second: one every second tick.
@@ -58,12 +63,15 @@ int PollingLink::RetryTurns() const { return std::max(1, 1000 / (2 * std::max(1,
 
 PollingLink::Drain PollingLink::ReadReply() {
   Drain drain;
+  // A line that gave nothing is asked whether it is still there.
+  const QByteArray bytes = FPort.ReceiveText(FPortHandle);
+  if (bytes.isEmpty()) {
+    drain.gone = FPort.PortGone(FPortHandle);
+    return drain;
+  }
   bool gathering = false;
-  for (int n = 0; n < kDrainLimit; ++n) {
-    bool ok = false;
-    const std::uint8_t byte = FPort.ReceiveByte(FPortHandle, ok);
-    if (!ok) break;
-    const Heard heard = FReply.Hear(byte);
+  for (const char c : bytes) {
+    const Heard heard = FReply.Hear(static_cast<std::uint8_t>(c));
     if (heard.kind == Heard::Level) drain.levels << heard.level;
     if (heard.kind == Heard::Refusal) drain.refused = true;
     gathering = heard.kind == Heard::Gathering;
@@ -105,7 +113,7 @@ void PortLease::SetQueues() {
   FLink.FPort.PurgeTx(FLink.FPortHandle);
 }
 
-void PortLease::Send(const QByteArray& bytes) { FLink.FPort.SendText(FLink.FPortHandle, QString::fromLatin1(bytes)); }
+void PortLease::Send(const QByteArray& bytes) { FLink.FPort.Send(FLink.FPortHandle, bytes); }
 
 QByteArray PortLease::Receive() { return FLink.FPort.ReceiveText(FLink.FPortHandle); }
 

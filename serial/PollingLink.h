@@ -32,7 +32,7 @@ class PollingLink {
  public:
   // One drain reads at most this much, so that a peer that never stops writing
   // cannot hold the event loop; the rest waits for the next read tick.
-  static constexpr int kDrainLimit = 4096;
+  static constexpr int kDrainLimit = static_cast<int>(TPortaSeriale::kIoBufferSize);
 
   // What an open asks for.
   struct Target {
@@ -47,6 +47,12 @@ class PollingLink {
     QList<int> levels;     // one per meter reply, oldest first
     bool refused = false;  // the receiver refused the meter query (FA)
     bool alive = false;    // something came that only the receiver could have sent
+    // Nothing came, and the port's far end hung up (the bridge ended). The
+    // dead port is held until its name opens again: while it is open the
+    // kernel gives its terminal number to no other program, so that a link
+    // left behind can name only the new pty its bridge makes, never another
+    // program's.
+    bool gone = false;
   };
 
   // receiverMissing is asked by the link check: while it holds, the check sends nothing.
@@ -68,14 +74,16 @@ class PollingLink {
   // Opens the target's port for polling and sets it up; false when it did not
   // open (a port held until now, dead, is let go only when a new one opens).
   bool Open(const Target& target);
-  // A read-meter query, unless one is still unanswered and its second is not over.
-  void SendMeterQuery();
+  // A read-meter query, unless one is still unanswered, or its reply is still
+  // coming, and its second is not over: one query in flight. True when it went.
+  bool SendMeterQuery();
+  // A frame is half read from its preamble on: a reply still coming (noise
+  // is none).
+  bool ReplyComing() const;
+  // The last query's reply is not whole yet: nothing came back, or it is coming.
+  bool ReplyOutstanding() const { return FAwaiting || ReplyComing(); }
+  // What waits, in one read.
   Drain ReadReply();
-  // Whether the port's far end hung up (the bridge ended). The dead port is
-  // held until its name opens again: while it is open the kernel gives its
-  // terminal number to no other program, so that a link left behind can name
-  // only the new pty its bridge makes, never another program's.
-  bool PortGone();
   // Forgets a half-read frame and the unanswered query (the receiver went away).
   void Forget();
   // Purges and closes the port; a closed link holds no port.

@@ -78,8 +78,10 @@ QString ReasonText(platform::OpenFailure reason) {
 
 QString TPortaSeriale::OpenFailedText(const QString& name) const {
   const QString device = LastOpenError.device.isEmpty() ? name : LastOpenError.device;
+  const bool unnamed = LastOpenError.reason == platform::OpenFailure::Other && !LastOpenError.error.text.isEmpty();
+  const QString why = unnamed ? LastOpenError.error.text : ReasonText(LastOpenError.reason);
   return QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r") + device +
-         QStringLiteral(": ") + ReasonText(LastOpenError.reason);
+         QStringLiteral(": ") + why;
 }
 
 void TPortaSeriale::ClosePort(PortHandle handle) {
@@ -93,32 +95,19 @@ void TPortaSeriale::PurgeTx(PortHandle handle) {
 void TPortaSeriale::ReadDCB(PortHandle handle) {
   LineState state;
   if (!IsOpenHandle(handle) || !FComm.GetState(handle, state)) return;
-  DCBlength = state.DCBlength;
   BaudRate = state.BaudRate;
-  Flags = state.Flags;
-  wReserved = state.wReserved;
-  XonLim = state.XonLim;
-  XoffLim = state.XoffLim;
   ByteSize = state.ByteSize;
   Parity = state.Parity;
   StopBits = state.StopBits;
-  wReserved1 = state.wReserved1;
 }
 
 bool TPortaSeriale::WriteDCB(PortHandle handle) {
-  // The five characters are not mirrored: they stay as the port has them now.
   LineState state;
   if (!IsOpenHandle(handle) || !FComm.GetState(handle, state)) return false;
-  state.DCBlength = DCBlength;
   state.BaudRate = BaudRate;
-  state.Flags = Flags;
-  state.wReserved = wReserved;
-  state.XonLim = XonLim;
-  state.XoffLim = XoffLim;
   state.ByteSize = ByteSize;
   state.Parity = Parity;
   state.StopBits = StopBits;
-  state.wReserved1 = wReserved1;
   return FComm.SetState(handle, state);
 }
 
@@ -139,35 +128,42 @@ bool TPortaSeriale::SetCatLine(platform::PortHandle handle) {
   return WriteDCB(handle);
 }
 
-void TPortaSeriale::SendText(PortHandle handle, const QString& text) {
+void TPortaSeriale::Send(PortHandle handle, QByteArrayView bytes) {
   if (!IsOpenHandle(handle)) return;
-  // A text longer than the buffer goes out in buffer-sized writes; a write the
+  // A run longer than the buffer goes out in buffer-sized writes; a write the
   // driver does not take whole ends the sending, since the rest would not fit either.
-  for (qsizetype start = 0; start < text.size(); start += kIoBufferSize) {
-    const auto count = static_cast<std::size_t>(std::min<qsizetype>(text.size() - start, kIoBufferSize));
-    for (std::size_t i = 0; i < count; ++i)
-      IoBuffer[i] = static_cast<std::uint8_t>(text[start + static_cast<qsizetype>(i)].unicode() & 0xFF);
-    if (FComm.Write(handle, IoBuffer.get(), count) != static_cast<long>(count)) return;
+  for (qsizetype start = 0; start < bytes.size(); start += kIoBufferSize) {
+    const auto count = static_cast<std::size_t>(std::min<qsizetype>(bytes.size() - start, kIoBufferSize));
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(bytes.data()) + start, count, IoBuffer.get());
+    const long put = FComm.Write(handle, IoBuffer.get(), count);
+    if (put < 0) LastError = FComm.LastError();
+    if (put != static_cast<long>(count)) return;
   }
+  LastError = {};
+}
+
+void TPortaSeriale::SendText(PortHandle handle, const QString& text) {
+  QByteArray bytes(text.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < text.size(); ++i) bytes[i] = static_cast<char>(text[i].unicode() & 0xFF);
+  Send(handle, bytes);
 }
 
 QByteArray TPortaSeriale::ReceiveText(PortHandle handle) {
-  std::uint32_t errors = 0;
-  std::uint32_t queued = 0;
-  if (!IsOpenHandle(handle) || !FComm.ClearError(handle, errors, queued) || queued == 0) return {};
-  const std::size_t wanted = std::min<std::size_t>(queued, kIoBufferSize);
-  const long got = FComm.Read(handle, IoBuffer.get(), wanted);
+  if (!IsOpenHandle(handle)) return {};
+  const long got = FComm.Read(handle, IoBuffer.get(), kIoBufferSize);
+  if (got < 0) LastError = FComm.LastError();
+  else LastError = {};
   if (got <= 0) return {};
   return QByteArray(reinterpret_cast<const char*>(IoBuffer.get()),
-                    static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(got), wanted)));
+                    static_cast<qsizetype>(std::min<std::size_t>(static_cast<std::size_t>(got), kIoBufferSize)));
 }
 
 std::uint8_t TPortaSeriale::ReceiveByte(PortHandle handle, bool& ok) {
   ok = false;
-  std::uint32_t errors = 0;
-  std::uint32_t queued = 0;
-  if (!IsOpenHandle(handle) || !FComm.ClearError(handle, errors, queued) || queued == 0) return 0;
-  if (FComm.Read(handle, IoBuffer.get(), 1) != 1) return 0;
+  if (!IsOpenHandle(handle)) return 0;
+  const long got = FComm.Read(handle, IoBuffer.get(), 1);
+  if (got < 0) LastError = FComm.LastError();
+  if (got != 1) return 0;
   ok = true;
   return IoBuffer[0];
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -29,17 +30,12 @@ class TPortaSeriale {
   // started since then is offered too.
   void GatherPortList();
 
-  // The mirror of the line settings, filled by ReadDCB and written by WriteDCB.
-  std::uint32_t DCBlength = 0;
+  // The line settings the callers set, filled by ReadDCB and written by
+  // WriteDCB; whatever else the port has stays as the driver keeps it.
   std::uint32_t BaudRate = 0;
-  std::uint32_t Flags = 0;
-  std::uint16_t wReserved = 0;
-  std::uint16_t XonLim = 0;
-  std::uint16_t XoffLim = 0;
   std::uint8_t ByteSize = 0;
   std::uint8_t Parity = 0;
   std::uint8_t StopBits = 0;
-  std::uint16_t wReserved1 = 0;
 
   bool OpenPort(const QString& name, platform::PortHandle& handle);
   // Why the latest OpenPort failed; no reason after one that succeeded.
@@ -58,13 +54,17 @@ class TPortaSeriale {
   bool SetCatLine(platform::PortHandle handle);
   // The driver queues both users ask for once the line is set.
   static constexpr std::uint32_t kCatQueueSize = 2048;
-  // Sends the low byte of each UTF-16 code unit, in one write of up to 4096
-  // bytes; a longer text goes out in 4096-byte writes until the driver stops
-  // taking whole writes.
+  // The bytes in writes of up to 4096; a longer run goes out in 4096-byte
+  // writes until the driver stops taking whole writes.
+  void Send(platform::PortHandle handle, QByteArrayView bytes);
+  // Send of the low byte of each UTF-16 code unit.
   void SendText(platform::PortHandle handle, const QString& text);
-  // The queued bytes, up to 4096, one byte per element.
+  // What is waiting, up to 4096 bytes, in one read; empty when nothing is or
+  // the read failed (LastError says why).
   QByteArray ReceiveText(platform::PortHandle handle);
   std::uint8_t ReceiveByte(platform::PortHandle handle, bool& ok);
+  // Why the latest read or write failed; no error after one that did not.
+  platform::SystemError LastError;
   std::uint32_t ClearErrors(platform::PortHandle handle);
   // The open port's device went away (its far end hung up).
   bool PortGone(platform::PortHandle handle);

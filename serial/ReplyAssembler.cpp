@@ -13,7 +13,11 @@ std::uint8_t At(const QByteArray& frame, qsizetype pos) { return static_cast<std
 
 Heard ReplyAssembler::Hear(std::uint8_t byte) {
   const std::optional<QByteArray> frame = FScanner.Push(byte);
-  if (frame) return Accept(*frame);
+  if (frame) {
+    const Heard heard = Accept(*frame);
+    if (heard.kind == Heard::Echo) FEchoHeard = true;
+    return heard;
+  }
   return {FScanner.Pending().isEmpty() ? Heard::Dropped : Heard::Gathering};
 }
 
@@ -24,25 +28,29 @@ std::optional<int> ReplyAssembler::HandleReplyByte(std::uint8_t byte) {
 }
 
 // Replies as receivers and receiver programs send them are ours: to our
-// address or to all (00), or from the receiver's address. So is a reply with
-// its addresses left unswapped (to the receiver, from us), as some stand-ins
-// send it. Refused: a frame from another radio to another controller on a
-// shared bus, which says nothing about our receiver.
+// address, whoever answers (a receiver program may answer from another
+// address than the one it was asked at), or from the receiver's address, to
+// whomever (to all, 00, included). So is a reply with its addresses left
+// unswapped (to the receiver, from us), as some stand-ins send it. Refused: a
+// frame from another radio to another controller or to all on a shared bus,
+// which says nothing about our receiver.
 bool ReplyAssembler::IsOurs(std::uint8_t to, std::uint8_t from, std::uint8_t receiver, std::uint8_t us) {
-  if (to == us || to == kBroadcast || from == receiver) return true;
+  if (to == us || from == receiver) return true;
   return to == receiver && from == us;
 }
 
 Heard ReplyAssembler::Accept(const QByteArray& frame) const {
   if (frame == FQuery) return {Heard::Echo};
-  // Bytes ahead of the FE FE mean the frame was cut into, and its positions
-  // cannot be trusted.
-  if (frame.size() < kShortestFrame || FirstPreamble(frame) != 0) return {Heard::Other};
-  if (!IsOurs(At(frame, kPosTo), At(frame, kPosFrom), FReceiver, FUs)) return {Heard::Other};
+  // Anything but FE FE at its start means the frame was cut into, and its
+  // positions cannot be trusted.
+  if (frame.size() < kShortestFrame || !StartsWithPreamble(frame)) return {Heard::Other};
+  const std::uint8_t from = At(frame, kPosFrom);
+  if (!IsOurs(At(frame, kPosTo), from, FReceiver, FUs)) return {Heard::Other};
   if (At(frame, kPosCommand) == kNak) return {Heard::Refusal};
   const int level = IsMeterReply(frame) ? DecodeMeterLevel(frame) : -1;
-  if (level < 0) return {Heard::Other};
-  return {Heard::Level, level};
+  // BCD can say up to 9999: beyond the scale it is a sign of life, no level.
+  if (level < 0 || level > kHighestLevel) return {Heard::Other};
+  return {Heard::Level, level, from};
 }
 
 }  // namespace serial

@@ -24,12 +24,15 @@ struct Heard {
     Other,      // any other frame, or noise: not ours to use, but a sign of life
     Dropped,    // the byte dropped the frame being gathered (a jam, an overrun)
   } kind = Gathering;
-  int level = -1;  // for Level
+  int level = -1;         // for Level
+  std::uint8_t from = 0;  // for Level: the address that answered
 };
 
 class ReplyAssembler {
  public:
   static constexpr qsizetype kBufferLimit = CivScanner::kLimit;
+  // The receiver's levels run from 0 to this.
+  static constexpr int kHighestLevel = 255;
 
   // The parties of the link: the receiver's address and ours. Without a call
   // the template's, E0 and E1.
@@ -38,13 +41,17 @@ class ReplyAssembler {
     FUs = us;
   }
   // The query just sent, so that its echo is known.
-  void Sent(const QByteArray& query) { FQuery = query; }
+  void Sent(const QByteArray& query) {
+    FQuery = query;
+    FEchoHeard = false;
+  }
 
   Heard Hear(std::uint8_t byte);
   // One byte in: the level when it completes a meter reply that carries one.
   std::optional<int> HandleReplyByte(std::uint8_t byte);
-  // True while what is gathered could still turn out to be the echo.
-  bool MayBeEcho() const { return FQuery.startsWith(FScanner.Pending()); }
+  // True while what is gathered could still turn out to be the echo: its
+  // bytes so far are the query's, and the query has not come back yet.
+  bool MayBeEcho() const { return !FEchoHeard && FQuery.startsWith(FScanner.Pending()); }
   const QByteArray& Buffer() const { return FScanner.Pending(); }
   void Clear() { FScanner.Clear(); }
 
@@ -58,6 +65,7 @@ class ReplyAssembler {
   std::uint8_t FReceiver = 0xE0;
   std::uint8_t FUs = 0xE1;
   QByteArray FQuery;
+  bool FEchoHeard = false;  // the query's echo came back since it was sent
 };
 
 }  // namespace serial

@@ -23,6 +23,14 @@ const QColor kRed(255, 0, 0);
 
 QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
+// The level, and the address that answered when it is not the one asked
+// (ToCat1), in the setting's own form, so that the user can set it.
+QString MeterLevelLine(const serial::LinkCheck::MeterVerdict& verdict, std::uint8_t asked) {
+  QString line = QStringLiteral("meter: level %1").arg(verdict.level);
+  if (verdict.from != asked) line += QStringLiteral(", answered from $") + HexByte(verdict.from);
+  return line;
+}
+
 }  // namespace
 
 // For the duration of a check: the Check buttons are disabled, so that a
@@ -67,7 +75,7 @@ void TFormSetup::CheckMeter(serial::LinkCheck& check) {
     const serial::LinkCheck::MeterVerdict verdict = check.MeterTurn();
     switch (verdict.meter) {
       case serial::LinkCheck::Meter::Level:
-        StaticTextTestMeter->setText(QStringLiteral("meter: level %1").arg(verdict.level));
+        StaticTextTestMeter->setText(MeterLevelLine(verdict, check.Receiver()));
         return;
       case serial::LinkCheck::Meter::Refused:
         StaticTextTestMeter->setText(QStringLiteral("meter: refused (FA)"));

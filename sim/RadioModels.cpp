@@ -9,10 +9,10 @@ namespace {
 // Addresses and IDs are the makers' factory settings; a real radio answers
 // 19 00 with its default address, whatever address it was set to.
 constexpr std::array<RadioModel, 4> kModels = {{
-    {"default", "CI-V receiver", 0xE0, 0xE0, true, 10'000, 30'000'000},
-    {"ic7300", "IC-7300", 0x94, 0x94, true, 30'000, 74'800'000},
-    {"icr8600", "IC-R8600", 0x96, 0x96, false, 10'000, 3'000'000'000},
-    {"icr75", "IC-R75", 0x5A, 0x5A, false, 30'000, 60'000'000},
+    {"default", "CI-V receiver", 0xE0, 0xE0, true, 10'000, 30'000'000, false},
+    {"ic7300", "IC-7300", 0x94, 0x94, true, 30'000, 74'800'000, true},
+    {"icr8600", "IC-R8600", 0x96, 0x96, false, 10'000, 3'000'000'000, true},
+    {"icr75", "IC-R75", 0x5A, 0x5A, false, 30'000, 60'000'000, false},
 }};
 
 }  // namespace

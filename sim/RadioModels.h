@@ -1,7 +1,8 @@
 // The few real radios the stand-in can pose as: what it answers to the read-ID
 // command, the address it listens on unless told otherwise, the range it tunes
 // and whether it knows the commands that name a VFO (25 and 26), which only
-// the newer transceivers do. Clients pick their command set by these.
+// the newer transceivers do. Clients pick their command set by these. The
+// newer ones also read their S-meter on a scale of their own.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,7 @@ struct RadioModel {
   bool vfoCommands;  // 25 and 26
   std::uint64_t lowestHz;
   std::uint64_t highestHz;
+  bool icomScale;  // its S-meter reads on the IC-7300 family's scale: S9 at 120
 };
 
 // The model used without --model: answers every command it has, at E0.

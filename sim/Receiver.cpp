@@ -24,6 +24,8 @@ Receiver::Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<S
   FSendTimer.setSingleShot(true);
   FSendTimer.setTimerType(Qt::PreciseTimer);
   connect(&FSendTimer, &QTimer::timeout, this, &Receiver::SendDue);
+  if (FLine.wireBaud > 0) FWire.emplace(FLine.wireBaud, FLine.duplex);
+  connect(&FWireWake, &WireWake::Woke, this, &Receiver::PumpWire);
   Every(FTransceive, FLine.transceiveMs, [this] { return FResponder.TransceiveFrame(); }, QStringLiteral("transceive"));
   Every(FForeign, FLine.foreignMs, [] { return CivResponder::ForeignMeterReply(); }, QStringLiteral("foreign"));
 }
@@ -59,7 +61,17 @@ void Receiver::OnReadable() {
     FRetry.start();
   }
   if (in.bytes.isEmpty()) return;
-  const CivResponder::Output out = FResponder.Feed(in.bytes, [this] { return NextLevel(); });
+  if (!FWire) {
+    Take(in.bytes);
+    return;
+  }
+  const qint64 now = FClock.nsecsElapsed();
+  for (const char byte : in.bytes) FArriving.push_back({FWire->Inbound(now), byte});
+  PumpWire();
+}
+
+void Receiver::Take(const QByteArray& bytes) {
+  const CivResponder::Output out = FResponder.Feed(bytes, [this] { return NextLevel(); });
   if (FLog)
     for (const CivResponder::Heard& heard : out.heard) FLog->In(heard);
   if (!out.echo.isEmpty()) Send(out.echo, QStringLiteral("echo"));
@@ -92,8 +104,31 @@ void Receiver::SendDue() {
 }
 
 void Receiver::Send(const QByteArray& bytes, const QString& note) {
-  FPort.Write(bytes);
   if (FLog) FLog->Out(bytes, note);
+  // A bus's echo is the very signal the meter put on its one wire.
+  const bool ownSignal = FWire && FWire->Mode() == Duplex::Half && note == QLatin1String("echo");
+  if (!FWire || ownSignal) {
+    FPort.Write(bytes);
+    return;
+  }
+  const qint64 now = FClock.nsecsElapsed();
+  for (const char byte : bytes) FLeaving.push_back({FWire->Outbound(now), byte});
+  PumpWire();
+}
+
+void Receiver::PumpWire() {
+  const qint64 now = FClock.nsecsElapsed();
+  const auto due = [now](std::deque<OnWire>& wire) {
+    QByteArray bytes;
+    for (; !wire.empty() && wire.front().dueNs <= now; wire.pop_front()) bytes.append(wire.front().byte);
+    return bytes;
+  };
+  if (const QByteArray out = due(FLeaving); !out.isEmpty()) FPort.Write(out);
+  if (const QByteArray in = due(FArriving); !in.isEmpty()) Take(in);
+  qint64 next = -1;
+  for (const std::deque<OnWire>* wire : {&FLeaving, &FArriving})
+    if (!wire->empty() && (next < 0 || wire->front().dueNs < next)) next = wire->front().dueNs;
+  if (next >= 0) FWireWake.Start(next - FClock.nsecsElapsed());
 }
 
 }  // namespace sim

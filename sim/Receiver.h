@@ -1,6 +1,8 @@
 // The stand-in receiver at work: bytes from the port go to the responder, the
 // echo goes straight back, answers go back after the chosen delay with stray
 // bytes ahead of them when asked for, and the signal model gives the levels.
+// Asked to, the bytes go at a serial line's pace both ways (WireClock); on a
+// half-duplex wire the echo is the wire's own, whole as each byte arrives.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,6 +16,8 @@
 
 #include "sim/CivResponder.h"
 #include "sim/SignalModels.h"
+#include "sim/WireClock.h"
+#include "sim/WireWake.h"
 
 namespace sim {
 
@@ -29,6 +33,8 @@ class Receiver : public QObject {
     std::optional<std::uint32_t> noiseSeed;  // stray bytes when set
     int transceiveMs = 0;  // the frequency broadcast this often; 0 never
     int foreignMs = 0;     // another radio's meter reply this often; 0 never
+    int wireBaud = 0;      // bytes clocked at this rate both ways; 0: at once, as a pty does
+    Duplex duplex = Duplex::Full;
   };
 
   Receiver(PtyPort& port, CivResponder::Config config, std::unique_ptr<SignalModel> model, Line line,
@@ -58,6 +64,10 @@ class Receiver : public QObject {
 
  private:
   void OnReadable();
+  // The meter's bytes as they are whole at our end.
+  void Take(const QByteArray& bytes);
+  // Hands on what the wire has brought each way by now, and wakes again for the rest.
+  void PumpWire();
   void Queue(const QByteArray& reply);
   void SendDue();
   void Send(const QByteArray& bytes, const QString& note = QString());
@@ -82,6 +92,14 @@ class Receiver : public QObject {
     QByteArray bytes;
   };
   std::deque<Pending> FPending;
+  struct OnWire {
+    qint64 dueNs;  // whole at the far end
+    char byte;
+  };
+  std::optional<WireClock> FWire;
+  std::deque<OnWire> FArriving;  // the meter's, towards the responder
+  std::deque<OnWire> FLeaving;   // ours, towards the meter
+  WireWake FWireWake;
   std::optional<int> FLastLevel;
   int FRepliesSent = 0;
 };

@@ -1,5 +1,7 @@
 #include "sim/SignalModels.h"
 
+#include "sources/CatScale.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
@@ -50,6 +52,17 @@ double MarkPosition(const std::array<int, N>& marks, int level) {
 
 FixedModel::FixedModel(int level) : FLevel(std::clamp(level, kMinLevel, kMaxLevel)) {}
 int FixedModel::NextLevel(qint64) { return FLevel; }
+
+int IcomScaleModel::RawFor(int level) {
+  static const QList<sources::ScalePoint> table(sources::kIcomScale.begin(), sources::kIcomScale.end());
+  return sources::RawForDbOverS9(table, (level - kS9Level) / kLevelsPerDb);
+}
+
+int IcomScaleModel::NextLevel(qint64 nowMs) { return RawFor(FLevels->NextLevel(nowMs)); }
+
+QString IcomScaleModel::Describe() const {
+  return FLevels->Describe() + QStringLiteral(", on the Icom scale (S9 at 120)");
+}
 QString FixedModel::Describe() const { return QStringLiteral("fixed level %1").arg(FLevel); }
 
 SweepModel::SweepModel(double periodSeconds) : FPeriodMs(std::max(periodSeconds, 0.001) * 1000.0) {}

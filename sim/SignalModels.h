@@ -24,6 +24,20 @@ class SignalModel {
   virtual QString Describe() const = 0;
 };
 
+// Another model's levels, given on the receiver's scale (S9 at 101, 1.5 a
+// dB), as the raw readings of a radio whose scale is the Icom family's.
+class IcomScaleModel : public SignalModel {
+ public:
+  explicit IcomScaleModel(std::unique_ptr<SignalModel> levels) : FLevels(std::move(levels)) {}
+  int NextLevel(qint64 nowMs) override;
+  QString Describe() const override;
+  // The raw reading for a level of the receiver's scale.
+  static int RawFor(int level);
+
+ private:
+  std::unique_ptr<SignalModel> FLevels;
+};
+
 class FixedModel : public SignalModel {
  public:
   explicit FixedModel(int level);

@@ -8,6 +8,8 @@ namespace {
 
 constexpr int kMaxLevel = 255;
 constexpr int kMaxDelayMs = 10000;
+constexpr int kSlowestWire = 300;
+constexpr int kFastestWire = 4'000'000;
 constexpr int kMaxCollisionEvery = 1000000;
 constexpr int kMinBroadcastMs = 10;  // below this the line would carry little else
 constexpr int kMaxBroadcastMs = 3600000;
@@ -129,6 +131,12 @@ struct Parser {
       return IntIn(name, value, kMinBroadcastMs, kMaxBroadcastMs, o.foreignMs);
     } else if (name == QLatin1String("--address")) {
       return Address(value);
+    } else if (name == QLatin1String("--wire-baud")) {
+      return IntIn(name, value, kSlowestWire, kFastestWire, o.wireBaud);
+    } else if (name == QLatin1String("--wire-duplex")) {
+      if (value == QLatin1String("full")) o.duplex = Duplex::Full;
+      else if (value == QLatin1String("half")) o.duplex = Duplex::Half;
+      else return Fail(QStringLiteral("--wire-duplex: expected full or half, not \"%1\"").arg(value));
     } else if (name == QLatin1String("--model")) {
       return Radio(value);
     } else if (name == QLatin1String("--log")) {
@@ -164,6 +172,7 @@ struct Parser {
                                       "--gqrx-dsp-off"};
     static const QStringList valued = {"--link",  "--level", "--script",     "--seed",       "--delay",
                                        "--collisions", "--transceive", "--foreign", "--address", "--model",
+                                       "--wire-baud", "--wire-duplex",
                                        "--log",   "--title",  "--gqrx-port", "--gqrx-version"};
     if (flags.contains(name)) return Flag(name, inline_);
     if (name == QLatin1String("--sweep")) return Sweep(inline_);
@@ -191,7 +200,12 @@ std::optional<int> ParseHexByte(const QString& text) {
 ParseResult ParseOptions(const QStringList& args) {
   Parser p{args, 0, {}, false, false};
   while (p.next < args.size() && p.result.error.isEmpty()) p.One(args.at(p.next++));
-  if (!p.addressGiven) p.result.options.address = p.result.options.radio->address;
+  SimOptions& o = p.result.options;
+  if (!p.addressGiven) o.address = o.radio->address;
+  if (o.duplex == Duplex::Half && p.result.error.isEmpty()) {
+    if (o.wireBaud == 0) p.result.error = QStringLiteral("--wire-duplex half needs --wire-baud");
+    o.echo = true;  // on one wire the meter hears what it sends
+  }
   return p.result;
 }
 
@@ -270,7 +284,10 @@ QString HelpText() {
              "  --log FILE       every frame in and out, with a time stamp, in hex; - for standard output\n"
              "\n"
              "Signal models (one of them; default --band):\n"
-             "  --band           a fading band signal (QSB) over a noisy floor, as on a real band\n"
+             "  --band           a fading band signal (QSB) over a noisy floor, as on a real band;\n"
+             "                   as an IC-7300 or IC-R8600, on that radio's scale (S0 at 0, S9 at\n"
+             "                   120, S9+60 at 241, as Hamlib reads it), as --level and --script\n"
+             "                   give the raw number sent\n"
              "  --level N        a fixed level N, 0 to 255\n"
              "  --sweep [SECS]   up from 0 to 255 and down again, once every SECS seconds (default 10)\n"
              "  --script FILE    levels from FILE, or from standard input with -: one level per\n"
@@ -295,6 +312,14 @@ QString HelpText() {
              "  --foreign MS     every MS milliseconds another radio (address 7C) answers another\n"
              "                   controller (7E) with a meter level of 20, as on a shared bus\n"
              "  --noise          now and then put stray bytes between the frames\n"
+             "  --wire-baud N    clock every byte both ways at N baud (300 to 4000000), ten bits a\n"
+             "                   byte, as a serial line does: at 19200 a meter query takes 3.6 ms\n"
+             "                   and its reply 4.7 ms (default: bytes pass at once, as on a pty)\n"
+             "  --wire-duplex full|half\n"
+             "                   with --wire-baud: full, a wire each way, as over USB (default);\n"
+             "                   half, one wire for both ways, as on a CI-V bus: a reply waits\n"
+             "                   until the query is off the wire, and the meter hears its own bytes\n"
+             "                   as they go (the echo, as with --echo)\n"
              "\n"
              "Gqrx's remote control (instead of a radio, for meters that read Gqrx):\n"
              "  --gqrx-port N    answer Gqrx's remote-control lines on 127.0.0.1 port N (Gqrx's own\n"

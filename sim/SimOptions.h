@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "sim/RadioModels.h"
+#include "sim/WireClock.h"
 
 namespace sim {
 
@@ -22,6 +23,8 @@ struct SimOptions {
   std::optional<std::uint32_t> seed;  // none: a fresh seed per run
   int delayMs = 0;
   bool echo = false;  // --echo or --bus-echo
+  int wireBaud = 0;   // --wire-baud; 0: bytes pass at once, as on a pty
+  Duplex duplex = Duplex::Full;  // --wire-duplex
   bool silent = false;
   bool noise = false;
   bool refuseMeter = false;  // FA to 15 02

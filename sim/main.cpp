@@ -83,6 +83,8 @@ std::unique_ptr<sim::SignalModel> MakeModel(const sim::SimOptions& o, std::uint3
     case sim::ModelKind::Band:
       break;
   }
+  // A band signal is drawn on the receiver's scale; an Icom reads it on its own.
+  if (o.radio->icomScale) return std::make_unique<sim::IcomScaleModel>(std::make_unique<sim::BandModel>(seed));
   return std::make_unique<sim::BandModel>(seed);
 }
 
@@ -163,7 +165,7 @@ int main(int argc, char* argv[]) {
   sim::Receiver receiver(*port, {o.address, o.echo, o.silent, o.radio, o.refuseMeter, o.collisionEvery},
                          std::move(model),
                          {o.delayMs, o.noise ? std::optional<std::uint32_t>(seed) : std::nullopt, o.transceiveMs,
-                          o.foreignMs});
+                          o.foreignMs, o.wireBaud, o.duplex});
   receiver.SetLog(log.get());
   std::unique_ptr<sim::LineInput> input;
   if (fromStdin && script) {

@@ -20,25 +20,49 @@ CatSource::~CatSource() = default;
 
 bool CatSource::Open(QString&) {
   FGone = false;
+  FOwed = false;
   return FLink.Open(FTarget);
 }
 
+// On a real line a reply can take longer than a tick to come in whole (at
+// 19200 baud a query and its reply are 8.4 ms on the wire). What the read
+// turn found half done is taken in at the ask turn, and a query that turn
+// had to hold back goes at the first turn by which the reply is whole: one
+// query in flight, the next as soon as it may. On a pty the read turn has
+// the whole reply, and the turns alternate as they always did.
 LevelSource::Result CatSource::Ask() {
-  FLink.SendMeterQuery();
-  return {Outcome::Sent};
+  Result asked{Outcome::Sent};
+  if (FLink.ReplyComing()) asked.levels = TakeIn().levels;
+  FOwed = !FLink.SendMeterQuery();
+  return asked;
+}
+
+serial::PollingLink::Drain CatSource::TakeIn() {
+  serial::PollingLink::Drain drain = FLink.ReadReply();
+  if (drain.alive) Heard();
+  drain.levels = OnTheFace(drain.levels);
+  return drain;
 }
 
 LevelSource::Result CatSource::Take() {
-  if (FLink.PortGone()) {
+  const serial::PollingLink::Drain drain = TakeIn();
+  if (drain.gone) {
     FLink.Forget();
     FGone = true;
     FGoneTurns = 0;
     return {Outcome::Gone, {}, kPortGone};
   }
-  const serial::PollingLink::Drain drain = FLink.ReadReply();
-  if (drain.alive) Heard();
+  // The query held back at the ask turn, counted there, goes once the reply is whole.
+  if (FOwed && !FLink.ReplyOutstanding()) FOwed = !FLink.SendMeterQuery();
   if (drain.levels.isEmpty() && drain.refused) return {Outcome::Refused, {}, kRefused};
   return {Outcome::Read, drain.levels};
+}
+
+QList<int> CatSource::OnTheFace(const QList<int>& raw) const {
+  QList<int> levels;
+  levels.reserve(raw.size());
+  for (const int level : raw) levels << FaceLevel(FCalibration.scale, level, FCalibration.offsetDb);
+  return levels;
 }
 
 std::optional<LevelSource::Result> CatSource::WhileAway() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "serial/PollingLink.h"
+#include "sources/CatScale.h"
 #include "sources/LevelSource.h"
 
 namespace sources {
@@ -17,13 +18,15 @@ class CatSource : public LevelSource {
   CatSource(serial::PollingLink& link, std::function<bool()> receiverMissing);
   ~CatSource() override;
 
-  void Aim(const Target& target) {
+  // Replies' levels are read on calibration's scale.
+  void Aim(const Target& target, const Calibration& calibration = {}) {
     FTarget = target;
+    FCalibration = calibration;
     FReportSilence = target.reportSilence;
   }
   using LevelSource::Start;
   Result Start(const Target& target) {
-    Aim(target);
+    Aim(target, FCalibration);
     return Start();
   }
   // Purges and closes the port.
@@ -38,14 +41,22 @@ class CatSource : public LevelSource {
   Result Ask() override;
   Result Take() override;
   std::optional<Result> WhileAway() override;
-  void Paused() override { FLink.Forget(); }
+  void Paused() override {
+    FLink.Forget();
+    FOwed = false;
+  }
   // Ticks in a second at the target's interval.
   int TurnsPerSecond() const;
+  // What came back, its levels on the face's scale.
+  serial::PollingLink::Drain TakeIn();
+  QList<int> OnTheFace(const QList<int>& raw) const;
 
   serial::PollingLink& FLink;
   Target FTarget;
+  Calibration FCalibration;
   bool FGone = false;  // active, holding a port whose far end hung up
   int FGoneTurns = 0;  // ticks since the last try to open it again
+  bool FOwed = false;  // the last ask turn held its query back
 };
 
 }  // namespace sources

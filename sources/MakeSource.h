@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "serial/PollingLink.h"
+#include "sources/CatScale.h"
 #include "sources/LevelSource.h"
 #include "sources/LevelSourceValue.h"
 
@@ -17,6 +18,7 @@ struct SourceAim {
   LevelSourceValue where;
   serial::PollingLink::Target cat;  // for the CAT port; its reportSilence holds for all
   double gqrxS9Dbfs = 0;
+  Calibration calibration = {};  // the CAT replies' scale; the offset for all
 };
 
 // What a source is made of: the CAT port's link (the window's, which

@@ -237,7 +237,7 @@ NetworkSource::Result NetworkSource::Take() {
 
 int NetworkSource::LevelOf(double reading) const {
   const double db = IsGqrx() ? DbOverS9FromDbfs(reading, FTarget.gqrxS9Dbfs) : reading;
-  return LevelFromDbOverS9(db);
+  return LevelFromDbOverS9(db + FTarget.calibrationDb);
 }
 
 }  // namespace sources

@@ -66,6 +66,7 @@ class NetworkSource : public LevelSource {
     LevelSourceValue where;  // rigctld or gqrx, host and port
     double gqrxS9Dbfs = kDefaultGqrxS9Dbfs;
     bool reportSilence = false;
+    double calibrationDb = 0;  // added to every reading
   };
 
   // The clock times the reconnects, the repeat and the reply timeout.

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -16,24 +17,20 @@ constexpr PortHandle kNoPortYet = 0;
 constexpr PortHandle kInvalidPort = -1;
 inline bool IsOpenHandle(PortHandle h) { return h != kNoPortYet && h != kInvalidPort; }
 
-// The line settings, shaped like the Windows DCB record the program was
-// designed around. Members a platform lacks are kept as read.
+// The line settings the CAT line needs; everything else about the port stays
+// as the driver has it.
 struct LineState {
-  std::uint32_t DCBlength = 0;
   std::uint32_t BaudRate = 0;
-  std::uint32_t Flags = 0;  // the DCB bit fields as one word
-  std::uint16_t wReserved = 0;
-  std::uint16_t XonLim = 0;
-  std::uint16_t XoffLim = 0;
   std::uint8_t ByteSize = 0;  // 5..8
   std::uint8_t Parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
   std::uint8_t StopBits = 0;  // 0 one, 1 one and a half, 2 two
-  std::uint16_t wReserved1 = 0;
-  char XonChar = 0x11;
-  char XoffChar = 0x13;
-  char ErrorChar = 0;
-  char EofChar = 0;
-  char EvtChar = 0;
+};
+
+// A failed system call: its error number and the system's words for it.
+struct SystemError {
+  int code = 0;  // 0: no error
+  QString text;
+  static SystemError FromErrno(int code) { return {code, QString::fromLocal8Bit(std::strerror(code))}; }
 };
 
 // Why a port did not open, in the few kinds a user can act on.
@@ -41,6 +38,7 @@ enum class OpenFailure { None, NoSuchPort, Permission, Busy, NotATerminal, Other
 struct OpenError {
   OpenFailure reason = OpenFailure::None;
   QString device;  // what the name stood for: a device path, or the name itself
+  SystemError error = {};  // the call that refused, when one did
 };
 
 class Comm {
@@ -59,9 +57,13 @@ class Comm {
   // Clears the port's error state; reports the error flags and the number of
   // bytes queued for reading. False when the port cannot be asked.
   virtual bool ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQueue) = 0;
-  // Both return the number of bytes moved, or -1 on failure. Never block.
+  // Both return the number of bytes moved, or -1 on failure (LastError says
+  // why). Never block; a call the system interrupts is made again. One Read
+  // takes all that is waiting, up to size.
   virtual long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) = 0;
   virtual long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) = 0;
+  // Why the latest Read or Write failed.
+  virtual SystemError LastError() const = 0;
   // Whether the device went away under the open port (the far end of a pty
   // closed, a device that reads only errors): nothing comes on it again, and
   // only a new open of its name can bring the line back.

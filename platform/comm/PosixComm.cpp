@@ -80,11 +80,19 @@ bool FlagEndsAtLastClose(int fd) {
   return !unix98 && !legacy;
 }
 
-bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK || error == EINTR; }
+bool WouldBlock(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Windows' DCB is 28 bytes, and its ports are always binary (fBinary, bit 0).
-constexpr std::uint32_t kDcbLength = 28;
-constexpr std::uint32_t kBinaryFlag = 0x1;
+// A read or write of the descriptor, made again when a signal cut into it:
+// the bytes moved, 0 when the line has none ready, or -1 with errno set.
+template <typename Call>
+long Retried(Call call) {
+  for (;;) {
+    const ssize_t moved = call();
+    if (moved >= 0) return static_cast<long>(moved);
+    if (errno == EINTR) continue;
+    return WouldBlock(errno) ? 0 : -1;
+  }
+}
 
 }  // namespace
 
@@ -92,7 +100,6 @@ struct PosixComm::OpenPort {
   int fd = -1;
   termios original{};  // put back on close
   bool exclusiveFlag = false;  // TIOCEXCL set by us, cleared on close
-  LineState line;      // the members termios lacks, as last set
 };
 
 PosixComm::PosixComm(QString devRoot, QString sysRoot, QString runtimeDir, LinkNames links)
@@ -117,8 +124,9 @@ QString PosixComm::DevicePath(const QString& name, const QString& devRoot) {
   return devRoot + u'/' + name;
 }
 
-PortHandle PosixComm::Refused(OpenFailure reason) {
+PortHandle PosixComm::Refused(OpenFailure reason, int error) {
   FLastError.reason = reason;
+  if (error != 0) FLastError.error = SystemError::FromErrno(error);
   return kInvalidPort;
 }
 
@@ -129,7 +137,7 @@ PortHandle PosixComm::Open(const QString& name) {
   // Refused before opening: opening some other kind of file, or some other
   // kind of device, can have effects of its own.
   struct stat st {};
-  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return Refused(FailureOf(errno));
+  if (::stat(QFile::encodeName(path).constData(), &st) != 0) return Refused(FailureOf(errno), errno);
   if (!S_ISCHR(st.st_mode) || !posix::IsPortDevice(st.st_rdev)) return Refused(OpenFailure::NotATerminal);
   if (posix::IsControllingTerminal(st.st_rdev)) return Refused(OpenFailure::Busy);
   return OpenDevice(path);
@@ -137,26 +145,25 @@ PortHandle PosixComm::Open(const QString& name) {
 
 PortHandle PosixComm::OpenDevice(const QString& path) {
   OwnedFd opened(::open(QFile::encodeName(path).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (opened.Get() < 0) return Refused(FailureOf(errno));
+  if (opened.Get() < 0) return Refused(FailureOf(errno), errno);
   if (!isatty(opened.Get())) return Refused(OpenFailure::NotATerminal);
   OwnedFd fd(AboveStandardStreams(opened));
-  if (fd.Get() < 0) return Refused(OpenFailure::Other);
+  if (fd.Get() < 0) return Refused(OpenFailure::Other, errno);
 
   // The lock first: TIOCEXCL is the device's own flag and must not be set on
   // a port that someone else holds.
-  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Refused(FailureOf(errno));
+  if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) return Refused(FailureOf(errno), errno);
   auto port = std::make_unique<OpenPort>();
   if (tcgetattr(fd.Get(), &port->original) != 0) return Refused(OpenFailure::NotATerminal);
   termios raw = port->original;
   posix::MakeRaw(raw);
   port->exclusiveFlag = FlagEndsAtLastClose(fd.Get());
   if ((port->exclusiveFlag && ioctl(fd.Get(), TIOCEXCL) != 0) || tcsetattr(fd.Get(), TCSANOW, &raw) != 0) {
+    const int error = errno;
     if (port->exclusiveFlag) ioctl(fd.Get(), TIOCNXCL);
-    return Refused(OpenFailure::Other);
+    return Refused(OpenFailure::Other, error);
   }
 
-  port->line.DCBlength = kDcbLength;
-  port->line.Flags = kBinaryFlag;
   port->fd = fd.Release();
   const PortHandle handle = port->fd;
   FOpen[handle] = std::move(port);
@@ -184,9 +191,7 @@ bool PosixComm::GetState(PortHandle h, LineState& state) {
   if (it == FOpen.end()) return false;
   termios t{};
   if (tcgetattr(it->second->fd, &t) != 0) return false;
-  LineState read = it->second->line;
-  posix::Extract(t, read);
-  state = read;
+  state = posix::Extract(t);
   return true;
 }
 
@@ -198,10 +203,7 @@ bool PosixComm::SetState(PortHandle h, const LineState& state) {
   if (tcgetattr(fd, &asked) != 0 || !posix::Apply(state, asked)) return false;
   // tcsetattr succeeds when any part was taken; what was taken shows on reading back.
   termios got{};
-  if (tcsetattr(fd, TCSANOW, &asked) != 0 || tcgetattr(fd, &got) != 0 || !posix::SameLine(asked, got))
-    return false;
-  it->second->line = state;
-  return true;
+  return tcsetattr(fd, TCSANOW, &asked) == 0 && tcgetattr(fd, &got) == 0 && posix::SameLine(asked, got);
 }
 
 bool PosixComm::SetupQueues(PortHandle h, std::uint32_t, std::uint32_t) {
@@ -225,13 +227,22 @@ bool PosixComm::ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& i
   return true;
 }
 
-long PosixComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
+template <typename Call>
+long PosixComm::Moved(PortHandle h, Call call) {
   const int fd = Descriptor(h);
-  if (fd < 0) return -1;
-  const ssize_t got = ::read(fd, buffer, size);
-  if (got >= 0) return static_cast<long>(got);
-  return WouldBlock(errno) ? 0 : -1;
+  if (fd < 0) {
+    FLastIoError = SystemError::FromErrno(EBADF);
+    return -1;
+  }
+  const long moved = Retried([&] { return call(fd); });
+  if (moved < 0) FLastIoError = SystemError::FromErrno(errno);
+  return moved;
 }
+
+long PosixComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
+  return Moved(h, [buffer, size](int fd) { return ::read(fd, buffer, size); });
+}
+
 
 bool PosixComm::HungUp(PortHandle h) {
   const int fd = Descriptor(h);
@@ -245,11 +256,7 @@ bool PosixComm::HungUp(PortHandle h) {
 }
 
 long PosixComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {
-  const int fd = Descriptor(h);
-  if (fd < 0) return -1;
-  const ssize_t put = ::write(fd, buffer, size);
-  if (put >= 0) return static_cast<long>(put);
-  return WouldBlock(errno) ? 0 : -1;
+  return Moved(h, [buffer, size](int fd) { return ::write(fd, buffer, size); });
 }
 
 }  // namespace platform

@@ -7,8 +7,8 @@
 // is opened, never a memory device, /dev/tty or /dev/ptmx, and never a
 // terminal that is some process's controlling terminal (a shell's). An open port is held exclusively
 // (below), is in raw mode so that every byte value passes unchanged both ways, and
-// never blocks: every read and write is non-blocking and only the bytes the
-// driver reports as queued are read. The termios a port had before we opened
+// never blocks: every read and write is non-blocking, and a read takes what
+// is waiting in one call. The termios a port had before we opened
 // it is put back when we close it.
 //
 // Exclusive use ends with the process however it ends: a flock, which the
@@ -70,6 +70,7 @@ class PosixComm : public Comm {
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
   bool HungUp(PortHandle h) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
+  SystemError LastError() const override { return FLastIoError; }
   QStringList HardwarePorts() override;
   QStringList ConfiguredPorts() override;
   QStringList ProbeCandidates() override;
@@ -86,10 +87,14 @@ class PosixComm : public Comm {
   LinkNames FLinks;
   // Open's steps; kInvalidPort with FLastError set on failure.
   PortHandle OpenDevice(const QString& path);
-  PortHandle Refused(OpenFailure reason);
+  PortHandle Refused(OpenFailure reason, int error = 0);
+  // A read or write on h's descriptor, with its failure kept in FLastIoError.
+  template <typename Call>
+  long Moved(PortHandle h, Call call);
 
   std::map<PortHandle, std::unique_ptr<OpenPort>> FOpen;
   OpenError FLastError;
+  SystemError FLastIoError;
 };
 
 // A file of the user's in the runtime folder: name there, or, when that

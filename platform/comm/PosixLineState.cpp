@@ -85,26 +85,23 @@ bool Apply(const LineState& state, termios& t) {
   if (cfsetispeed(&next, *speed) != 0 || cfsetospeed(&next, *speed) != 0) return false;
   next.c_cflag &= ~kLineBits;
   next.c_cflag |= kCharSizes[state.ByteSize - kFewestDataBits] | *parity | *stop;
-  next.c_cc[VSTART] = static_cast<cc_t>(state.XonChar);
-  next.c_cc[VSTOP] = static_cast<cc_t>(state.XoffChar);
   t = next;
   return true;
 }
 
-void Extract(const termios& t, LineState& state) {
+LineState Extract(const termios& t) {
+  LineState state;
   state.BaudRate = BitsPerSecond(cfgetospeed(&t));
   for (std::size_t i = 0; i < kCharSizes.size(); ++i)
     if ((t.c_cflag & CSIZE) == kCharSizes[i]) state.ByteSize = static_cast<std::uint8_t>(kFewestDataBits + i);
   state.Parity = ParityOf(t.c_cflag);
   state.StopBits = (t.c_cflag & CSTOPB) ? kTwoStopBits : kOneStopBit;
-  state.XonChar = static_cast<char>(t.c_cc[VSTART]);
-  state.XoffChar = static_cast<char>(t.c_cc[VSTOP]);
+  return state;
 }
 
 bool SameLine(const termios& asked, const termios& got) {
   return cfgetospeed(&asked) == cfgetospeed(&got) && cfgetispeed(&asked) == cfgetispeed(&got) &&
-         (asked.c_cflag & kLineBits) == (got.c_cflag & kLineBits) &&
-         asked.c_cc[VSTART] == got.c_cc[VSTART] && asked.c_cc[VSTOP] == got.c_cc[VSTOP];
+         (asked.c_cflag & kLineBits) == (got.c_cflag & kLineBits);
 }
 
 }  // namespace platform::posix

@@ -1,4 +1,4 @@
-// The DCB-like line state on termios, as pure functions over a termios
+// The line state on termios, as pure functions over a termios
 // record: what the driver is asked for and what it reports back. Private to
 // the termios port code.
 #pragma once
@@ -21,12 +21,11 @@ std::uint32_t BitsPerSecond(speed_t speed);
 // return at once with what is there.
 void MakeRaw(termios& t);
 
-// Writes the members termios has (rate, data bits, parity, stop bits and the
-// two flow-control characters) into t. False, with t untouched, for a value
-// termios cannot express.
+// Writes the rate, data bits, parity and stop bits into t; the rest of t is
+// left as it is. False, with t untouched, for a value termios cannot express.
 bool Apply(const LineState& state, termios& t);
-// Reads those members out of t into state; the others are left alone.
-void Extract(const termios& t, LineState& state);
+// Reads them out of t.
+LineState Extract(const termios& t);
 // Whether the driver took what was asked: the same members read back equal.
 bool SameLine(const termios& asked, const termios& got);
 

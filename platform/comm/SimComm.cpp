@@ -1,6 +1,7 @@
 #include "platform/comm/SimComm.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -23,6 +24,11 @@ void SimComm::Renew(const QString& name) {
     if (it.value() == name) it.value().clear();  // no port has the empty name
   p->open = false;
   p->hungUp = false;
+}
+
+long SimComm::NoSuchHandle() {
+  FLastIoError = SystemError::FromErrno(EBADF);
+  return -1;
 }
 
 SimComm::Port* SimComm::ByHandle(PortHandle h) {
@@ -84,7 +90,7 @@ bool SimComm::ClearError(PortHandle h, std::uint32_t& errors, std::uint32_t& inQ
 
 long SimComm::Read(PortHandle h, std::uint8_t* buffer, std::size_t size) {
   Port* p = ByHandle(h);
-  if (!p) return -1;
+  if (!p) return NoSuchHandle();
   const qsizetype n = std::min<qsizetype>(static_cast<qsizetype>(size), p->incoming.size());
   if (n > 0) std::memcpy(buffer, p->incoming.constData(), static_cast<std::size_t>(n));
   p->incoming.remove(0, n);
@@ -98,7 +104,7 @@ bool SimComm::HungUp(PortHandle h) {
 
 long SimComm::Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) {
   Port* p = ByHandle(h);
-  if (!p) return -1;
+  if (!p) return NoSuchHandle();
   const QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
   p->written += bytes;
   if (OnWrite) OnWrite(FOpen.value(h), bytes);

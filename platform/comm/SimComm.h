@@ -58,6 +58,7 @@ class SimComm : public Comm {
   long Read(PortHandle h, std::uint8_t* buffer, std::size_t size) override;
   long Write(PortHandle h, const std::uint8_t* buffer, std::size_t size) override;
   bool HungUp(PortHandle h) override;
+  SystemError LastError() const override { return FLastIoError; }
   QStringList HardwarePorts() override { return Hardware; }
   QStringList ConfiguredPorts() override { return Configured; }
   QStringList ProbeCandidates() override { return Candidates; }
@@ -65,11 +66,13 @@ class SimComm : public Comm {
 
  private:
   Port* ByHandle(PortHandle h);
+  long NoSuchHandle();
 
   QMap<QString, Port> FPorts;
   QMap<PortHandle, QString> FOpen;
   PortHandle FNextHandle = 3;  // never 0 or -1
   OpenError FLastError;
+  SystemError FLastIoError;
 };
 
 }  // namespace platform

@@ -1,8 +1,9 @@
 // The reply rules of the link, written out again from their statement and not
 // from the link's code, for the fuzzer to compare the two: bytes gather in a
 // buffer until an end byte; a buffer that starts FE FE, holds 15 02 at
-// positions 5 and 6 and is addressed to us (E1) or to all (00), or comes from
-// the receiver (E0), or is to the receiver from us, gives a level; the buffer
+// positions 5 and 6 and is addressed to us (E1), or comes from the receiver
+// (E0) to anyone, or is to the receiver from us, gives a level of 0 to 255
+// (a larger one is none); the buffer
 // is emptied at every end byte and by a jammer byte (FC), which is not kept,
 // and a run of more than 256 bytes without an end is dropped.
 #pragma once
@@ -42,6 +43,7 @@ class TReplyOracle {
   static constexpr int kReceiver = 0xE0;
   static constexpr int kUs = 0xE1;
   static constexpr int kLargestDigitPair = 0x99;
+  static constexpr int kHighestLevel = 255;
 
   // At(1) is the first byte, as the rules count.
   int At(std::size_t position) const { return FBuffer[position - 1]; }
@@ -53,13 +55,14 @@ class TReplyOracle {
     if (n < 7 || At(1) != 0xFE || At(2) != 0xFE || At(5) != 0x15 || At(6) != 0x02 || At(n) != kEnd)
       return std::nullopt;
     const int to = At(3), from = At(4);
-    if (to != kUs && to != 0x00 && from != kReceiver && !(to == kReceiver && from == kUs)) return std::nullopt;
+    if (to != kUs && from != kReceiver && !(to == kReceiver && from == kUs)) return std::nullopt;
     const int first = At(7);
     if (first > kLargestDigitPair) return std::nullopt;  // the echo of a query ends here
     if (n < 8) return std::nullopt;  // cannot happen: position 7 is no end byte
     const int second = At(8);
-    if (second > kLargestDigitPair) return TwoDigits(first);
-    return first * 100 + TwoDigits(second);
+    const int level = second > kLargestDigitPair ? TwoDigits(first) : first * 100 + TwoDigits(second);
+    if (level > kHighestLevel) return std::nullopt;
+    return level;
   }
 
   std::vector<std::uint8_t> FBuffer;

@@ -72,17 +72,25 @@ void FeedLink(const QByteArray& input, const QList<int>& levels) {
   QList<int> seen;
   const QByteArray query = serial::MeterQuery(0xE0, 0xE1);
   qsizetype offset = 0;
+  const auto share = [&port](qsizetype queued) {
+    return std::min<qsizetype>(queued, serial::PollingLink::kDrainLimit);
+  };
   do {
-    link.Tick();  // sends
+    const qsizetype waiting = port.incoming.size();
+    // Sends, after taking in first a reply the read turn found half done.
+    const sources::CatSource::Result asked = link.Tick();
+    fuzzing::Require(asked.outcome == sources::CatSource::Outcome::Sent, "the ticks did not alternate");
+    fuzzing::Require(waiting == port.incoming.size() || waiting - port.incoming.size() == share(waiting),
+                     "an ask turn's drain read other than nothing or all it may");
+    seen += asked.levels;
     port.written.clear();
     const qsizetype queued = port.incoming.size();
     const sources::CatSource::Result read = link.Tick();
     fuzzing::Require(read.outcome == sources::CatSource::Outcome::Read ||
                          (read.outcome == sources::CatSource::Outcome::Refused && read.levels.isEmpty()),
                      "the ticks did not alternate");
-    fuzzing::Require(queued - port.incoming.size() == std::min<qsizetype>(queued, serial::PollingLink::kDrainLimit),
-                     "a drain read other than all it may");
-    const qsizetype drained = queued - port.incoming.size();
+    fuzzing::Require(queued - port.incoming.size() == share(queued), "a drain read other than all it may");
+    const qsizetype drained = waiting - port.incoming.size();
     const QByteArray chunk = input.mid(offset, drained);
     offset += drained;
     const bool notEcho = std::any_of(chunk.begin(), chunk.end(), [&](char c) { return !query.contains(c); });

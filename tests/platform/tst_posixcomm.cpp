@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "platform/comm/PosixComm.h"
@@ -365,25 +367,15 @@ void TestPosixComm::lineSettings() {
   port.ByteSize = static_cast<std::uint8_t>(byteSize);
   port.Parity = static_cast<std::uint8_t>(parity);
   port.StopBits = static_cast<std::uint8_t>(stopBits);
-  port.Flags = 0x5011;  // members Linux lacks come back as they were set
-  port.XonLim = 2048;
-  port.XoffLim = 512;
-  port.wReserved1 = 7;
   QCOMPARE(port.WriteDCB(h), taken);
   if (taken) {
     port.BaudRate = 0;  // read back into a cleared mirror
     port.ByteSize = port.Parity = port.StopBits = 0xEE;
-    port.Flags = 0;
-    port.XonLim = port.XoffLim = port.wReserved1 = 0;
     port.ReadDCB(h);
     QCOMPARE(port.BaudRate, baud);
     QCOMPARE(int(port.ByteSize), byteSize);
     QCOMPARE(int(port.Parity), parity);
     QCOMPARE(int(port.StopBits), stopBits);
-    QCOMPARE(port.Flags, 0x5011u);
-    QCOMPARE(int(port.XonLim), 2048);
-    QCOMPARE(int(port.XoffLim), 512);
-    QCOMPARE(int(port.wReserved1), 7);
     const termios line = pty.SlaveSettings();
     QCOMPARE(bool(line.c_cflag & CSTOPB), stopBits == 2);
     QCOMPARE(line.c_cflag & CSIZE, tcflag_t{CS8});
@@ -527,9 +519,13 @@ void TestPosixComm::peerClosingWhileOpen() {
     QVERIFY(!ok);
     port.SendText(h, QStringLiteral("\u00FE\u00FE"));
   }
+  // The write's failure is kept with the system's words for it.
+  QCOMPARE(port.LastError.code, EIO);
+  QCOMPARE(port.LastError.text, QString::fromLocal8Bit(std::strerror(EIO)));
   port.PurgeTx(h);
   port.ClosePort(h);
   QCOMPARE(comm.Open(pty.Path), platform::kInvalidPort);  // the device is gone
+  QCOMPARE(comm.LastOpenError().error.code, ENOENT);
 }
 
 void TestPosixComm::portListSources() {

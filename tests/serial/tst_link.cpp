@@ -8,6 +8,8 @@
 #include "serial/CivFrame.h"
 #include "serial/PollingLink.h"
 #include "serial/ReplyAssembler.h"
+#include "sources/CatScale.h"
+#include "sources/DbLevel.h"
 #include "sources/CatSource.h"
 
 using serial::PollingLink;
@@ -65,10 +67,16 @@ class TestLink : public QObject {
   void assemblerStaysBounded();
   void heardOnTheBus_data();
   void heardOnTheBus();
+  void mayBeEcho_data();
+  void mayBeEcho();
   void scannerCutsAtEveryEndByte_data();
   void scannerCutsAtEveryEndByte();
   void startOpensConfiguresAndSendsAtOnce();
   void ticksAlternateSendAndRead();
+  void replySlowerThanATick_data();
+  void replySlowerThanATick();
+  void levelsOnTheRadiosScale_data();
+  void levelsOnTheRadiosScale();
   void silentLineGetsOneQueryASecond();
   void drains_data();
   void drains();
@@ -137,6 +145,11 @@ void TestLink::heardOnTheBus_data() {
   QTest::newRow("another radio to another controller") << C{"FEFE7E7C15020020FD"} << "other";
   QTest::newRow("our receiver to another controller") << C{"FEFE7EE015020060FD"} << "level 60";
   QTest::newRow("to all") << C{"FEFE00E015020050FD"} << "level 50";
+  QTest::newRow("another radio to all") << C{"FEFE00E215020050FD"} << "other";
+  QTest::newRow("another address answering us") << C{"FEFEE1E215020070FD"} << "level 70";
+  QTest::newRow("a level beyond 255: 09 99") << C{"FEFEE1E015020999FD"} << "other";
+  QTest::newRow("02 56, one above the scale") << C{"FEFEE1E015020256FD"} << "other";
+  QTest::newRow("a refusal with its preamble cut into") << C{"00FEE1E0FAFD"} << "other";
   QTest::newRow("addresses unswapped, as some stand-ins reply") << C{"FEFEE0E115020070FD"} << "level 70";
   QTest::newRow("a refusal") << C{"FEFEE1E0FAFD"} << "refusal";
   QTest::newRow("another radio's refusal") << C{"FEFE7E7CFAFD"} << "other";
@@ -167,6 +180,25 @@ void TestLink::heardOnTheBus() {
     }
   QCOMPARE(seen.join(' '), heard);
   QVERIFY(assembler.Buffer().isEmpty());
+}
+
+void TestLink::mayBeEcho_data() {
+  QTest::addColumn<QByteArray>("heard");  // hex, since the query FE FE E0 E1 15 02 FD went out
+  QTest::addColumn<bool>("mayBeEcho");
+  QTest::newRow("the query's first bytes") << QByteArray("FEFEE0E1") << true;
+  QTest::newRow("a reply's first bytes, still like the query's") << QByteArray("FEFE") << true;
+  QTest::newRow("a reply's address, unlike the query's") << QByteArray("FEFEE1") << false;
+  QTest::newRow("noise ahead") << QByteArray("00FEFE") << false;
+  QTest::newRow("the echo whole, then a reply's first bytes") << QByteArray("FEFEE0E11502FD FEFE") << false;
+  QTest::newRow("the query's start after another frame") << QByteArray("FEFEE1E0FAFD FEFEE0") << true;
+}
+
+void TestLink::mayBeEcho() {
+  QFETCH(QByteArray, heard);
+  serial::ReplyAssembler assembler;
+  assembler.Sent(serial::MeterQuery(0xE0, 0xE1));
+  for (const char c : QByteArray::fromHex(heard)) assembler.Hear(static_cast<std::uint8_t>(c));
+  QTEST(assembler.MayBeEcho(), "mayBeEcho");
 }
 
 void TestLink::scannerCutsAtEveryEndByte_data() {
@@ -234,6 +266,72 @@ void TestLink::ticksAlternateSendAndRead() {
   QCOMPARE(f.Port().written, f.Query() + f.Query());
 }
 
+// A reply that takes longer than a tick to come in, as on a real line: the
+// read turn finds part of it, and the next query goes at the first turn by
+// which it is whole, an ask turn or a read turn, never while it is still coming.
+void TestLink::replySlowerThanATick_data() {
+  QTest::addColumn<int>("byRead");     // bytes of the reply there at the read turn
+  QTest::addColumn<int>("byAsk");      // and at the ask turn after it
+  QTest::addColumn<bool>("askedThen");  // whether that ask turn sends the next query
+  QTest::newRow("whole by the read turn, as on a pty") << 9 << 9 << true;
+  QTest::newRow("FE FE by the read turn, whole by the ask") << 2 << 9 << true;
+  QTest::newRow("its addresses by the read turn, whole by the ask") << 4 << 9 << true;
+  QTest::newRow("still coming at the ask turn") << 4 << 6 << false;
+  // Nothing to go on at the ask turn: the read turn after it takes the reply in.
+  QTest::newRow("nothing by the read turn, whole by the ask") << 0 << 9 << false;
+}
+
+void TestLink::replySlowerThanATick() {
+  QFETCH(int, byRead);
+  QFETCH(int, byAsk);
+  QFETCH(bool, askedThen);
+  LinkFixture f;
+  f.Start();
+  f.Link.Tick();  // the first ask turn: the start's query is still out
+  const QByteArray reply = Reply(0x01, 0x23);
+  f.Comm.Inject(kPort, reply.left(byRead));
+  QList<int> levels = f.Link.Tick().levels;
+  f.Comm.Inject(kPort, reply.mid(byRead, byAsk - byRead));
+  const CatSource::Result asked = f.Link.Tick();
+  QCOMPARE(asked.outcome, Outcome::Sent);
+  levels += asked.levels;
+  QCOMPARE(f.Port().written, askedThen ? f.Query() + f.Query() : f.Query());
+  f.Comm.Inject(kPort, reply.mid(byAsk));
+  levels += f.Link.Tick().levels;  // a read turn: the reply whole, a query held back goes now
+  QCOMPARE(levels, QList<int>{123});
+  QCOMPARE(f.Port().written, f.Query() + f.Query());
+  f.Link.Tick();  // an ask turn, with that query still out
+  QCOMPARE(f.Port().written, f.Query() + f.Query());  // one in flight
+}
+
+// Replies read on the radio's scale, the offset added, whichever turn takes them in.
+void TestLink::levelsOnTheRadiosScale_data() {
+  QTest::addColumn<QString>("scale");
+  QTest::addColumn<double>("offsetDb");
+  QTest::addColumn<QList<int>>("levels");  // of the replies 01 20 and 02 41
+  QTest::newRow("the receiver's own, as it stands") << "receiver" << 0.0 << QList<int>{120, 241};
+  QTest::newRow("the receiver's own, 10 dB of attenuator") << "receiver" << 10.0 << QList<int>{135, 255};
+  QTest::newRow("icom: S9 and the top") << "icom" << 0.0 << QList<int>{101, 192};
+  QTest::newRow("icom, a 6 dB preamplifier") << "icom" << -6.0 << QList<int>{sources::LevelFromDbOverS9(-6), sources::LevelFromDbOverS9(64 - 6)};
+}
+
+void TestLink::levelsOnTheRadiosScale() {
+  QFETCH(QString, scale);
+  QFETCH(double, offsetDb);
+  QFETCH(QList<int>, levels);
+  LinkFixture f;
+  f.Link.Aim(f.Target, {*sources::ParseCatScale(scale), offsetDb});
+  f.Link.Start();
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QCOMPARE(f.Link.Tick().levels, levels.mid(0, 1));  // the read turn
+  f.Comm.Inject(kPort, Reply(0x02, 0x41).left(4));
+  f.Link.Tick();
+  f.Link.Tick();
+  f.Comm.Inject(kPort, Reply(0x02, 0x41).mid(4));
+  QCOMPARE(f.Link.Tick().levels, levels.mid(1));  // the ask turn, taking in the rest
+}
+
 // Unanswered, a query waits for a second's worth of turns before the next
 // goes out, so that a receiver program that opens its port late finds one
 // query waiting, not one for every turn it was away.
@@ -293,9 +391,10 @@ void TestLink::drainReadsAtMostItsShare() {
   // A run of noise, an end byte that closes it, then a reply.
   f.Comm.Inject(kPort, QByteArray(PollingLink::kDrainLimit + 100, '\x11') + Bytes({0xFD}) + Reply(0x02, 0x00));
   QCOMPARE(f.Link.Tick().levels, QList<int>{});
-  QCOMPARE(f.Port().incoming.size(), 100 + 1 + 9);  // the rest waits for the next read tick
-  f.Link.Tick();
-  QCOMPARE(f.Link.Tick().levels, QList<int>{200});
+  QCOMPARE(f.Port().incoming.size(), 100 + 1 + 9);  // the rest waits for the next drain
+  QList<int> levels = f.Link.Tick().levels;
+  levels += f.Link.Tick().levels;
+  QCOMPARE(levels, QList<int>{200});
 }
 
 void TestLink::startWithUnopenablePort() {

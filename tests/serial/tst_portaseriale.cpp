@@ -84,6 +84,7 @@ class TestPortaSeriale : public QObject {
   void openPort_data();
   void openPort();
   void receiveTextMovesAtMost4096Bytes();
+  void receiveTextIsOneRead();
   void receiveByte_data();
   void receiveByte();
   void sendTextSendsLowBytes();
@@ -209,6 +210,21 @@ void TestPortaSeriale::receiveTextMovesAtMost4096Bytes() {
   QCOMPARE(f.Port->ReceiveText(f.Handle), QByteArray());  // nothing queued after data
 }
 
+void TestPortaSeriale::receiveTextIsOneRead() {
+  CountingComm comm;
+  const QByteArray twoFrames = QByteArray::fromHex("FEFEE1E015020123FD FEFEE1E015020045FD");
+  comm.AddPort(kPort).incoming = twoFrames;
+  TPortaSeriale port(comm);
+  PortHandle h = platform::kInvalidPort;
+  QVERIFY(port.OpenPort(kPort, h));
+  comm.calls = 0;
+  QCOMPARE(port.ReceiveText(h), twoFrames);
+  QCOMPARE(comm.calls, 1);  // no count asked first, no read per byte
+  comm.calls = 0;
+  QCOMPARE(port.ReceiveText(h), QByteArray());
+  QCOMPARE(comm.calls, 1);
+}
+
 void TestPortaSeriale::receiveByte_data() {
   QTest::addColumn<QByteArray>("queued");
   QTest::addColumn<bool>("ok");
@@ -251,27 +267,15 @@ void TestPortaSeriale::sendTextLongerThanBuffer() {
 void TestPortaSeriale::lineSettingsRoundTrip() {
   OpenPortFixture f;
   platform::LineState& line = f.Sim().state;
-  line = {.DCBlength = 28, .BaudRate = 9600, .Flags = 0x5011, .XonLim = 2048, .XoffLim = 512,
-          .ByteSize = 7, .Parity = 2, .StopBits = 2, .XonChar = 0x21, .EvtChar = 0x7E};
+  line = {.BaudRate = 9600, .ByteSize = 7, .Parity = 2, .StopBits = 2};
   f.Port->ReadDCB(f.Handle);
   QCOMPARE(f.Port->BaudRate, 9600u);
-  QCOMPARE(f.Port->Flags, 0x5011u);
-  f.Port->BaudRate = 19200;
-  f.Port->ByteSize = 8;
-  f.Port->Parity = 0;
-  f.Port->StopBits = 0;
-  line.XonChar = 0x22;  // the port's characters change between read and write
-  QVERIFY(f.Port->WriteDCB(f.Handle));
+  QCOMPARE(int(f.Port->ByteSize), 7);
+  QVERIFY(f.Port->SetCatLine(f.Handle));
   QCOMPARE(line.BaudRate, 19200u);
   QCOMPARE(int(line.ByteSize), 8);
   QCOMPARE(int(line.Parity), 0);
   QCOMPARE(int(line.StopBits), 0);
-  QCOMPARE(line.Flags, 0x5011u);
-  QCOMPARE(line.DCBlength, 28u);
-  QCOMPARE(int(line.XonLim), 2048);
-  QCOMPARE(int(line.XoffLim), 512);
-  QCOMPARE(int(line.XonChar), 0x22);  // as the port had it when written
-  QCOMPARE(int(line.EvtChar), 0x7E);
 }
 
 void TestPortaSeriale::refusedLineSetting() {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "sim/SignalModels.h"
+#include "sources/CatScale.h"
 
 using sim::ScriptModel;
 
@@ -34,6 +35,9 @@ class TestSignalModels : public QObject {
   void sweepRisesAndFalls();
   void bandStaysInRangeAndVaries();
   void bandRepeatsWithItsSeed();
+  void icomScale_data();
+  void icomScale();
+  void icomScaleReadsBackOnTheMeter();
   void scriptLine_data();
   void scriptLine();
   void scriptStepsPerReply();
@@ -79,6 +83,33 @@ void TestSignalModels::bandRepeatsWithItsSeed() {
   const QList<int> first = Levels(a, 500, 40);
   QCOMPARE(Levels(b, 500, 40), first);
   QVERIFY(Levels(c, 500, 40) != first);
+}
+
+void TestSignalModels::icomScale_data() {
+  QTest::addColumn<int>("level");  // on the receiver's scale
+  QTest::addColumn<int>("raw");    // as an IC-7300 sends it
+  QTest::newRow("S9") << 101 << 120;
+  QTest::newRow("S9+20") << 131 << 158;
+  QTest::newRow("below S0") << 0 << 0;
+  QTest::newRow("the top, beyond S9+64") << 255 << 241;
+}
+
+void TestSignalModels::icomScale() {
+  QFETCH(int, level);
+  QFETCH(int, raw);
+  QCOMPARE(sim::IcomScaleModel::RawFor(level), raw);
+  sim::IcomScaleModel model(std::make_unique<sim::FixedModel>(level));
+  QCOMPARE(model.NextLevel(0), raw);
+}
+
+// What the stand-in sends as an Icom, the meter reads on the Icom scale as
+// the level it stood for, from S0 to S9+60, within a level.
+void TestSignalModels::icomScaleReadsBackOnTheMeter() {
+  const sources::CatScale icom = *sources::ParseCatScale(QStringLiteral("icom"));
+  for (int level = 21; level <= 192; ++level) {
+    const int read = sources::FaceLevel(icom, sim::IcomScaleModel::RawFor(level), 0);
+    QVERIFY2(std::abs(read - level) <= 1, qPrintable(QStringLiteral("%1 read as %2").arg(level).arg(read)));
+  }
 }
 
 void TestSignalModels::scriptLine_data() {

@@ -15,6 +15,7 @@ class TestSimOptions : public QObject {
  private slots:
   void defaults();
   void gqrxPort();
+  void wire();
   void accepted_data();
   void accepted();
   void radioModels_data();
@@ -40,6 +41,18 @@ void TestSimOptions::defaults() {
   QCOMPARE(r.options.radio, &sim::DefaultModel());
   QVERIFY(r.options.logPath.isEmpty());
   QVERIFY(!r.options.gqrxPort);
+}
+
+void TestSimOptions::wire() {
+  const sim::SimOptions plain = ParseOptions({}).options;
+  QCOMPARE(plain.wireBaud, 0);  // as fast as the pty
+  const sim::SimOptions usb = ParseOptions({"--wire-baud", "19200"}).options;
+  QCOMPARE(usb.wireBaud, 19200);
+  QCOMPARE(usb.duplex, sim::Duplex::Full);
+  QVERIFY(!usb.echo);
+  const sim::SimOptions bus = ParseOptions({"--wire-baud=9600", "--wire-duplex=half"}).options;
+  QCOMPARE(bus.duplex, sim::Duplex::Half);
+  QVERIFY(bus.echo);  // one wire: the meter hears its own bytes
 }
 
 void TestSimOptions::gqrxPort() {
@@ -152,6 +165,10 @@ void TestSimOptions::refused_data() {
   QTest::newRow("transceive missing its value") << L{"--transceive"} << "--transceive";
   QTest::newRow("foreign too rare") << L{"--foreign", "3600001"} << "--foreign";
   QTest::newRow("refuse-meter given a value") << L{"--refuse-meter=1"} << "--refuse-meter";
+  QTest::newRow("wire slower than 300 baud") << L{"--wire-baud", "299"} << "--wire-baud";
+  QTest::newRow("wire baud not a number") << L{"--wire-baud=fast"} << "--wire-baud";
+  QTest::newRow("unknown duplex") << L{"--wire-baud", "19200", "--wire-duplex", "both"} << "--wire-duplex";
+  QTest::newRow("half duplex without a baud rate") << L{"--wire-duplex", "half"} << "--wire-baud";
 }
 
 void TestSimOptions::refused() {

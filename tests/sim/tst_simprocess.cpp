@@ -215,6 +215,10 @@ void TestSimProcess::rigctlReadsAndTunes_data() {
   // address, E0, which is also its own.
   QTest::newRow("no options, as an IC-7300 at E0") << L{} << L{"-m", "3073", "-c", "0xE0"} << "E0" << true;
   QTest::newRow("IC-7300") << L{"--model", "ic7300"} << L{"-m", "3073"} << "94" << true;
+  QTest::newRow("IC-7300 over USB at 19200 baud") << L{"--model", "ic7300", "--wire-baud", "19200"}
+                                                  << L{"-m", "3073"} << "94" << true;
+  QTest::newRow("IC-7300 on a CI-V bus at 19200 baud")
+      << L{"--model", "ic7300", "--wire-baud", "19200", "--wire-duplex", "half"} << L{"-m", "3073"} << "94" << true;
   // The receivers lack commands that Hamlib tries first and then does without.
   QTest::newRow("IC-R8600") << L{"--model", "icr8600"} << L{"-m", "3079"} << "96" << false;
   QTest::newRow("IC-R75") << L{"--model", "icr75"} << L{"-m", "3039"} << "5A" << false;
