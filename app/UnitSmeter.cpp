@@ -6,16 +6,19 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "app/MeterAccessible.h"
 #include "app/ReplyLamp.h"
 #include "artwork/Prebuilt.h"
+#include "platform/app/RatioBound.h"
 #include "platform/app/SingleInstance.h"
 #include "setup/UnitSetup.h"
 
@@ -25,6 +28,17 @@ constexpr int kButtonTop = 175;
 constexpr int kReplyLampLeft = 52;
 constexpr int kReplyLampTop = 180;
 constexpr int kPaintBoxHeight = 162;
+
+// A running meter's answers to a second start, and what the second start says.
+constexpr char kBroughtForward = 'F';
+constexpr char kWithReceiver = 'M';  // locked to a receiver window that is minimized
+const char* SecondStartWords(bool listening, char answer) {
+  if (!listening) return "nimbrel: a meter already runs\n";
+  if (answer == kWithReceiver)
+    return "nimbrel: a meter already runs: it stays minimized with the receiver window it is locked to; "
+           "restore that window and the meter comes back with it\n";
+  return "nimbrel: a meter already runs: it was brought forward\n";
+}
 }  // namespace
 
 TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolder, QWidget* parent)
@@ -72,15 +86,20 @@ void TFormSmeter::CreateControls() {
   // The tooltips name what a click does. They show also while the receiver's
   // window is the active one, which it is nearly always.
   setAttribute(Qt::WA_AlwaysShowToolTips);
-  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick, "Close");
-  KelButtonBackGround = MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick, "Minimize");
-  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick, "Lock to receiver");
-  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick, "Slide up");
-  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick, "Setup");
-  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick, "Start link");
-  KelButtonLockOn = MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick, "Unlock from receiver");
-  KelButtonScrollOn = MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick, "Slide back down");
-  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link");
+  // Each button has a key as well, pressed while the meter has the focus,
+  // named in its tooltip and its description; never Escape.
+  KelButtonClose = MakeButton(329, Glyph::Close, true, &TFormSmeter::KelButtonCloseClick, "Close", Qt::Key_C);
+  KelButtonBackGround =
+      MakeButton(305, Glyph::Minimize, true, &TFormSmeter::KelButtonBackGroundClick, "Minimize", Qt::Key_M);
+  KelButtonLock = MakeButton(281, Glyph::Lock, true, &TFormSmeter::KelButtonLockClick, "Lock to receiver", Qt::Key_K);
+  KelButtonScroll = MakeButton(257, Glyph::Scroll, true, &TFormSmeter::KelButtonScrollClick, "Slide up", Qt::Key_Up);
+  KelButtonSetup = MakeButton(1, Glyph::Setup, true, &TFormSmeter::KelButtonSetupClick, "Setup", Qt::Key_S);
+  KelButtonSynch = MakeButton(25, Glyph::Synch, true, &TFormSmeter::KelButtonSynchClick, "Start link", Qt::Key_L);
+  KelButtonLockOn =
+      MakeButton(281, Glyph::LockOn, false, &TFormSmeter::KelButtonLockOnClick, "Unlock from receiver", Qt::Key_K);
+  KelButtonScrollOn =
+      MakeButton(257, Glyph::ScrollOn, false, &TFormSmeter::KelButtonScrollOnClick, "Slide back down", Qt::Key_Down);
+  KelButtonSynchOn = MakeButton(25, Glyph::SynchOn, false, &TFormSmeter::KelButtonSynchOnClick, "Stop link", Qt::Key_L);
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
   ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
@@ -105,9 +124,14 @@ void TFormSmeter::SetFacePicture(QLabel* label, const QImage& face) {
 }
 
 TKelButton* TFormSmeter::MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
-                                    const char* toolTip) {
+                                    const char* words, Qt::Key key) {
   auto* button = new TKelButton(this);
-  button->setToolTip(QString::fromLatin1(toolTip));
+  const QString name = QString::fromLatin1(words);
+  const QString keyName = QKeySequence(key).toString(QKeySequence::NativeText);
+  button->setAccessibleName(name);
+  button->setToolTip(QStringLiteral("%1 (key %2)").arg(name, keyName));
+  button->setAccessibleDescription(QStringLiteral("Key %1 while the meter has the focus").arg(keyName));
+  FButtonKeys.push_back({key, button});
   button->SetTransparentColor(QColor(255, 255, 255));
   QFont fontUp(QStringLiteral("Tahoma"));
   fontUp.setPixelSize(11);
@@ -157,8 +181,24 @@ std::int32_t TFormSmeter::ScaledLength(std::int32_t length) const {
   return static_cast<std::int32_t>(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
 }
 
+// The size the setting asks for, within the bounds of the drawing ratio and
+// of the screen; the setting itself stays as written.
+double TFormSmeter::MeterScale() const {
+  const double wanted = FState.Settings.FMeterSize / 100.0;
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize room = shown ? shown->availableGeometry().size() : QSize();
+  return platform::BoundedMeterScale(wanted, devicePixelRatioF(), kWidth, kHeight, room.width(), room.height());
+}
+
 void TFormSmeter::ApplyMeterSize() {
-  const double scale = FState.Settings.FMeterSize / 100.0;
+  const double scale = MeterScale();
+  // Said once for each setting that is bounded.
+  const bool bounded = scale * 100 < FState.Settings.FMeterSize;
+  if (bounded && std::exchange(FBoundedSizeSaid, FState.Settings.FMeterSize) != FState.Settings.FMeterSize)
+    std::fprintf(stderr,
+                 "nimbrel: MeterSize=%d would make the meter bigger than the screen or draw it at more than %g "
+                 "device pixels a pixel; it is drawn at %d %%\n",
+                 FState.Settings.FMeterSize, platform::kMostDrawingRatio, static_cast<int>(scale * 100));
   if (scale == FState.FScale) return;
   FState.FScale = scale;
   setFixedSize(ScaledRect(QRect(0, 0, kWidth, kHeight)).size());
@@ -177,18 +217,21 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
   using Instance = platform::SingleInstance;
   QString why;
   const Instance::Result instance = Instance::Take(kInstanceName, places, &why);
-  // Beside the lock; none when the lock has no folder (then the program ends).
-  const std::optional<QString> folder = Instance::Folder(places);
-  const QString raisePath = folder ? *folder + u'/' + kInstanceName + QStringLiteral(".raise") : QString();
+  // Beside the first lock; none when the lock has no folder (then the program ends).
+  const QStringList folders = Instance::Folders(places);
+  const auto raisePath = [](const QString& folder) { return folder + u'/' + kInstanceName + QStringLiteral(".raise"); };
   if (instance == Instance::Result::AlreadyRunning) {
-    // Never a silent end: the user asked for a meter and gets the one there.
-    std::fputs(platform::RaiseChannel::Ask(raisePath) ? "nimbrel: a meter already runs: it was brought forward\n"
-                                                      : "nimbrel: a meter already runs\n",
-               stderr);
+    // Never a silent end: the user asked for a meter and gets the one there,
+    // which listens beside the first lock it took.
+    char answer = 0;
+    const bool listening = std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+      return platform::RaiseChannel::Ask(raisePath(folder), &answer);
+    });
+    std::fputs(SecondStartWords(listening, answer), stderr);
     FApplication.Terminate();
   }
   if (instance == Instance::Result::First)
-    FRaiseChannel = std::make_unique<platform::RaiseChannel>(raisePath, [this] { ComeForward(); });
+    FRaiseChannel = std::make_unique<platform::RaiseChannel>(raisePath(folders.value(0)), [this] { return ComeForward(); });
   // Never a second meter for want of a lock: it ends as a second instance does, saying why.
   if (instance == Instance::Result::Untrusted) {
     std::fprintf(stderr, "nimbrel: %s\n", qPrintable(why));
@@ -219,12 +262,16 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
 
 // A second start asked for the meter: back from minimized or hidden and above
 // the other windows, without the keyboard focus, which stays where it is
-// (with the receiver, as after every button of the meter).
-void TFormSmeter::ComeForward() {
-  if (!ShownOnce() || FClosed) return;  // on its way up, or down: nothing to bring
+// (with the receiver, as after every button of the meter). Locked to a
+// receiver window that is minimized, it stays down with it: the next lock
+// tick would take it down again.
+char TFormSmeter::ComeForward() {
+  if (!ShownOnce() || FClosed) return kBroughtForward;  // on its way up, or down: nothing to bring
+  if (Timer_Lock.Enabled() && DockingPlace().kind == tracking::Placement::Minimized) return kWithReceiver;
   FApplication.Restore();
   platform::ShowWithoutActivating(this);
   raise();
+  return kBroughtForward;
 }
 
 void TFormSmeter::FormShow() {
@@ -391,6 +438,13 @@ void TFormSmeter::keyPressEvent(QKeyEvent* event) {
     ToggleHistory();
     return;
   }
+  // A button's key does what its click does, for the twin that is shown.
+  if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier)
+    for (const auto& [key, button] : FButtonKeys)
+      if (event->key() == key && button->Visible()) {
+        button->Click();
+        return;
+      }
   const QString text = event->text();
   if (text.size() == 1) {
     for (TKelButton* button : {KelButtonClose, KelButtonBackGround, KelButtonLock, KelButtonScroll, KelButtonSetup,

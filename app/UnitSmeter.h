@@ -88,8 +88,10 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void KelButtonCloseClick();
   void KelButtonBackGroundClick();
   void KelButtonSetupClick();
-  // At a second start: the window restored, shown and raised, unfocused.
-  void ComeForward();
+  // At a second start: the window restored, shown and raised, unfocused,
+  // unless it is locked to a receiver window that is minimized; the answer
+  // for the second start says which.
+  char ComeForward();
   // The error-box convention: lower the top-most windows, box, restore.
   void ShowError(const QString& text);
 
@@ -103,6 +105,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
 
   // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
+  // The missing-file box: the design's words and a line with the folder and the template.
+  QString NotFoundText() const;
   // The file's settings into use, at show.
   void LoadConfig();
   bool SaveConfig() override;
@@ -131,6 +135,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   const QStringList& PortList() const { return FLink->PortList(); }
 
   // ---- Docking (UnitSmeterDocking.cpp) ----
+  // Where the docking puts the meter now, at its size.
+  tracking::Placement DockingPlace();
   void DockToReceiver();
   void ActivateReceiver();
   void Timer_LockTimer();
@@ -187,7 +193,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   void FormCreate(const platform::SingleInstance::Places& instance);
   void CreateControls();
   TKelButton* MakeButton(int left, artwork::Glyph glyph, bool visible, void (TFormSmeter::*click)(),
-                         const char* toolTip);
+                         const char* words, Qt::Key key);
   void ShowPortList();
   void WalkSlide(const tracking::Slide& slide);
   // The command bar's buttons as CommandBar.h's rule has them now.
@@ -204,6 +210,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   };
   void PlaceButton(const ButtonPlace& place);
   // The meter's size (UnitSmeter.cpp): the window laid out anew when MeterSize changed.
+  double MeterScale() const;
+  std::int32_t FBoundedSizeSaid = 0;  // the MeterSize last said to be bounded
   void ApplyMeterSize();
   qreal PictureRatio() const;
   QImage Sized(QImage picture) const;
@@ -227,5 +235,6 @@ class TFormSmeter : public QWidget, public MeterAccess {
   bool FClosed = false;
   int FExitCode = 0;  // the program's exit status once Close ends it
   std::vector<ButtonPlace> FButtonPlaces;
+  std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
 
 };

@@ -2,6 +2,9 @@
 // at show, taken up when edited on disk, written back with a backup on every
 // save; and the one path by which settings come into use. The file object
 // keeps the lines; the window says what went wrong.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <utility>
 
@@ -23,12 +26,23 @@ void WarnOfReceiverTitle(const QString& setting) {
 
 }  // namespace
 
+// The design's words, then where the meter looked and where a fresh copy is.
+QString TFormSmeter::NotFoundText() const {
+  const QString folder = QFileInfo(FSettingsFile.Path()).absolutePath();
+  const QString copy = QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/") +
+                                       QStringLiteral(NIMBREL_TEMPLATE_FROM_BINDIR) +
+                                       QStringLiteral("/ConfigSmeter.txt"));
+  return kNotFound + QStringLiteral("\nLooked in %1; the template is %2%3")
+                         .arg(folder, copy,
+                              QFileInfo::exists(copy) ? QString() : QStringLiteral(" (not installed there)"));
+}
+
 void TFormSmeter::ReadConfigFile() {
   const bool read = FSettingsFile.Read();
   new TSettingsWatch(
       FSettingsFile.Path(), [this] { return FSettingsFile.OnDisk(); },
       [this](const std::optional<QByteArray>& content) { ConfigFileChanged(content); }, this);
-  if (!read) ShowError(kNotFound);
+  if (!read) ShowError(NotFoundText());
 }
 
 // Read as at start, with the same rules and messages; where the start would
@@ -43,13 +57,13 @@ void TFormSmeter::ConfigFileChanged(const std::optional<QByteArray>& content) {
   const settings::MeterSettings before = FSettingsFile.OnDiskSettings();
   switch (FSettingsFile.TakeUp(content)) {
     case settings::SettingsFile::TakeUpResult::Unreadable:
-      if (!FApplication.ErrorBoxShowing(kNotFound)) ShowError(kNotFound);
+      if (!FApplication.ErrorBoxShowing(NotFoundText())) ShowError(NotFoundText());
       return;
     case settings::SettingsFile::TakeUpResult::TooShort:
-      FApplication.CloseErrorBox(kNotFound);
+      FApplication.CloseErrorBox(NotFoundText());
       return;
     case settings::SettingsFile::TakeUpResult::Taken:
-      FApplication.CloseErrorBox(kNotFound);
+      FApplication.CloseErrorBox(NotFoundText());
       break;
   }
   settings::MeterSettings after;

@@ -19,11 +19,15 @@ void TFormSmeter::WalkSlide(const tracking::Slide& slide) {
   }
 }
 
-void TFormSmeter::DockToReceiver() {
+tracking::Placement TFormSmeter::DockingPlace() {
   const settings::MeterSettings& values = FState.Settings;
   // The offsets and the slide are the meter's own lengths, so they grow with its size.
-  const tracking::Placement place = FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft),
-                                                  FState.FScrolled, ScaledLength(tracking::kScrollOffset));
+  return FDocking.Place(ScaledLength(values.FOffsetTop), ScaledLength(values.FOffsetLeft), FState.FScrolled,
+                        ScaledLength(tracking::kScrollOffset));
+}
+
+void TFormSmeter::DockToReceiver() {
+  const tracking::Placement place = DockingPlace();
   switch (place.kind) {
     case tracking::Placement::Minimized:
       FApplication.Minimize();

@@ -1,5 +1,6 @@
 #include "platform/app/RaiseChannel.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,7 +29,7 @@ const sockaddr* AsSockaddr(const sockaddr_un& address) { return reinterpret_cast
 
 }  // namespace
 
-RaiseChannel::RaiseChannel(const QString& path, std::function<void()> onRaise)
+RaiseChannel::RaiseChannel(const QString& path, std::function<char()> onRaise)
     : FPath(path), FOnRaise(std::move(onRaise)) {
   const std::optional<sockaddr_un> address = Address(path);
   if (!address) return;
@@ -58,13 +59,19 @@ void RaiseChannel::Accept() {
     ucred who{};
     socklen_t size = sizeof who;
     const bool ours = ::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &who, &size) == 0 && who.uid == ::geteuid();
-    ::close(peer);
     // The folder is the user's alone; the check is for a folder shared by mistake.
-    if (ours && FOnRaise) FOnRaise();
+    if (ours && FOnRaise) {
+      const char answer = FOnRaise();
+      // One byte into a fresh socket's empty buffer never waits; a peer gone
+      // already is no matter.
+      (void)::send(peer, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    ::close(peer);
   }
 }
 
-bool RaiseChannel::Ask(const QString& path) {
+bool RaiseChannel::Ask(const QString& path, char* answer) {
+  if (answer) *answer = 0;
   const std::optional<sockaddr_un> address = Address(path);
   if (!address) return false;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -72,6 +79,10 @@ bool RaiseChannel::Ask(const QString& path) {
   // Never a wait: a unix socket's connect is queued or refused at once, and
   // a full queue (a meter that does not take them) still means one listens.
   const bool taken = ::connect(fd, AsSockaddr(*address), sizeof *address) == 0 || errno == EAGAIN;
+  if (taken && answer) {
+    pollfd wait{fd, POLLIN, 0};
+    if (::poll(&wait, 1, kAnswerWaitMs) == 1 && ::recv(fd, answer, 1, 0) != 1) *answer = 0;
+  }
   ::close(fd);
   return taken;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace platform {
@@ -34,6 +35,14 @@ void BoundDrawingRatio(char** argv) {
   // Not started again: the ratio as it is, rather than no meter.
   std::perror("nimbrel: cannot start again with the bounded ratio");
   qunsetenv(kBoundedMark);
+}
+
+double BoundedMeterScale(double wanted, double ratio, double windowWidth, double windowHeight, double screenWidth,
+                         double screenHeight) {
+  double most = ratio > 0 ? kMostDrawingRatio / ratio : wanted;
+  if (windowWidth > 0 && screenWidth > 0) most = std::min(most, screenWidth / windowWidth);
+  if (windowHeight > 0 && screenHeight > 0) most = std::min(most, screenHeight / windowHeight);
+  return std::max(1.0, std::min(wanted, most));
 }
 
 }  // namespace platform

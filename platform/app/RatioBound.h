@@ -10,6 +10,13 @@ namespace platform {
 
 inline constexpr double kMostDrawingRatio = 8.0;
 
+// The meter's own size (MeterSize / 100) multiplies the drawing ratio, so it
+// is bounded alike: the product no more than kMostDrawingRatio, and the window
+// (window, in pixels at size 1) no bigger than the screen (screen, in the
+// same pixels). Never below 1, the design's size, whatever the screen.
+double BoundedMeterScale(double wanted, double ratio, double windowWidth, double windowHeight, double screenWidth,
+                         double screenHeight);
+
 // Called once the application object exists and before any window is made:
 // returns when the ratio is within the bound, else starts the program again
 // (argv as main got it) and does not return unless that fails.

@@ -46,8 +46,13 @@ void TestMeterAccessible::buttonsAreNamedPushButtons() {
   for (TKelButton* button : buttons) {
     QAccessibleInterface* iface = Accessible(button);
     QCOMPARE(iface->role(), QAccessible::Button);
-    QVERIFY(!button->toolTip().isEmpty());
-    QCOMPARE(iface->text(QAccessible::Name), button->toolTip());
+    // Named by the tooltip's words; the tooltip and the description add the key.
+    const QString name = iface->text(QAccessible::Name);
+    QVERIFY(!name.isEmpty());
+    QVERIFY2(button->toolTip().startsWith(name + QStringLiteral(" (key ")), qPrintable(button->toolTip()));
+    const QString key = button->toolTip().section(QStringLiteral("(key "), 1).chopped(1);
+    QVERIFY(!key.isEmpty() && key != QStringLiteral("Esc"));
+    QCOMPARE(iface->text(QAccessible::Description), QStringLiteral("Key %1 while the meter has the focus").arg(key));
     QVERIFY(!iface->state().focusable);
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(iface->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});

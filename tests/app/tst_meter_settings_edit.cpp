@@ -333,7 +333,8 @@ void TestMeterSettingsEdit::editTheStartWouldRefuseKeepsTheSettings() {
   else
     f.WriteFile(kConfigFile, QByteArray("OffsetTop=1;\r\n").repeated(11));
   QTRY_VERIFY_WITH_TIMEOUT(watch->Looks() > 0, kTakenUpMs);
-  QCOMPARE(f.Errors, errors);
+  QCOMPARE(f.Errors.size(), errors.size());  // each with its line of the folder and the template after it
+  for (qsizetype i = 0; i < errors.size(); ++i) QVERIFY2(f.Errors[i].startsWith(errors[i] + u'\n'), qPrintable(f.Errors[i]));
   QCOMPARE(f.Meter->Settings().FOffsetTop, 400);
   QVERIFY(f.Meter->SaveConfig());
   QCOMPARE(f.ReadFile(kConfigFile), mine);

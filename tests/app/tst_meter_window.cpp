@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QKeySequence>
 #include <QTest>
 #include <QTimer>
 
@@ -46,6 +47,8 @@ class TestMeterWindow : public QObject {
   void errorBoxIsADialogWithoutButtonIcons();
   void dialogComesBackFromAMinimize_data();
   void dialogComesBackFromAMinimize();
+  void buttonKeys_data();
+  void buttonKeys();
 };
 
 void TestMeterWindow::controlsLieAtTheirPlaces_data() {
@@ -249,8 +252,15 @@ void TestMeterWindow::firstShowCentresTheWindow() {
 void TestMeterWindow::missingSettingsFileShowsOneBoxAndEnds() {
   MeterFixture f(QByteArray(), false);
   f.Create();
-  QCOMPARE(f.Errors,
-           QStringList{QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe")});
+  // The design's words, then a line with the folder looked in and the template's path.
+  QCOMPARE(f.Errors.size(), 1);
+  const QStringList lines = f.Errors.first().split(u'\n');
+  QCOMPARE(lines.size(), 3);
+  QCOMPARE(lines.mid(0, 2).join(u'\n'),
+           QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe"));
+  QVERIFY2(lines.last().startsWith(QStringLiteral("Looked in %1; the template is /").arg(f.Dir.path())) &&
+               lines.last().contains(QStringLiteral("/share/nimbrel/ConfigSmeter.txt")),
+           qPrintable(lines.last()));
   QVERIFY(f.Meter->ConfigLines().isEmpty());
   f.Meter->ShowMainForm();
   QVERIFY(f.Application.Terminated());
@@ -422,6 +432,56 @@ void TestMeterWindow::dialogComesBackFromAMinimize() {
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();
   QVERIFY(!f.Setup->isMinimized());
+}
+
+// Each button's key, with the meter focused, does what a click on the shown
+// twin does, and nothing while that button is disabled; Escape and a key
+// with a modifier do nothing.
+void TestMeterWindow::buttonKeys_data() {
+  QTest::addColumn<QString>("keys");  // key sequences, one after another
+  QTest::addColumn<QString>("state");  // link, lock, slide, minimized, setup shown, closed: 1 or 0 each
+  QTest::newRow("L starts the link") << "L" << "100000";
+  QTest::newRow("L again stops it") << "L,L" << "000000";
+  QTest::newRow("K locks") << "K" << "010000";
+  QTest::newRow("K again unlocks") << "K,K" << "000000";
+  QTest::newRow("Up while free: disabled") << "Up" << "000000";
+  QTest::newRow("Up while locked slides up") << "K,Up" << "011000";
+  QTest::newRow("Down slides back") << "K,Up,Down" << "010000";
+  QTest::newRow("M minimizes") << "M" << "000100";
+  QTest::newRow("S opens Setup") << "S" << "000010";
+  QTest::newRow("C closes") << "C" << "000001";
+  QTest::newRow("Escape does nothing") << "Esc" << "000000";
+  QTest::newRow("a modifier: nothing") << "Shift+K,Ctrl+L" << "000000";
+}
+
+void TestMeterWindow::buttonKeys() {
+  QFETCH(QString, keys);
+  QFETCH(QString, state);
+  MeterFixture f(testing::TemplateSettings().replace("COM11", "ttyKeys"));
+  f.Comm.AddPort(QStringLiteral("ttyKeys"));
+  TFormSmeter& m = *f.Meter;
+  m.ShowMainForm();
+  QVERIFY(QTest::qWaitForWindowExposed(&m));
+  bool setupShown = false;
+  // Setup is modal: seen and closed from inside its loop.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      setupShown = true;
+      dialog->close();
+    }
+  });
+  closer.start(20);
+  for (const QString& key : keys.split(u',')) {
+    const QKeyCombination combination = QKeySequence::fromString(key)[0];
+    QTest::keyClick(&m, combination.key(), combination.keyboardModifiers());
+  }
+  QCoreApplication::processEvents();
+  const auto bit = [](bool on) { return on ? u'1' : u'0'; };
+  const QString seen = QString() + bit(m.LinkActive()) + bit(m.Settings().FLockOn == settings::kLocked) +
+                       bit(m.Scrolled()) + bit(f.Application.Minimized()) + bit(setupShown) +
+                       bit(f.Application.Terminated());
+  QCOMPARE(seen, state);
 }
 
 QTEST_MAIN(TestMeterWindow)

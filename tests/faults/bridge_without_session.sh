@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's bridge command where no systemd made a session: nimbrel-cat
 # started with no XDG_RUNTIME_DIR puts its links in the folder the meter then
-# takes for its own (where its single-instance lock is), and a meter started
-# the same way polls the stand-in receiver through the bridge's end there.
+# takes for its own (where its single-instance lock is), --where names it, and
+# a meter started the same way polls the stand-in receiver through the
+# bridge's end there.
 # Run as root, the bridge and the meter run as the user nobody.
 # Usage: bridge_without_session.sh NIMBREL SOURCE_DIR NIMBREL_SIM REFERENCE_BOX
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3 REFERENCE_BOX=$4
@@ -22,12 +23,14 @@ if ((EUID == 0)); then
   user+=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
 fi
 uid=$("${user[@]}" id -u)
-# The session's folder when there is one of the user's, else the private one under /tmp.
+# The session's folder when there is one of the user's, else the cache
+# folder of the home the password database names (never one under /tmp).
 folder=/run/user/$uid
-[[ -d $folder && $(stat -c %u "$folder") == "$uid" ]] || folder=/tmp/nimbrel-$uid
-made_folder=0
-[[ -e $folder ]] || made_folder=1
+[[ -d $folder && $(stat -c %u "$folder") == "$uid" ]] || folder=$(getent passwd "$uid" | cut -d: -f6)/.cache
 log "the bridge and the meter run as uid $uid, without XDG_RUNTIME_DIR; their folder: $folder"
+# What the README's commands name the links by.
+where=$("${user[@]}" "$WORK/user-bin/nimbrel-cat" --where $PORT) || fail "nimbrel-cat --where $PORT failed"
+[[ $where == "$folder/nimbrel" ]] || fail "nimbrel-cat --where $PORT says $where, not $folder/nimbrel"
 
 spawn "${user[@]}" "$WORK/user-bin/nimbrel-cat" $PORT 2>"$WORK/cat.err"
 CAT_PID=$LAST_PID
@@ -58,5 +61,4 @@ close_meter
 kill -TERM "$CAT_PID"
 wait_until 5 process_gone "$CAT_PID" || fail "the bridge did not end on SIGTERM"
 [[ ! -L $meter_end ]] || fail "the bridge left its link behind"
-((made_folder)) && rm -rf "$folder"
 pass

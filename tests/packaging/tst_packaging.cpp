@@ -89,6 +89,7 @@ const InstalledFile kInstalledFiles[] = {
     {"bin/nimbrel-sim", true},
     {"bin/nimbrel-desktop", true},
     {"bin/nimbrel-cat", true},
+    {"libexec/nimbrel/nimbrel-failure-box", true},
     {"lib/systemd/user/nimbrel-cat@.service", false},
     {"share/applications/nimbrel.desktop", false},
     {"share/nimbrel/ConfigSmeter.txt", false},
@@ -182,6 +183,8 @@ class TestPackaging : public QObject {
   void launcherPreparesTheFolder();
   void launcherRefuses_data();
   void launcherRefuses();
+  void launcherShowsWhatTheMeterSaid_data();
+  void launcherShowsWhatTheMeterSaid();
   void meterWithoutDisplaySaysSoInOneLine_data();
   void meterWithoutDisplaySaysSoInOneLine();
   void bridgeUnitVerifies();
@@ -430,6 +433,55 @@ void TestPackaging::launcherRefuses() {
   QCOMPARE(said.count(QLatin1Char('\n')), 1);
   QVERIFY2(said.startsWith(QStringLiteral("nimbrel-desktop: ") + expected), qPrintable(said));
   QVERIFY2(!QFileInfo::exists(record), "the meter must not start");
+}
+
+// The launcher with stand-ins for the meter (which says its words and ends
+// with a status) and for the failure box (which records what it was given):
+// the box comes for an error with words only, the words reach the launcher's
+// own standard error as well, and the launcher ends with the meter's status.
+// menu_start (tests/system) shows the real box on a real desktop.
+void TestPackaging::launcherShowsWhatTheMeterSaid_data() {
+  QTest::addColumn<int>("status");
+  QTest::addColumn<QByteArray>("words");
+  QTest::addColumn<bool>("boxShown");
+  QTest::newRow("an error with words: the box") << 1 << QByteArray("nimbrel: cut short\nsecond line\n") << true;
+  QTest::newRow("another status") << 3 << QByteArray("nimbrel: no display\n") << true;
+  QTest::newRow("a second start: no box") << 0 << QByteArray("nimbrel: a meter already runs\n") << false;
+  QTest::newRow("an error without words: no box") << 1 << QByteArray() << false;
+}
+
+void TestPackaging::launcherShowsWhatTheMeterSaid() {
+  QFETCH(int, status);
+  QFETCH(QByteArray, words);
+  QFETCH(bool, boxShown);
+  QTemporaryDir scratch;
+  QVERIFY(scratch.isValid());
+  const QDir root(QDir(scratch.path()).canonicalPath());
+  const QString prefix = root.filePath(QStringLiteral("prefix"));
+  const QString launcher = MakeLauncherPrefix(prefix);
+  QVERIFY(!launcher.isEmpty());
+  const QString meter = prefix + QStringLiteral("/bin/nimbrel");
+  const QString box = prefix + QStringLiteral("/libexec/nimbrel/nimbrel-failure-box");
+  QVERIFY(WriteAll(meter, "#!/bin/sh\nprintf '%s' \"$NIMBREL_WORDS\" >&2\nexit \"$NIMBREL_STATUS\"\n"));
+  QVERIFY(QDir().mkpath(prefix + QStringLiteral("/libexec/nimbrel")));
+  QVERIFY(WriteAll(box, "#!/bin/sh\n{ echo \"status $1\"; cat; } > \"$NIMBREL_BOX_SAW\"\n"));
+  for (const QString& program : {meter, box})
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+
+  QProcessEnvironment env = CleanEnvironment();
+  env.insert(QStringLiteral("HOME"), root.filePath(QStringLiteral("home")));
+  env.insert(QStringLiteral("NIMBREL_WORDS"), QString::fromLocal8Bit(words));
+  env.insert(QStringLiteral("NIMBREL_STATUS"), QString::number(status));
+  const QString saw = root.filePath(QStringLiteral("box-saw"));
+  env.insert(QStringLiteral("NIMBREL_BOX_SAW"), saw);
+  env.insert(QStringLiteral("TMPDIR"), root.path());  // where the launcher keeps the words meanwhile
+  const Outcome start = Run(launcher, {}, env, root.path(), kProgramTimeoutMs);
+  QVERIFY(start.Finished);
+  QCOMPARE(start.ExitCode, status);
+  QCOMPARE(start.Err, words);
+  QCOMPARE(QFileInfo::exists(saw), boxShown);
+  if (boxShown) QCOMPARE(ReadAll(saw), "status " + QByteArray::number(status) + '\n' + words);
+  QVERIFY2(QDir(root.path()).entryList({QStringLiteral("nimbrel-desktop.*")}).isEmpty(), "the words' file is left");
 }
 
 void TestPackaging::meterWithoutDisplaySaysSoInOneLine_data() {

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/app/RaiseChannel.h"
 
 using platform::RaiseChannel;
@@ -18,13 +21,17 @@ class TestRaiseChannel : public QObject {
   void leftoverFileTakenOver();
   void nothingListensAfterIt();
   void nameTooLong();
+  void answerReachesTheAsker();
 };
 
 void TestRaiseChannel::requestReachesTheListenerOnce() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("meter.raise"));
   int raised = 0;
-  RaiseChannel channel(path, [&] { ++raised; });
+  RaiseChannel channel(path, [&] {
+    ++raised;
+    return 'F';
+  });
   QVERIFY(channel.Listening());
   QVERIFY(RaiseChannel::Ask(path));
   QTRY_COMPARE_WITH_TIMEOUT(raised, 1, 5000);
@@ -43,7 +50,10 @@ void TestRaiseChannel::leftoverFileTakenOver() {
   left.close();
   QVERIFY(!RaiseChannel::Ask(path));
   int raised = 0;
-  RaiseChannel channel(path, [&] { ++raised; });
+  RaiseChannel channel(path, [&] {
+    ++raised;
+    return 'F';
+  });
   QVERIFY(channel.Listening());
   QVERIFY(RaiseChannel::Ask(path));
   QTRY_COMPARE_WITH_TIMEOUT(raised, 1, 5000);
@@ -52,7 +62,7 @@ void TestRaiseChannel::leftoverFileTakenOver() {
 void TestRaiseChannel::nothingListensAfterIt() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("meter.raise"));
-  { RaiseChannel channel(path, [] {}); }
+  { RaiseChannel channel(path, [] { return 'F'; }); }
   QVERIFY(!QFileInfo::exists(path));
   QVERIFY(!RaiseChannel::Ask(path));
 }
@@ -60,10 +70,34 @@ void TestRaiseChannel::nothingListensAfterIt() {
 void TestRaiseChannel::nameTooLong() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QString(200, u'x'));
-  RaiseChannel channel(path, [] {});
+  RaiseChannel channel(path, [] { return 'F'; });
   QVERIFY(!channel.Listening());
   QVERIFY(!RaiseChannel::Ask(path));
   QVERIFY(!RaiseChannel::Ask(QString()));
+}
+
+// The asker waits for the meter's answer; it runs on a thread of its own so
+// that the listener's event loop can take the request meanwhile.
+void TestRaiseChannel::answerReachesTheAsker() {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("meter.raise"));
+  RaiseChannel channel(path, [] { return 'M'; });
+  QVERIFY(channel.Listening());
+  std::atomic<char> answer{1};
+  std::atomic<bool> listening{false};
+  std::thread asker([&] {
+    char heard = 1;
+    listening = RaiseChannel::Ask(path, &heard);
+    answer = heard;
+  });
+  QTRY_VERIFY_WITH_TIMEOUT(answer != 1, 5000);
+  asker.join();
+  QVERIFY(listening);
+  QCOMPARE(answer.load(), 'M');
+  // Nobody listening: no answer, and no wait for one.
+  char none = 1;
+  QVERIFY(!RaiseChannel::Ask(dir.filePath(QStringLiteral("other.raise")), &none));
+  QCOMPARE(none, '\0');
 }
 
 QTEST_GUILESS_MAIN(TestRaiseChannel)

@@ -1,13 +1,16 @@
-// The single-instance lock on a real file system: where it lives, and that a
+// The single-instance lock on a real file system: where it lives, that a
 // place or a lock file that another user could have set up is never trusted,
-// nor taken for "no other instance". The folders stand in a scratch tree:
-// run/ for the runtime folder, tmp/ for /tmp (sticky, open to all), cache/.
+// nor taken for "no other instance", and that a second start finds the first
+// whatever folders came or went in between. The folders stand in a scratch
+// tree: run/ for the runtime folder, tmp/ for /tmp (sticky, open to all),
+// cache/ for the home's.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QStringList>
 #include <QTest>
 
 #include "platform/app/SingleInstance.h"
@@ -28,6 +31,8 @@ enum class Layout {
   TmpOfAnotherUser, // tmp/nimbrel-<uid> made first by another user
   TmpIsALink,       // tmp/nimbrel-<uid> a link to a folder of ours
   TmpOpenToAll,     // tmp/nimbrel-<uid> ours, but others may write it
+  NoCache,          // no runtime folder, no cache: a user without a home
+  TmpThere,         // tmp/nimbrel-<uid> ours and private, beside run/ and cache/
   LockIsALink,      // run/NimbrelTest.lock a link to a file of ours
   LockHeld,         // another process holds run/NimbrelTest.lock
   NowhereToGo,      // no runtime folder, no tmp, no cache
@@ -75,6 +80,12 @@ bool Arrange(Tree& tree, Layout layout) {
       tree.Places.runtime.clear();
       return mkdir(tree.Native(tree.Own()).constData(), 0700) == 0 &&
              chmod(tree.Native(tree.Own()).constData(), 0777) == 0;
+    case Layout::NoCache:
+      tree.Places.runtime.clear();
+      tree.Places.cache.clear();
+      return true;
+    case Layout::TmpThere:
+      return mkdir(tree.Native(tree.Own()).constData(), 0700) == 0;
     case Layout::LockIsALink: {
       QFile target(tree.Path("run/elsewhere"));
       return target.open(QIODevice::WriteOnly) &&
@@ -101,44 +112,98 @@ class TestSingleInstance : public QObject {
  private slots:
   void place_data();
   void place();
+  void secondStartFindsTheFirst_data();
+  void secondStartFindsTheFirst();
   void samePlacesWhateverTheEnvironment();
 };
 
 void TestSingleInstance::place_data() {
   QTest::addColumn<Layout>("layout");
   QTest::addColumn<Result>("result");
-  QTest::addColumn<QString>("lock");  // where the lock file is, or a part of the reason given
-  const QString own = QStringLiteral("tmp/nimbrel-%1/").arg(geteuid());
+  QTest::addColumn<QStringList>("locks");  // where the lock files are, or a part of the reason given
   const QString lock = kName + QStringLiteral(".lock");
-  QTest::newRow("runtime folder") << Layout::Runtime << Result::First << "run/" + lock;
-  QTest::newRow("no runtime folder: our own under tmp") << Layout::NoRuntime << Result::First << own + lock;
-  QTest::newRow("runtime folder missing") << Layout::RuntimeMissing << Result::First << own + lock;
-  QTest::newRow("tmp folder made by another user: the cache") << Layout::TmpOfAnotherUser << Result::First
-                                                              << "cache/" + lock;
-  QTest::newRow("tmp folder a link: the cache") << Layout::TmpIsALink << Result::First << "cache/" + lock;
-  QTest::newRow("tmp folder open to all: the cache") << Layout::TmpOpenToAll << Result::First << "cache/" + lock;
-  QTest::newRow("lock file a link") << Layout::LockIsALink << Result::Untrusted << "is a symbolic link";
-  QTest::newRow("held by another") << Layout::LockHeld << Result::AlreadyRunning << "run/" + lock;
-  QTest::newRow("nowhere to go") << Layout::NowhereToGo << Result::Untrusted << "no private folder";
+  const QString own = QStringLiteral("tmp/nimbrel-%1/").arg(geteuid()) + lock;
+  const QString run = "run/" + lock, cache = "cache/" + lock;
+  QTest::newRow("runtime folder and the cache") << Layout::Runtime << Result::First << QStringList{run, cache};
+  QTest::newRow("no runtime folder: the cache") << Layout::NoRuntime << Result::First << QStringList{cache};
+  QTest::newRow("runtime folder missing: the cache") << Layout::RuntimeMissing << Result::First << QStringList{cache};
+  QTest::newRow("no cache either: our own under tmp") << Layout::NoCache << Result::First << QStringList{own};
+  QTest::newRow("our own under tmp there: locked too") << Layout::TmpThere << Result::First
+                                                       << QStringList{run, cache, own};
+  QTest::newRow("tmp folder made by another user: passed over") << Layout::TmpOfAnotherUser << Result::First
+                                                                << QStringList{cache};
+  QTest::newRow("tmp folder a link: passed over") << Layout::TmpIsALink << Result::First << QStringList{cache};
+  QTest::newRow("tmp folder open to all: passed over") << Layout::TmpOpenToAll << Result::First << QStringList{cache};
+  QTest::newRow("lock file a link") << Layout::LockIsALink << Result::Untrusted << QStringList{"is a symbolic link"};
+  QTest::newRow("held by another") << Layout::LockHeld << Result::AlreadyRunning << QStringList{run};
+  QTest::newRow("nowhere to go") << Layout::NowhereToGo << Result::Untrusted << QStringList{"no private folder"};
 }
 
 void TestSingleInstance::place() {
   QFETCH(Layout, layout);
   QFETCH(Result, result);
-  QFETCH(QString, lock);
+  QFETCH(QStringList, locks);
   if (layout == Layout::TmpOfAnotherUser && geteuid() != 0) QSKIP("only root can make a folder of another user");
   Tree tree;
   QVERIFY(Arrange(tree, layout));
   QString why;
   QCOMPARE(SingleInstance::Take(kName, tree.Places, &why), result);
   if (result == Result::Untrusted) {
-    QVERIFY2(why.contains(lock) && !why.contains(u'\n'), qPrintable(why));
+    QVERIFY2(why.contains(locks.value(0)) && !why.contains(u'\n'), qPrintable(why));
     return;
   }
-  QVERIFY(QFileInfo(tree.Path(lock)).isFile());
-  QVERIFY(!QFileInfo(tree.Path(lock)).isSymLink());
-  if (lock.startsWith("tmp/")) QCOMPARE(QFileInfo(tree.Path(lock)).absoluteDir().path(), tree.Path(tree.Own()));
-  if (lock.startsWith("tmp/")) QCOMPARE(QFile::permissions(tree.Path(tree.Own())) & 0x0077, QFile::Permissions());
+  for (const QString& lock : locks) {
+    QVERIFY2(QFileInfo(tree.Path(lock)).isFile(), qPrintable(lock));
+    QVERIFY(!QFileInfo(tree.Path(lock)).isSymLink());
+  }
+  QCOMPARE(SingleInstance::Folders(tree.Places).size(), result == Result::First ? locks.size() : 2);
+  if (QFileInfo::exists(tree.Path(tree.Own())) && layout != Layout::TmpOpenToAll)
+    QCOMPARE(QFile::permissions(tree.Path(tree.Own())) & 0x0077, QFile::Permissions());
+}
+
+// Two starts of one user with folders made or removed between them, as a
+// login makes /run/user/<uid>, a logout removes it, and another user may
+// make or remove the folder under /tmp: the second start always finds the
+// first, which holds its locks all along.
+enum class Between { RuntimeMade, RuntimeRemoved, TmpTakenThenFreed, RuntimeMadeNoHome };
+
+void TestSingleInstance::secondStartFindsTheFirst_data() {
+  QTest::addColumn<Between>("between");
+  QTest::newRow("a login makes the runtime folder") << Between::RuntimeMade;
+  QTest::newRow("a logout removes it") << Between::RuntimeRemoved;
+  QTest::newRow("tmp folder taken at the first start, freed after") << Between::TmpTakenThenFreed;
+  QTest::newRow("no home: a login makes the runtime folder") << Between::RuntimeMadeNoHome;
+}
+
+void TestSingleInstance::secondStartFindsTheFirst() {
+  QFETCH(Between, between);
+  Tree tree;
+  const QByteArray own = tree.Native(tree.Own());
+  const QByteArray run = tree.Native("run");
+  if (between == Between::RuntimeMade || between == Between::RuntimeMadeNoHome) QVERIFY(rmdir(run.constData()) == 0);
+  if (between == Between::RuntimeMadeNoHome) tree.Places.cache.clear();
+  if (between == Between::TmpTakenThenFreed) {
+    tree.Places.runtime.clear();
+    // Another user's folder, open to all; as an ordinary user, a folder of
+    // ours open to all stands for it, refused alike.
+    QVERIFY(mkdir(own.constData(), 0777) == 0 && chmod(own.constData(), 0777) == 0);
+    if (geteuid() == 0) QVERIFY(chown(own.constData(), testing::OrdinaryUid(), static_cast<gid_t>(-1)) == 0);
+  }
+  QString why;
+  QCOMPARE(SingleInstance::Take(kName, tree.Places, &why), Result::First);
+  switch (between) {
+    case Between::RuntimeMade:
+    case Between::RuntimeMadeNoHome:
+      QVERIFY(mkdir(run.constData(), 0700) == 0);
+      break;
+    case Between::RuntimeRemoved:
+      QVERIFY(QDir(tree.Path("run")).removeRecursively());
+      break;
+    case Between::TmpTakenThenFreed:
+      QVERIFY(rmdir(own.constData()) == 0);
+      break;
+  }
+  QCOMPARE(SingleInstance::Take(kName, tree.Places, &why), Result::AlreadyRunning);
 }
 
 // Meters started with different environments (a session's, one without

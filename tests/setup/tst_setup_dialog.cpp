@@ -343,7 +343,8 @@ void TestSetupDialog::okClampsTheMeterSize() {
   QTest::keyClick(d.LabeledEditMeterSize, Qt::Key_Return);
   QCOMPARE(d.result(), int(QDialog::Accepted));
   QCOMPARE(f.Meter->Settings().FMeterSize, size);
-  QCOMPARE(f.Meter->width(), TFormSmeter::kWidth * size / 100);
+  // Never wider than its screen (the offscreen one is 800 pixels wide).
+  QCOMPARE(f.Meter->width(), std::min(TFormSmeter::kWidth * size / 100, f.Meter->screen()->availableGeometry().width()));
   QVERIFY(f.ReadFile(testing::kConfigFile).contains("\r\nMeterSize=" + QByteArray::number(size) + ";\r\n"));
 }
 

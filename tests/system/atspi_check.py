@@ -5,6 +5,8 @@
     the level the stand-in sends as a value with its S-unit reading, and the
     setup dialog's address fields by their own names.
   atspi_check.py ports PORT: the setup dialog's port selector offers PORT.
+  atspi_check.py box WORDS...: the launcher's failure box shows each of the
+    WORDS; its OK button is pressed.
 
 Every wait is bounded; the first failure ends the check with status 1 and a
 line saying what was found instead.
@@ -132,7 +134,28 @@ def check_ports(app, port):
     wait_for("the setup dialog to close", lambda: find(app, "dialog", "Setup") is None)
 
 
+def app_named(name):
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def check_failure_box(words):
+    app = wait_for("the failure box on the accessibility bus", lambda: app_named("nimbrel-failure-box"))
+    box = wait_for("the failure box's dialog", lambda: find(app, "dialog") or find(app, "alert"))
+    texts = [n.name for n in walk(box) if n.getRoleName() == "label"]
+    for part in words:
+        if not any(part in text for text in texts):
+            fail(f"the failure box does not say {part!r}; it says {texts}")
+    press(find(box, "push button", "OK"))
+
+
 def main():
+    if sys.argv[1] == "box":
+        check_failure_box(sys.argv[2:])
+        print("atspi_check: all found")
+        return
     app = wait_for("the meter on the accessibility bus", meter_app)
     if sys.argv[1] == "tree":
         check_window(app)

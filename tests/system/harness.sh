@@ -27,17 +27,34 @@ HARNESS_PIDS=()
 # sockets) stays shared. Another user gets the namespace through a user
 # namespace that maps root for the mount, then the user back; where the
 # system allows none, the test runs as is and meets the real /run/user/UID.
+# The lock is also kept in the cache folder of the user's home and in the
+# folder of our own under /tmp when it is there: the namespace covers both
+# with scratches of its own (the second made first if missing), so that no
+# meter of the machine's user, started outside any test, is met there.
 harness_own_run_user() {
-  mount -t tmpfs -o mode=0755,size=16m nimbrel-test /run/user && install -d -m 0700 "/run/user/$1"
+  mount -t tmpfs -o mode=0755,size=16m nimbrel-test /run/user && install -d -m 0700 "/run/user/$1" &&
+    harness_own_places "$1"
+}
+harness_own_places() {
+  local home own=/tmp/nimbrel-$1
+  home=$(getent passwd "$1" | cut -d: -f6)
+  if [[ -n $home && -d $home && ! -L $home/.cache ]]; then
+    mkdir -p "$home/.cache" && mount -t tmpfs -o mode=0700,size=16m nimbrel-test "$home/.cache" || return 1
+    ((EUID == 0)) && chown "$1" "$home/.cache"
+  fi
+  [[ -L $own ]] && return 0
+  mkdir -p -m 0700 "$own" && mount -t tmpfs -o mode=0700,size=1m nimbrel-test "$own" || return 1
+  ((EUID == 0)) && chown "$1" "$own"
+  return 0
 }
 if [[ ${HARNESS_NAMESPACE:-} != "$$" ]]; then
   export HARNESS_NAMESPACE=$$
-  export -f harness_own_run_user
+  export -f harness_own_run_user harness_own_places
   if ((EUID == 0)); then
     mkdir -p /run/user
     exec unshare --mount --propagation private -- bash -c '
       harness_own_run_user 0 && install -d -m 0700 -o nobody -g nogroup "/run/user/$(id -u nobody)" &&
-        exec bash "$@"' harness "$0" "$@"
+        harness_own_places "$(id -u nobody)" && exec bash "$@"' harness "$0" "$@"
   elif [[ -d /run/user ]] && unshare --user --map-root-user --mount true 2>/dev/null; then
     exec unshare --user --map-root-user --mount --propagation private -- bash -c '
       harness_own_run_user "$1" && exec unshare --user --map-user="$1" --map-group="$2" -- bash "${@:3}"' \
@@ -45,7 +62,7 @@ if [[ ${HARNESS_NAMESPACE:-} != "$$" ]]; then
   fi
   echo "[$(basename "$0")] no mount namespace: the meters lock /run/user/$EUID of the machine" >&2
 fi
-# The lock's folder for a meter of this user.
+# The lock's first folder for a meter of this user.
 LOCK_DIR=/run/user/$EUID
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/nimbrel-system.XXXXXX")
 # A runtime folder of the test's own for the bridges' links and the port list.
@@ -158,24 +175,31 @@ process_gone() {
 # and waits until the window manager has taken over the screen.
 start_desktop() {
   local n ready
-  for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    # The server writes its display number to the file once it is ready: that
-    # tells our own server from one that another test started there first.
-    ready=$WORK/display.$n
-    : >"$ready"
-    spawn Xvfb ":$n" -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset -displayfd 3 \
-      3>"$ready" 2>>"$WORK/xvfb.log"
-    local xvfb=$LAST_PID
-    wait_until 5 server_settled "$ready" "$xvfb"
-    if server_ready "$ready" "$xvfb"; then
-      export DISPLAY=:$n
-      HARNESS_DISPLAY=$n
-      break
-    fi
-    kill "$xvfb" 2>/dev/null
+  # All of our displays may be taken by tests running side by side (other
+  # worktrees' as well): look again for a while before giving up.
+  local deadline=$(($(date +%s) + 60))
+  while [[ -z ${HARNESS_DISPLAY:-} ]]; do
+    for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
+      [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+      # The server writes its display number to the file once it is ready: that
+      # tells our own server from one that another test started there first.
+      ready=$WORK/display.$n
+      : >"$ready"
+      spawn Xvfb ":$n" -screen 0 "${SCREEN_WIDTH}x${SCREEN_HEIGHT}x24" -nolisten tcp -noreset -displayfd 3 \
+        3>"$ready" 2>>"$WORK/xvfb.log"
+      local xvfb=$LAST_PID
+      wait_until 5 server_settled "$ready" "$xvfb"
+      if server_ready "$ready" "$xvfb"; then
+        export DISPLAY=:$n
+        HARNESS_DISPLAY=$n
+        break
+      fi
+      kill "$xvfb" 2>/dev/null
+    done
+    [[ -n ${HARNESS_DISPLAY:-} ]] && break
+    (($(date +%s) < deadline)) || fail "no free X display in :$HARNESS_FIRST_DISPLAY..:$HARNESS_LAST_DISPLAY"
+    sleep 0.5
   done
-  [[ -n ${DISPLAY:-} && $DISPLAY == :* ]] || fail "no free X display in :$HARNESS_FIRST_DISPLAY..:$HARNESS_LAST_DISPLAY"
   # An empty configuration folder, so that a user's openbox settings never apply.
   mkdir -p "$WORK/home/.config/openbox"
   # Its startup command runs once it manages the screen; a window mapped

@@ -2,7 +2,8 @@
 # The meter window as the window manager and the user see it: frameless,
 # 353 x 196, titled FormSmeter, stay-on-top, centred at its first show even
 # though it docked to the receiver's window during that show, the needle at
-# rest, moved by a drag on its face, and ended by its Close button.
+# rest, moved by a drag on its face, locked by its key, and ended by its Close
+# button.
 # Usage: meter_window.sh NIMBREL SOURCE_DIR NIMBREL_SIM
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3
 source "$(dirname "$0")/harness.sh"
@@ -47,6 +48,16 @@ for step in 1 2 3 4; do xdotool mousemove_relative -- 20 -10; done
 xdotool mouseup 1
 wait_until 3 window_at "$METER" $((x0 + 80)) $((y0 - 40)) ||
   fail "dragged by (80, -40) from $x0 $y0, now at $(client_origin "$METER")"
+
+# The drag's press gave the meter the focus: Escape does nothing, and K does
+# what the Lock button does, which docks the meter onto the receiver.
+moved_from() { [[ $(client_origin "$METER") != "$1 $2" ]]; }
+wait_until 3 is_active "$METER" || fail "the meter is not active after a press on its face"
+xdotool key Escape
+holds_for 0.5 window_at "$METER" $((x0 + 80)) $((y0 - 40)) || fail "Escape moved the meter"
+process_gone "$METER_PID" && fail "Escape closed the meter"
+xdotool key k
+wait_until 3 moved_from $((x0 + 80)) $((y0 - 40)) || fail "the key K did not lock the meter to the receiver"
 
 # The Close button ends the program.
 click_at "$METER" $CLOSE_X $BUTTON_Y

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Started without ConfigSmeter.txt, the meter shows exactly one error box with
-# the not-found text; after OK it ends, and no settings file or backup exists.
+# the not-found text and a line naming the folder and the template; after OK
+# it ends, and no settings file or backup exists.
 # Usage: missing_settings.sh NIMBREL SOURCE_DIR REFERENCE_BOX
 NIMBREL=$1 SOURCE_DIR=$2 REFERENCE_BOX=$3
 source "$(dirname "$0")/harness.sh"
@@ -21,7 +22,10 @@ holds_for 0.5 one_window_shown || fail "more than the one box: $(shown_windows |
 
 # Its words, compared through the pixels: a box built from the expected text
 # by the same toolkit on the same screen must look exactly the same.
-spawn "$REFERENCE_BOX" $'File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe'
+# The design's words, then the line with the folder looked in and the template's path.
+template=$(realpath -m "$(dirname "$NIMBREL")/../share/nimbrel/ConfigSmeter.txt")
+[[ -e $template ]] || template+=" (not installed there)"
+spawn "$REFERENCE_BOX" $'File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe\nLooked in '"$dir; the template is $template"
 reference_pid=$LAST_PID
 reference=$(wait_window Reference 15) || fail "the reference box did not appear"
 snap_window "$reference" "$WORK/reference.png" || fail "cannot capture the reference box"

@@ -4,7 +4,8 @@
 # keeps the keyboard focus, and the second start ends at once with status 0
 # and one line on standard error saying so. A meter killed outright leaves
 # its channel behind: the next first start takes it over and is raised the
-# same way.
+# same way. A meter locked to a receiver window that is minimized stays down
+# with it, and the second start says so.
 # Usage: second_start.sh NIMBREL SOURCE_DIR NIMBREL_SIM
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3
 source "$(dirname "$0")/harness.sh"
@@ -48,4 +49,21 @@ wait_until 5 process_gone "$METER_PID" || fail "the meter outlived SIGKILL"
 start_meter "$dir"
 wait_meter
 second_start_raises "a meter after a killed one"
+kill -TERM "$METER_PID"
+wait_until 5 process_gone "$METER_PID" || fail "the meter did not end on SIGTERM"
+
+dir=$(prepare_folder LockOn=1)
+start_meter "$dir"
+wait_meter
+xdotool windowminimize --sync "$RECEIVER" >/dev/null 2>&1
+wait_until 5 is_minimized "$METER" || fail "the locked meter did not go down with the receiver"
+(cd "$dir" && exec "$NIMBREL" >"$WORK/second.out" 2>&1) &
+second=$!
+HARNESS_PIDS+=("$second")
+wait_until $LIMIT_S process_gone "$second" || fail "the second start over the locked meter still runs"
+[[ "$(cat "$WORK/second.out")" == "nimbrel: a meter already runs: it stays minimized with the receiver window it is locked to; restore that window and the meter comes back with it" ]] ||
+  fail "the second start over the locked meter said: $(cat "$WORK/second.out")"
+holds_for 1 is_minimized "$METER" || fail "the locked meter came up without its receiver"
+xdotool windowactivate --sync "$RECEIVER" >/dev/null 2>&1
+wait_until 5 is_shown "$METER" || fail "the locked meter did not come back with its receiver"
 pass
