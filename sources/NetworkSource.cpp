@@ -17,11 +17,9 @@ QString OneClientNote(const QString& name, const QString& version) {
 }  // namespace
 
 NetworkSource::NetworkSource(std::function<bool()> receiverMissing, Clock clock)
-    : LevelSource(std::move(receiverMissing)), FClock(std::move(clock)) {
-  FSocket.setReadBufferSize(kReadBuffer);
-}
+    : LevelSource(std::move(receiverMissing)), FClock(std::move(clock)) {}
 
-NetworkSource::~NetworkSource() { FSocket.abort(); }
+NetworkSource::~NetworkSource() = default;
 
 QString NetworkSource::Name() const {
   const LevelSourceValue& where = FTarget.where;
@@ -51,15 +49,17 @@ bool NetworkSource::Open(QString& reason) {
 void NetworkSource::Stop() {
   Halt();
   FLookup.reset();  // abandoned, if it still runs
-  FSocket.abort();
+  FConnection.Close();
   FLine.clear();
+  FLines.clear();
   FDiscarding = false;
   FOwed.clear();
 }
 
 void NetworkSource::Connect() {
-  FSocket.abort();  // resets an errored socket and drops what it held
+  FConnection.Close();  // drops what it held
   FLine.clear();
+  FLines.clear();
   FDiscarding = false;
   FOwed.clear();
   FReason.clear();
@@ -78,8 +78,7 @@ void NetworkSource::Connect() {
 
 bool NetworkSource::ConnectNext() {
   if (FNextAddress >= FAddresses.size()) return false;
-  FSocket.abort();
-  FSocket.connectToHost(QHostAddress(FAddresses[FNextAddress++]), FTarget.where.port);
+  FConnection.Connect(FAddresses[FNextAddress++], FTarget.where.port);
   return true;
 }
 
@@ -108,8 +107,9 @@ NetworkSource::Result NetworkSource::AfterTurn(Result result) {
     }
     LookupDone();
   }
-  if (FSocket.state() == QAbstractSocket::ConnectedState) FAccepted = true;
-  if (FSocket.state() != QAbstractSocket::UnconnectedState) return result;
+  const platform::TcpLine::State state = FConnection.Poll();
+  if (state == platform::TcpLine::State::Connected) FAccepted = true;
+  if (state != platform::TcpLine::State::Closed) return result;
   // The host's next address at once, before the connection counts as gone.
   if (!FAccepted && FReason.isEmpty() && ConnectNext()) return result;
   if (!FDown) {
@@ -118,42 +118,43 @@ NetworkSource::Result NetworkSource::AfterTurn(Result result) {
   }
   // What a closed connection left behind was read first; it counts.
   if (result.levels.isEmpty())
-    result = {Outcome::Gone, {}, Name() + QStringLiteral(": ") + (FReason.isEmpty() ? FSocket.errorString() : FReason)};
+    result = {Outcome::Gone, {}, Name() + QStringLiteral(": ") + (FReason.isEmpty() ? FConnection.Error() : FReason)};
   if (FClock() >= FRetryAt) Connect();
   return result;
 }
 
 void NetworkSource::Send(Asked what) {
-  FSocket.write(what == Asked::Level ? Query() : what == Asked::Version ? VersionQuery() : DspQuery());
+  FConnection.Write(what == Asked::Level ? Query() : what == Asked::Version ? VersionQuery() : DspQuery());
   FOwed << what;
 }
 
 NetworkSource::Result NetworkSource::Ask() {
-  if (FSocket.state() == QAbstractSocket::ConnectedState) FAccepted = true;
+  if (FConnection.Poll() == platform::TcpLine::State::Connected) FAccepted = true;
   // A reply that came after the last read tick has answered the question in
   // flight: the next goes out now, and the read tick takes both lines. Were
   // it held back, a server slower than one tick would cost every other query.
-  const bool answered = FOwed.size() == 1 && FSocket.canReadLine();
+  Gather();
+  const bool answered = !FOwed.isEmpty() && FLines.size() >= FOwed.size();
   if (!FOwed.isEmpty() && !answered) {
     const std::int64_t waited = FClock() - FQueryAt;
     if (!FAnswered && !FRepeated && waited >= kRepeatFirstMs) {
       FRepeated = true;
       Send(Asked::Level);
     } else if (waited >= kReplyTimeoutMs) {
-      FSocket.abort();
+      FConnection.Close();
       FOwed.clear();
       FReason = QStringLiteral("no reply within %1 s").arg(kReplyTimeoutMs / 1000);
     }
     return AfterTurn({Outcome::Sent});  // one question in flight at a time
   }
-  if (FSocket.state() != QAbstractSocket::ConnectedState) return AfterTurn({Outcome::Sent});
+  if (FConnection.Now() != platform::TcpLine::State::Connected) return AfterTurn({Outcome::Sent});
   Send(Asked::Level);
   FQueryAt = FClock();
   return AfterTurn({Outcome::Sent});
 }
 
 void NetworkSource::AskAside() {
-  if (!IsGqrx() || !FAnswered || !FOwed.isEmpty() || FSocket.state() != QAbstractSocket::ConnectedState) return;
+  if (!IsGqrx() || !FAnswered || !FOwed.isEmpty() || FConnection.Now() != platform::TcpLine::State::Connected) return;
   if (!FVersionAsked) {
     FVersionAsked = true;
     Send(Asked::Version);
@@ -200,12 +201,8 @@ void NetworkSource::Answered(const QByteArray& line, QList<int>& levels, QString
   levels << LevelOf(*reading);
 }
 
-NetworkSource::Result NetworkSource::Take() {
-  QList<int> levels;
-  QString other;  // what the last line that was no level said
-  bool noReading = false;
-  // Nothing to read while the host's name is looked up.
-  const QByteArray bytes = FSocket.isOpen() ? FSocket.read(kDrainLimit) : QByteArray();
+void NetworkSource::Gather() {
+  const QByteArray bytes = FConnection.Read(kDrainLimit);
   for (const char c : bytes) {
     if (c != '\n') {
       if (FDiscarding) continue;
@@ -216,15 +213,26 @@ NetworkSource::Result NetworkSource::Take() {
       }
       continue;
     }
-    if (FDiscarding) {
-      if (!FOwed.isEmpty()) FOwed.removeFirst();
-      other = QStringLiteral("a line too long to be a reply");
-    } else {
-      Answered(FLine, levels, other, noReading);
-    }
+    FLines << Line{FDiscarding ? QByteArray() : FLine, FDiscarding};
     FDiscarding = false;
     FLine.clear();
   }
+}
+
+NetworkSource::Result NetworkSource::Take() {
+  QList<int> levels;
+  QString other;  // what the last line that was no level said
+  bool noReading = false;
+  Gather();
+  for (const Line& line : std::as_const(FLines)) {
+    if (!line.tooLong) {
+      Answered(line.text, levels, other, noReading);
+      continue;
+    }
+    if (!FOwed.isEmpty()) FOwed.removeFirst();
+    other = QStringLiteral("a line too long to be a reply");
+  }
+  FLines.clear();
   AskAside();
   if (!levels.isEmpty()) return AfterTurn({Outcome::Read, levels});
   if (noReading)

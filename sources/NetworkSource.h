@@ -4,11 +4,12 @@
 // in dB over S9, Gqrx in dBFS. The source is driven like the CI-V polling
 // link: a start, then ticks that alternately send the next query and read
 // what came back, and a stop (sources/LevelSource's schedule); each says
-// what happened and the caller acts on it. Nothing here waits: the socket
-// connects, sends and receives in the event loop between ticks, so a slow or
-// vanished server never holds the window; a host name is looked up on a
-// thread that is never waited for (platform/comm/HostLookup), so a deaf name
-// server holds neither a tick nor the close.
+// what happened and the caller acts on it. Nothing here waits: the
+// connection (platform/comm/TcpLine) is non-blocking and asked only in the
+// ticks, so a slow or vanished server never holds the window and nothing
+// but the poll timer wakes it; a host name is looked up on a thread that is
+// never waited for (platform/comm/HostLookup), so a deaf name server holds
+// neither a tick nor the close.
 //
 // One question is in flight at a time. Besides the level, a Gqrx is asked
 // once per connection for its version (one that serves a single client is
@@ -19,13 +20,13 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QTcpSocket>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 
 #include "platform/comm/HostLookup.h"
+#include "platform/comm/TcpLine.h"
 #include "sources/DbLevel.h"
 #include "sources/LevelSource.h"
 #include "sources/LevelSourceValue.h"
@@ -52,10 +53,9 @@ class NetworkSource : public LevelSource {
   static constexpr int kRepeatFirstMs = 1000;
   // Gqrx's DSP state is asked at most once in this many ms.
   static constexpr int kDspAskMs = 1000;
-  // One read takes at most this much; the socket buffers no more than
-  // kReadBuffer, so a server that never stops writing is held back by TCP.
+  // One turn reads at most this much, so a server that never stops writing
+  // is held back by TCP.
   static constexpr int kDrainLimit = 4096;
-  static constexpr int kReadBuffer = 65536;
   // A line longer than this is not a reply; it is thrown away.
   static constexpr int kMaxLine = 256;
   // A host name's lookup that takes longer is said as the far end gone
@@ -116,12 +116,14 @@ class NetworkSource : public LevelSource {
   void Send(Asked what);
   // A Gqrx's side question, when one is due and nothing is owed.
   void AskAside();
+  // What has come, up to kDrainLimit, cut into whole lines kept for Take.
+  void Gather();
   // One whole reply line; a level into levels, or what came into other.
   void Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading);
   int LevelOf(double reading) const;
   bool IsGqrx() const { return FTarget.where.kind == SourceKind::Gqrx; }
 
-  QTcpSocket FSocket;
+  platform::TcpLine FConnection;
   Clock FClock;
   Target FTarget;
   std::unique_ptr<platform::HostLookup> FLookup;  // while the host's name is looked up
@@ -129,6 +131,11 @@ class NetworkSource : public LevelSource {
   qsizetype FNextAddress = 0;
   QByteArray FLine;          // a reply line not yet complete
   bool FDiscarding = false;  // inside a line too long to be a reply
+  struct Line {
+    QByteArray text;
+    bool tooLong = false;  // then without its text
+  };
+  QList<Line> FLines;  // whole lines gathered, not yet taken
   QList<Asked> FOwed;        // oldest first; at most one level and one aside
   std::int64_t FAttemptAt = 0;
   std::int64_t FQueryAt = 0;
