@@ -7,6 +7,7 @@
 #include "app/UnitSmeter.h"
 #include "serial/LinkCheck.h"
 #include "settings/Settings.h"
+#include "sources/CatScale.h"
 #include "sources/DbLevel.h"
 #include "sources/MakeSource.h"
 #include "tracking/ReceiverTitle.h"
@@ -74,7 +75,9 @@ QString TFormSmeter::AimSource() {
   const sources::SourceAim aim{*source.value,
                                {values.FComPort, settings::AddressByte(values.FToCat),
                                 settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
-                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs)};
+                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
+                               {sources::ParseCatScale(values.FCatScale).value_or(sources::CatScale{}),
+                                sources::ParseCalibrationDb(values.FCalibrationDb).value_or(0.0)}};
   FSource = sources::MakeSource(aim, {*FLink, [this] { return ReceiverMissing(); }});
   return {};
 }

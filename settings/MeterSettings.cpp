@@ -111,6 +111,8 @@ const std::vector<Row>& Table() {
       {QStringLiteral("LevelLog"), Text(&V::FLevelLog, {}), A::AtOnce},
       {QStringLiteral("LevelLogMs"), Clamped(&V::FLevelLogMs, 0, {0, 86400000}), A::AtOnce},
       {QStringLiteral("LevelPublish"), Text(&V::FLevelPublish, {}), A::AtOnce},
+      {QStringLiteral("CatScale"), Text(&V::FCatScale, QStringLiteral("receiver")), A::AtNextSynch},
+      {QStringLiteral("CalibrationDb"), Text(&V::FCalibrationDb, QStringLiteral("0")), A::AtNextSynch},
   };
   return table;
 }

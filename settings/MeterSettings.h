@@ -61,6 +61,11 @@ struct MeterSettings {
   QString FLevelLog;
   std::int32_t FLevelLogMs{};
   QString FLevelPublish;
+  // The scale the CAT port's replies are read on and the offset in dB on
+  // every reading, kept as written and read (sources/) at each Synch; one
+  // that does not read is the receiver's own scale and no offset.
+  QString FCatScale;
+  QString FCalibrationDb;
   friend bool operator==(const MeterSettings&, const MeterSettings&) = default;
 };
 

@@ -1,5 +1,6 @@
 // The setup dialog's Meter page: the meter's optional settings, how the
-// needle moves, the peak mark, the readout, the dark face and the size. Its
+// needle moves, the peak mark, the readout, the dark face and the size, and
+// the scale the CAT port's levels are read on with the offset in dB. Its
 // fields are loaded at each show and written back on OK with the others.
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,8 +8,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
 #include "settings/Settings.h"
 #include "setup/UnitSetup.h"
+#include "sources/CatScale.h"
 
 namespace {
 
@@ -60,10 +65,30 @@ void TFormSetup::CreateMeterPage() {
   ButtonHistory->setToolTip(QStringLiteral("Shows or closes the history window (the History setting); "
                                            "H on the meter does the same"));
   connect(ButtonHistory, &QPushButton::clicked, this, [this] { FormSmeter.ToggleHistory(); });
+
+  GroupBoxScale = new TGroupBox(QStringLiteral("Scale"), TabMeter);
+  GroupBoxScale->setObjectName(QStringLiteral("GroupBoxScale"));
+  GroupBoxScale->setGeometry(128, 156, 276, 49);
+  EditCatScale = new QLineEdit(GroupBoxScale);
+  EditCatScale->setObjectName(QStringLiteral("EditCatScale"));
+  EditCatScale->setGeometry(48, 20, 120, 21);
+  EditCatScale->setValidator(FileSafe(EditCatScale));
+  EditCatScale->setToolTip(QStringLiteral("The CAT port's levels: receiver, icom, or table:RAW=DB,RAW=DB,..."));
+  MakeCaption(GroupBoxScale, QStringLiteral("LabelCatScale"), QRect(8, 24, 38, 13), QStringLiteral("CAT"),
+              EditCatScale);
+  EditCalibrationDb = new QLineEdit(GroupBoxScale);
+  EditCalibrationDb->setObjectName(QStringLiteral("EditCalibrationDb"));
+  EditCalibrationDb->setGeometry(220, 20, 48, 21);
+  EditCalibrationDb->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]{0,3}(\\.[0-9]{0,2})?")), this));
+  EditCalibrationDb->setToolTip(QStringLiteral("dB added to every reading: 10 for a 10 dB attenuator"));
+  MakeCaption(GroupBoxScale, QStringLiteral("LabelCalibrationDb"), QRect(176, 24, 42, 13), QStringLiteral("+ dB"),
+              EditCalibrationDb);
 }
 
 QList<QWidget*> TFormSetup::MeterPageTabOrder() const {
-  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize, ButtonHistory};
+  return {ComboBoxBallistics, CheckBoxPeakHold, CheckBoxReadout, CheckBoxDarkFace, LabeledEditMeterSize,
+          ButtonHistory,      EditCatScale,     EditCalibrationDb};
 }
 
 void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
@@ -73,6 +98,8 @@ void TFormSetup::LoadMeterPage(const settings::MeterSettings& values) {
   CheckBoxDarkFace->setChecked(values.FDarkFace);
   LabeledEditMeterSize->setText(QString::number(values.FMeterSize));
   ButtonHistory->setEnabled(FormSmeter.HistoryAvailable());
+  EditCatScale->setText(values.FCatScale);
+  EditCalibrationDb->setText(values.FCalibrationDb);
 }
 
 void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
@@ -82,4 +109,8 @@ void TFormSetup::StoreMeterPage(settings::MeterSettings& values) {
   values.FReadout = CheckBoxReadout->isChecked();
   values.FDarkFace = CheckBoxDarkFace->isChecked();
   values.FMeterSize = size;
+  // What does not read keeps the value there was.
+  if (sources::ParseCatScale(EditCatScale->text())) values.FCatScale = EditCatScale->text().trimmed();
+  if (sources::ParseCalibrationDb(EditCalibrationDb->text()))
+    values.FCalibrationDb = EditCalibrationDb->text().trimmed();
 }

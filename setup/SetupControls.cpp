@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QStyleOptionGroupBox>
 
 #include "setup/SetupRules.h"
@@ -139,3 +140,6 @@ void TRadioGroup::SetFocus() {
   (chosen ? chosen : FItems.value(0))->setFocus(Qt::OtherFocusReason);
 }
 
+QValidator* FileSafe(QObject* parent) {
+  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;\\x00-\\x1f\\x7f]*")), parent);
+}

@@ -13,6 +13,11 @@ class QButtonGroup;
 class QLabel;
 class QRadioButton;
 
+// The settings file ends a value at ";" and a line at a line break: a field
+// with this validator takes neither.
+class QValidator;
+QValidator* FileSafe(QObject* parent);
+
 // A caption label at place, its text at the top left; a click on it or its
 // mnemonic goes to buddy, when there is one.
 QLabel* MakeCaption(QWidget* parent, const QString& name, const QRect& place, const QString& text,

@@ -22,12 +22,6 @@ constexpr int kGqrxPort = 7356;
 // The server's and the receiver's captions run past their fields.
 constexpr int kCaptionOverhang = 60;
 
-// The settings file ends a value at ";" and a line at a line break: a field
-// whose text goes there takes neither.
-QValidator* FileSafe(QObject* parent) {
-  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^;\\x00-\\x1f\\x7f]*")), parent);
-}
-
 template <typename Edit>
 Edit* MakeField(QWidget* parent, const QString& name, const QRect& place, const QString& caption) {
   auto* edit = new Edit(parent);

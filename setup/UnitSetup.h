@@ -135,6 +135,9 @@ class TFormSetup : public QDialog {
   QCheckBox* CheckBoxDarkFace = nullptr;
   TNumericEdit* LabeledEditMeterSize = nullptr;
   QPushButton* ButtonHistory = nullptr;  // shows or closes the history window (with History set)
+  TGroupBox* GroupBoxScale = nullptr;    // the CAT port's scale and the offset in dB
+  QLineEdit* EditCatScale = nullptr;
+  QLineEdit* EditCalibrationDb = nullptr;
 
  public slots:
   // While a check runs, a request to close waits for its end, so that the

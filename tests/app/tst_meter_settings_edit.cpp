@@ -14,6 +14,7 @@
 #include "artwork/Readout.h"
 #include "needle/NeedleMath.h"
 #include "serial/CivFrame.h"
+#include "sources/DbLevel.h"
 #include "tests/support/LineServer.h"
 #include "tests/support/MeterFixture.h"
 
@@ -196,6 +197,15 @@ const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
       {"LevelPublish", {"LevelPublish=mqtt://127.0.0.1:1/levels;", {}, [](R& f) {
                           return f.Meter->Settings().FLevelPublish == QStringLiteral("mqtt://127.0.0.1:1/levels");
                         }}},
+      // The IC-7300's S9, 01 20, on the printed 9.
+      {"CatScale", {"CatScale=icom;", {}, [](R& f) {
+                      f.Comm.Inject(kPort, QByteArray::fromHex("FEFEE1E015020120FD"));
+                      return f.TickTo(101);
+                    }}},
+      // The server's S9 with 10 dB made good.
+      {"CalibrationDb", {"CalibrationDb=10;", "LevelSource=gqrx:127.0.0.1:PORT;", [](R& f) {
+                           return f.TickTo(sources::LevelFromDbOverS9(10));
+                         }}},
   };
   return edits;
 }

@@ -60,6 +60,8 @@ class TestSetupDialog : public QObject {
   void keyFilters();
   void okStoresEveryFieldAndSaves();
   void okFallsBackOnNonNumbers();
+  void scaleFields_data();
+  void scaleFields();
   void okClampsTheMeterSize_data();
   void okClampsTheMeterSize();
   void okRefusesWhatALineCannotHold_data();
@@ -295,6 +297,34 @@ void TestSetupDialog::okStoresEveryFieldAndSaves() {
   for (const char* line : {"ComCat1=ttyUSB0;", "ToCat1=$E0;", "FromCat1=$E1;", "ColorBackground=0;", "OffsetTop=400;",
                            "OffsetLeft=612;", "TimerInterval=40;", "TimerLock=300;", "CheckPerseus=1;"})
     QVERIFY2(saved.contains(line), line);
+}
+
+// The Meter page's scale and offset: shown from the file, saved on OK when
+// they read, the values there were kept when they do not.
+void TestSetupDialog::scaleFields_data() {
+  QTest::addColumn<QString>("scale");   // typed
+  QTest::addColumn<QString>("offset");
+  QTest::addColumn<QByteArray>("saved");
+  QTest::newRow("a table and a decimal") << "table:0=-54,255=60" << "3.5"
+                                         << QByteArray("CatScale=table:0=-54,255=60;\r\nCalibrationDb=3.5;");
+  QTest::newRow("the receiver's, no offset") << " receiver " << "0" << QByteArray("CatScale=receiver;\r\nCalibrationDb=0;");
+  QTest::newRow("neither reads") << "yaesu" << "-" << QByteArray("CatScale=icom;\r\nCalibrationDb=-6;");
+  QTest::newRow("a table falling, an offset beyond 100") << "table:10=0,5=3" << "150"
+                                                          << QByteArray("CatScale=icom;\r\nCalibrationDb=-6;");
+}
+
+void TestSetupDialog::scaleFields() {
+  QFETCH(QString, scale);
+  QFETCH(QString, offset);
+  QFETCH(QByteArray, saved);
+  DialogFixture f("CatScale=icom;\r\nCalibrationDb=-6;\r\n");
+  TFormSetup& d = f.D();
+  QCOMPARE(d.EditCatScale->text(), QStringLiteral("icom"));
+  QCOMPARE(d.EditCalibrationDb->text(), QStringLiteral("-6"));
+  d.EditCatScale->setText(scale);
+  d.EditCalibrationDb->setText(offset);
+  d.ButtonOk->click();
+  QVERIFY2(f.ReadFile(testing::kConfigFile).contains(saved), f.ReadFile(testing::kConfigFile).constData());
 }
 
 void TestSetupDialog::okFallsBackOnNonNumbers() {
