@@ -75,9 +75,16 @@ void TReplyLamp::Show(State state) {
   if (Lit() != wasLit && OnLitChanged) OnLitChanged();
 }
 
+void TReplyLamp::SetTrouble(const QString& trouble) {
+  if (trouble == FTrouble) return;
+  FTrouble = trouble;
+  ShowTip();
+}
+
 void TReplyLamp::ShowTip() {
   QString tip = TipFor(Shown(), FWhy);
   if (!FNote.isEmpty()) tip += QStringLiteral("\n") + FNote;
+  if (!FTrouble.isEmpty()) tip += u'\n' + FTrouble;
   if (tip != toolTip()) setToolTip(tip);
 }
 

@@ -35,6 +35,8 @@ class TReplyLamp : public QWidget {
   // A standing remark about the source, added to every tooltip; none by default.
   void SetNote(const QString& note);
   void Clear();
+  // What keeps the meter from docking (one line; empty: nothing), said in the tooltip too.
+  void SetTrouble(const QString& trouble);
   State Shown() const { return FShown; }
   bool Lit() const { return Shown() == State::Lit; }
   // Told when the lamp lights up or stops being lit.
@@ -52,4 +54,5 @@ class TReplyLamp : public QWidget {
   State FShown = State::Silent;  // until the hold runs out
   QString FWhy;                  // the tooltip while refused, gone or without a reading
   QString FNote;
+  QString FTrouble;
 };

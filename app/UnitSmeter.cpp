@@ -46,7 +46,8 @@ TFormSmeter::TFormSmeter(const TPlatform& platform, const QString& settingsFolde
       FApplication(platform.Application),
       FComm(platform.Comm),
       FSettingsFile(settingsFolder),
-      FDocking(platform.Desktop, tracking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}) {
+      FDocking(platform.Desktop, tracking::MeterShape{kWidth, kHeight, kButtonTop, artwork::kButtonHeight}),
+      FDesktop(platform.Desktop) {
   FApplication.RegisterForm(this);
   CreateControls();
   FormCreate(platform.Instance);
@@ -318,7 +319,8 @@ void TFormSmeter::ShowPortList() {
 void TFormSmeter::ShowMainForm() {
   FormShow();
   if (FClosed) return;
-  if (!FShownOnce) {
+  const bool first = !FShownOnce;
+  if (first) {
     FShownOnce = true;
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen->geometry();
@@ -327,6 +329,8 @@ void TFormSmeter::ShowMainForm() {
     SetTop(std::max((area.height() - height()) / 2, desktop.top()));
   }
   platform::ShowWithoutActivating(this);
+  if (platform::OwnWindow* own = first ? CompositorPlaced() : nullptr) own->FirstShown(internalWinId());
+  if (ReplyLamp) ReplyLamp->SetTrouble(FDesktop.Trouble());
 }
 
 void TFormSmeter::FormClose() {
@@ -482,15 +486,15 @@ void TFormSmeter::ShowError(const QString& text) {
   FApplication.RestoreTopMosts();
 }
 
-int TFormSmeter::Top() const { return pos().y(); }
-int TFormSmeter::Left() const { return pos().x(); }
+int TFormSmeter::Top() const { return Position().y(); }
+int TFormSmeter::Left() const { return Position().x(); }
 
 void TFormSmeter::SetTop(int top) {
-  if (top != Top()) move(Left(), top);
+  if (top != Top()) MoveTo({Left(), top});
 }
 
 void TFormSmeter::SetLeft(int left) {
-  if (left != Left()) move(left, Top());
+  if (left != Left()) MoveTo({left, Top()});
 }
 
 QPoint TFormSmeter::OffsetFromReceiver() const {

@@ -30,6 +30,7 @@
 #include "platform/app/Timer.h"
 #include "platform/comm/Comm.h"
 #include "platform/desktop/Desktop.h"
+#include "platform/desktop/OwnWindow.h"
 #include "serial/PollingLink.h"
 #include "setup/MeterAccess.h"
 #include "sources/LevelSource.h"
@@ -99,6 +100,10 @@ class TFormSmeter : public QWidget, public MeterAccess {
   int Left() const;
   void SetTop(int top);
   void SetLeft(int left);
+  // Our window's place, and the move to another, by the compositor where it
+  // places the window itself (UnitSmeterDocking.cpp), else by Qt.
+  QPoint Position() const;
+  void MoveTo(QPoint corner);
 
   // The needle shows a reply's level (the needle widget owns the rest).
   void SetNeedle(int level) { PaintBoxSmeter->SetLevel(level); }
@@ -196,6 +201,11 @@ class TFormSmeter : public QWidget, public MeterAccess {
                          const char* words, Qt::Key key);
   void ShowPortList();
   void WalkSlide(const tracking::Slide& slide);
+  // The compositor's placing of our window, once the window is made; none
+  // where Qt places it.
+  platform::OwnWindow* CompositorPlaced() const;
+  // Back from minimized (with the compositor's help where it hides the window).
+  void RestoreMeter();
   // The command bar's buttons as CommandBar.h's rule has them now.
   void ShowCommandBar();
   // Makes the source the LevelSource setting names, aimed by the settings;
@@ -236,5 +246,6 @@ class TFormSmeter : public QWidget, public MeterAccess {
   int FExitCode = 0;  // the program's exit status once Close ends it
   std::vector<ButtonPlace> FButtonPlaces;
   std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
+  platform::Desktop& FDesktop;
 
 };

@@ -3,6 +3,8 @@
 // and hands the foreground back to the receiver.
 #include "app/UnitSmeter.h"
 
+#include "app/ReplyLamp.h"
+
 namespace {
 
 // Each one-pixel step of a slide is followed by this pause, so that the slide
@@ -19,6 +21,27 @@ void TFormSmeter::WalkSlide(const tracking::Slide& slide) {
   }
 }
 
+platform::OwnWindow* TFormSmeter::CompositorPlaced() const {
+  platform::OwnWindow* own = FDesktop.OwnWindowPlacement();
+  return own && internalWinId() ? own : nullptr;
+}
+
+QPoint TFormSmeter::Position() const {
+  if (platform::OwnWindow* own = CompositorPlaced())
+    if (const std::optional<QPoint> at = own->Where(internalWinId())) return *at;
+  return pos();
+}
+
+void TFormSmeter::MoveTo(QPoint corner) {
+  if (platform::OwnWindow* own = CompositorPlaced(); own && own->Move(internalWinId(), corner)) return;
+  move(corner);
+}
+
+void TFormSmeter::RestoreMeter() {
+  if (platform::OwnWindow* own = CompositorPlaced()) own->Show(internalWinId());
+  FApplication.Restore();
+}
+
 tracking::Placement TFormSmeter::DockingPlace() {
   const settings::MeterSettings& values = FState.Settings;
   // The offsets and the slide are the meter's own lengths, so they grow with its size.
@@ -27,18 +50,21 @@ tracking::Placement TFormSmeter::DockingPlace() {
 }
 
 void TFormSmeter::DockToReceiver() {
+  if (ReplyLamp) ReplyLamp->SetTrouble(FDesktop.Trouble());
   const tracking::Placement place = DockingPlace();
   switch (place.kind) {
     case tracking::Placement::Minimized:
+      // A compositor without minimize (sway) hides the window its own way.
+      if (platform::OwnWindow* own = CompositorPlaced(); own && own->Hide(internalWinId())) return;
       FApplication.Minimize();
       return;
     case tracking::Placement::Home:
       SetTop(place.position.top);
       SetLeft(place.position.left);
-      FApplication.Restore();
+      RestoreMeter();
       return;
     case tracking::Placement::At:
-      FApplication.Restore();
+      RestoreMeter();
       // Before the first show the window stays hidden: its first appearance is
       // at the centre of the screen, not here.
       if (isMinimized() || (ShownOnce() && !isVisible())) platform::ShowWithoutActivating(this);

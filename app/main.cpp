@@ -21,28 +21,74 @@
 #include "platform/app/RatioBound.h"
 #include "platform/app/SingleInstance.h"
 #include "platform/comm/PosixComm.h"
+#include "platform/desktop/SessionDesktop.h"
 #include "platform/desktop/X11Desktop.h"
 #include "serial/ProductLinks.h"
 #include "setup/UnitSetup.h"
 
 namespace {
 
+// Where Qt looks for its platform plugin of this file name (see qt.conf,
+// QT_QPA_PLATFORM_PLUGIN_PATH); none when QT_PLUGIN_PATH leaves it open.
+std::optional<QString> PlatformPlugin(const char* file) {
+  if (!qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH")) return std::nullopt;
+  const QString folder = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH")
+                             ? QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms")
+                             : qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+  return folder + u'/' + QLatin1String(file);
+}
+bool PluginMissing(const char* file) {
+  const std::optional<QString> plugin = PlatformPlugin(file);
+  return plugin && !QFileInfo::exists(*plugin);
+}
+
+void Say(const QString& line) { std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line)); }
+
 // The receiver program runs on X11 (often under Wine); on a Wayland session
-// the meter must run on XWayland beside it to see and follow its window.
-bool PrepareDisplay() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+// the meter runs on XWayland beside it to see and follow its window. Where
+// it cannot see the receiver's window or place its own, it says so (trouble,
+// also shown in the lamp's tooltip) and runs on without docking; false when
+// it cannot show at all. Qt itself would abort with a core dump for a missing
+// plugin.
+bool PrepareDisplay(QString* trouble) {
+  const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
+  const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+  QString why;
+  if (asked == "wayland" && PluginMissing("libqwayland-generic.so")) {
+    const QString missing = QStringLiteral("the Qt platform plugin %1 is missing (Debian: qt6-wayland)")
+                                .arg(*PlatformPlugin("libqwayland-generic.so"));
+    if (PluginMissing("libqxcb.so") || !platform::X11Desktop::DisplayReachable(&why)) {
+      Say(QStringLiteral("cannot show the meter: ") + missing);
+      return false;
+    }
+    *trouble = missing + QStringLiteral(": the meter runs on the X server (XWayland) instead");
+    Say(*trouble);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  } else if (asked.startsWith("wayland")) {
+    *trouble = QStringLiteral("a Wayland window of the meter's (QT_QPA_PLATFORM=%1) is placed by the compositor "
+                              "alone: the meter does not dock; unset QT_QPA_PLATFORM to run it on XWayland")
+                   .arg(QString::fromLocal8Bit(asked));
+    Say(*trouble);
+    return true;
+  } else if (asked.isEmpty()) {
+    if (waylandSession && !platform::X11Desktop::DisplayReachable(&why) && !PluginMissing("libqwayland-generic.so")) {
+      *trouble = QStringLiteral("no X server (XWayland) to see the receiver's window on (%1): the meter runs "
+                                "without docking")
+                     .arg(why);
+      Say(*trouble);
+      qputenv("QT_QPA_PLATFORM", "wayland");
+      return true;
+    }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+  }
   if (qgetenv("QT_QPA_PLATFORM") != "xcb") return true;
-  // Without its platform plugin Qt aborts with a core dump; say it plainly.
-  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
-  if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM_PLUGIN_PATH") &&
-      !QFileInfo::exists(plugin)) {
-    std::fprintf(stderr, "nimbrel: cannot show the meter: the Qt platform plugin %s is missing (Debian: libqt6gui6)\n",
-                 qPrintable(plugin));
+  if (PluginMissing("libqxcb.so")) {
+    Say(QStringLiteral("cannot show the meter: the Qt platform plugin %1 is missing (Debian: libqt6gui6)")
+            .arg(*PlatformPlugin("libqxcb.so")));
     return false;
   }
-  QString why;
   if (platform::X11Desktop::DisplayReachable(&why)) return true;
-  std::fprintf(stderr, "nimbrel: cannot show the meter: %s\n", qPrintable(why));
+  Say(QStringLiteral("cannot show the meter: ") + why);
   return false;
 }
 
@@ -85,7 +131,8 @@ bool AnswerOption(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
   if (AnswerOption(argc, argv)) return 0;
-  if (!PrepareDisplay()) return 1;
+  QString displayTrouble;
+  if (!PrepareDisplay(&displayTrouble)) return 1;
   QApplication qt(argc, argv);
   platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.
@@ -102,7 +149,9 @@ int main(int argc, char* argv[]) {
   if (runtime.isEmpty())
     if (const std::optional<QString> own = platform::SingleInstance::RuntimeFallback()) links.folder = *own + u'/' + links.folder;
   platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), runtime, links);
-  platform::X11Desktop desktop;
+  platform::SessionDesktop session;
+  platform::Desktop& desktop = session.Chosen();
+  desktop.SetTrouble(displayTrouble);
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;
   formSmeter.SetSetupFormMaker([&] {

@@ -54,8 +54,18 @@ class Desktop {
   // The screens' rectangles, in the same logical pixels; none when unknown.
   virtual std::vector<QRect> Screens() { return {}; }
 
+  // ---- Where the compositor, not the window system, places our own window ----
+  // (OwnWindow.h): none where Qt's moves, minimize and restore do.
+  virtual class OwnWindow* OwnWindowPlacement() { return nullptr; }
+  // What keeps the meter from seeing or following the receiver's window (one
+  // line), empty when nothing does: the session's (SetTrouble), or the
+  // desktop's own.
+  virtual QString Trouble() { return FTrouble; }
+  void SetTrouble(const QString& why) { FTrouble = why; }
+
  private:
   std::uint64_t FUnknownGeneration = 0;
+  QString FTrouble;
 };
 
 }  // namespace platform

@@ -40,6 +40,9 @@ class SimDesktop : public Desktop {
   OwnerId WindowOwner(WindowId w) override;
   void Activate(WindowId w) override;
   std::vector<QRect> Screens() override { return ScreenRects; }
+  // A compositor that places our own window, when a test gives one.
+  class OwnWindow* OwnWindowPlacement() override { return Placer; }
+  class OwnWindow* Placer = nullptr;
 
  private:
   WindowId FNextId = 0x1000;

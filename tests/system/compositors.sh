@@ -97,7 +97,8 @@ start_kwin() {
   # container, or as another user): a copy carries none.
   cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland" || fail "cannot copy kwin_wayland"
   mkdir -p "$WORK/home"
-  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket nimbrel-kwin \
+  COMPOSITOR_SOCKET=nimbrel-kwin
+  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket "$COMPOSITOR_SOCKET" \
     --width "$COMPOSITOR_WIDTH" --height "$COMPOSITOR_HEIGHT" >"$WORK/compositor.log" 2>&1
   COMPOSITOR_PID=$LAST_PID
   use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
@@ -140,8 +141,39 @@ CONF
   export DISPLAY
   DISPLAY=$(cat "$runtime/display")
   HARNESS_DISPLAY=${DISPLAY#:}
+  # Its X server lets in only its own user: the test's programs, root's,
+  # are let in by that user.
+  if ((EUID == 0)); then
+    wait_until 20 "${as_user[@]}" env DISPLAY="$DISPLAY" xhost +si:localuser:root ||
+      fail "the X server $DISPLAY lets no client in: $(tail -n 5 "$WORK/compositor.log")"
+  fi
   wait_until 20 xdpyinfo_ready || fail "the X server $DISPLAY takes no clients: $(tail -n 5 "$WORK/compositor.log")"
+  # The X server is no child of ours: it is stopped by the number in its lock.
+  local server
+  server=$(tr -dc 0-9 <"/tmp/.X$HARNESS_DISPLAY-lock") && HARNESS_PIDS+=("$server")
   log "sway's X server on $DISPLAY"
 }
 sway_socket() { compgen -G "$1/sway-ipc.*.sock" | head -n 1 | grep .; }
 sway_tree() { swaymsg -s "$SWAYSOCK" -t get_tree -r; }
+
+# What sway's tree says of the window titled $2 (whole title): $1 is frame
+# ("X Y" of its frame, title bar and border included), client ("X Y" of its
+# client area), hidden (in the scratchpad: yes or no) or focused (yes or no).
+sway_view() {
+  sway_tree | python3 -c '
+import json, sys
+what, title = sys.argv[1], sys.argv[2]
+def walk(node, scratch):
+    scratch = scratch or (node.get("type") == "workspace" and node.get("name") == "__i3_scratch")
+    if node.get("name") == title and "pid" in node:
+        r, d, w = node["rect"], node["deco_rect"], node["window_rect"]
+        print({"frame": "%d %d" % (r["x"], r["y"] - d["height"]),
+               "client": "%d %d" % (r["x"] + w["x"], r["y"] + w["y"]),
+               "hidden": "yes" if scratch else "no",
+               "focused": "yes" if node.get("focused") else "no"}[what])
+        sys.exit(0)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child, scratch)
+walk(json.load(sys.stdin), False)
+sys.exit(1)' "$1" "$2"
+}

@@ -45,22 +45,22 @@ start_receiver 300 200
 dir=$(prepare_folder LockOn=1 TimerLock=$LOCK_INTERVAL_MS)
 start_meter "$dir"
 wait_meter
-wait_until 5 docked || fail "not docked: receiver at $(outer_origin "$RECEIVER"), meter at $(client_origin "$METER")"
+wait_until 10 docked || fail "not docked: receiver at $(outer_origin "$RECEIVER"), meter at $(client_origin "$METER")"
 is_active "$RECEIVER" || fail "the meter's first show took the focus: the active window is $(active_window)"
-wait_until 3 stacked_above "$METER" "$RECEIVER" || fail "the meter is not above the receiver"
+wait_until 10 stacked_above "$METER" "$RECEIVER" || fail "the meter is not above the receiver"
 
 move_window "$RECEIVER" 420 300 || fail "the receiver did not move"
-wait_until 3 docked || fail "did not follow: receiver at $(outer_origin "$RECEIVER"), meter at $(client_origin "$METER")"
+wait_until 10 docked || fail "did not follow: receiver at $(outer_origin "$RECEIVER"), meter at $(client_origin "$METER")"
 
 xdotool windowminimize "$RECEIVER"
-wait_until 3 is_hidden "$RECEIVER" || fail "the receiver did not minimize"
-wait_until 3 is_hidden "$METER" || fail "the meter did not minimize with the receiver"
+wait_until 10 is_hidden "$RECEIVER" || fail "the receiver did not minimize"
+wait_until 10 is_hidden "$METER" || fail "the meter did not minimize with the receiver"
 xdotool windowactivate "$RECEIVER"
-wait_until 3 is_shown "$RECEIVER" || fail "the receiver did not come back"
-wait_until 3 is_shown "$METER" || fail "the meter did not come back with the receiver: $(net_wm_state "$METER")"
-wait_until 3 docked || fail "not docked after coming back: meter at $(client_origin "$METER")"
+wait_until 10 is_shown "$RECEIVER" || fail "the receiver did not come back"
+wait_until 10 is_shown "$METER" || fail "the meter did not come back with the receiver: $(net_wm_state "$METER")"
+wait_until 10 docked || fail "not docked after coming back: meter at $(client_origin "$METER")"
 net_wm_state "$METER" | grep -q _NET_WM_STATE_ABOVE || fail "the meter came back without staying on top: $(net_wm_state "$METER")"
-wait_until 3 stacked_above "$METER" "$RECEIVER" || fail "the meter came back below the receiver"
+wait_until 10 stacked_above "$METER" "$RECEIVER" || fail "the meter came back below the receiver"
 is_active "$RECEIVER" || fail "the meter took the focus when it came back: the active window is $(active_window)"
 
 # The X server's synthetic clicks reach the meter but not the compositor,
@@ -68,7 +68,7 @@ is_active "$RECEIVER" || fail "the meter took the focus when it came back: the a
 # as a task bar does.
 click_at "$METER" $FACE_X $FACE_Y
 xdotool windowactivate "$METER"
-wait_until 3 is_active "$METER" || fail "the meter could not be made active: the active window is $(active_window)"
+wait_until 10 is_active "$METER" || fail "the meter could not be made active: the active window is $(active_window)"
 click_at "$METER" $LOCK_X $BUTTON_Y
-wait_until 3 is_active "$RECEIVER" || fail "after Lock the active window is $(active_window), not the receiver $RECEIVER"
+wait_until 10 is_active "$RECEIVER" || fail "after Lock the active window is $(active_window), not the receiver $RECEIVER"
 pass

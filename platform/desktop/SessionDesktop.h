@@ -1,0 +1,24 @@
+// The desktop the session offers, chosen here and nowhere else: under sway
+// (its IPC socket named by $SWAYSOCK) sway's IPC over the X11 desktop, since
+// sway will not place an X11 window where X11 asks; elsewhere (X11, and the
+// XWayland of GNOME and KDE Plasma) the X11 desktop alone.
+#pragma once
+
+#include <memory>
+
+#include "platform/desktop/SwayDesktop.h"
+#include "platform/desktop/X11Desktop.h"
+
+namespace platform {
+
+class SessionDesktop {
+ public:
+  SessionDesktop();
+  Desktop& Chosen();
+
+ private:
+  X11Desktop FX11;
+  std::unique_ptr<SwayDesktop> FSway;
+};
+
+}  // namespace platform
