@@ -106,6 +106,8 @@ void TFormSmeter::CreateControls() {
   ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
   // The readout and what a screen reader hears show whether the lamp vouches for the reading.
   ReplyLamp->OnLitChanged = [this] { PaintBoxSmeter->SetVouched(ReplyLamp->Lit()); };
+  FLevelAge.setSingleShot(true);
+  connect(&FLevelAge, &QTimer::timeout, this, [this] { SetNeedle(0); });
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
@@ -269,7 +271,7 @@ void TFormSmeter::FormCreate(const platform::SingleInstance::Places& places) {
 char TFormSmeter::ComeForward() {
   if (!ShownOnce() || FClosed) return kBroughtForward;  // on its way up, or down: nothing to bring
   if (Timer_Lock.Enabled() && DockingPlace().kind == tracking::Placement::Minimized) return kWithReceiver;
-  FApplication.Restore();
+  RestoreMeter();
   platform::ShowWithoutActivating(this);
   raise();
   return kBroughtForward;
@@ -460,7 +462,11 @@ void TFormSmeter::keyPressEvent(QKeyEvent* event) {
 
 void TFormSmeter::KelButtonCloseClick() { Close(); }
 
-void TFormSmeter::KelButtonBackGroundClick() { FApplication.Minimize(); }
+void TFormSmeter::KelButtonBackGroundClick() {
+  // A compositor without minimize (sway) hides the window its own way.
+  if (platform::OwnWindow* own = CompositorPlaced(); own && own->Hide(internalWinId())) return;
+  FApplication.Minimize();
+}
 
 void TFormSmeter::KelButtonSetupClick() {
   FApplication.NormalizeAllTopMosts();

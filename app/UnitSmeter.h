@@ -246,6 +246,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   int FExitCode = 0;  // the program's exit status once Close ends it
   std::vector<ButtonPlace> FButtonPlaces;
   std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
+  // Rests the needle once no level came for a while: a silent source's last
+  // level is no reading.
+  QTimer FLevelAge;
   platform::Desktop& FDesktop;
 
 };

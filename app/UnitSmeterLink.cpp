@@ -3,6 +3,8 @@
 // turns into requests and levels; the window acts on what the source says,
 // in this order: timers, boxes, needle, foreground. Which source it is, the
 // window never asks: the source words its own boxes and lamp.
+#include <algorithm>
+
 #include "app/ReplyLamp.h"
 #include "app/UnitSmeter.h"
 #include "serial/LinkCheck.h"
@@ -13,6 +15,15 @@
 #include "tracking/ReceiverTitle.h"
 
 using Outcome = sources::LevelSource::Outcome;
+
+namespace {
+
+// How long a level stands without the next: a second, or four queries'
+// time at the slower poll intervals, so that the needle never drops between
+// two replies that come as they should.
+int LevelLifeMs(int catIntervalMs) { return std::max(1000, 8 * catIntervalMs); }
+
+}  // namespace
 
 platform::WindowId TFormSmeter::FindReceiverWindow(const QString& title) { return FDocking.FindReceiverWindow(title); }
 
@@ -61,7 +72,10 @@ void TFormSmeter::Timer_CATTimer() {
         SetNeedle(level);
         if (FMeasure) FMeasure->Take(level, std::nullopt, FSource->Name());
       }
-      if (!result.levels.isEmpty()) ReplyLamp->ReplyArrived();
+      if (!result.levels.isEmpty()) {
+        ReplyLamp->ReplyArrived();
+        FLevelAge.start(LevelLifeMs(FState.Settings.FCatInterval));
+      }
       else if (result.outcome == Outcome::Refused) ReplyLamp->RefusalArrived(result.reason);
       ReplyLamp->SetNote(FSource->Note());
       Timer_CAT.SetEnabled(true);
@@ -112,6 +126,7 @@ void TFormSmeter::KelButtonSynchClick() {
 void TFormSmeter::KelButtonSynchOnClick() {
   ApplyBackground();
   Timer_CAT.SetEnabled(false);
+  FLevelAge.stop();
   SetNeedle(0);
   FSource->Stop();
   ReplyLamp->Clear();

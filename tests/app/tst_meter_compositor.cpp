@@ -65,6 +65,7 @@ class TestMeterCompositor : public QObject {
  private slots:
   void docksFollowsAndSlidesThroughTheCompositor();
   void hidesAndComesBackWithTheReceiver();
+  void minimizeButtonAndSecondStart();
   void troubleInTheLampsTooltip();
 };
 
@@ -108,6 +109,19 @@ void TestMeterCompositor::hidesAndComesBackWithTheReceiver() {
   f.Meter->Timer_LockTimer();
   QVERIFY(!f.Compositor.Hidden(f.Own));
   QCOMPARE(f.Compositor.Where(f.Own), QPoint(194, 108));
+}
+
+// Unlocked, the minimize button hides the meter through the compositor, and a
+// second start brings it back the same way.
+void TestMeterCompositor::minimizeButtonAndSecondStart() {
+  Fixture f;
+  f.Meter->KelButtonLockOnClick();
+  f.Meter->KelButtonBackGroundClick();
+  QVERIFY(f.Compositor.Hidden(f.Own));
+  QVERIFY(!f.Meter->isMinimized());
+  f.Meter->ComeForward();
+  QVERIFY(!f.Compositor.Hidden(f.Own));
+  QVERIFY(!f.Meter->isMinimized());
 }
 
 void TestMeterCompositor::troubleInTheLampsTooltip() {

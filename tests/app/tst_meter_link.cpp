@@ -56,6 +56,7 @@ class TestMeterLink : public QObject {
  private slots:
   void synchStartsThePollTimer();
   void floodOfRepliesPaintsOnce();
+  void silentReceiverRestsTheNeedle();
   void eachTickRestartsThePeriod();
   void unopenablePortShowsTheBox();
   void receiverMissingAtSynch_data();
@@ -105,6 +106,24 @@ void TestMeterLink::floodOfRepliesPaintsOnce() {
   QTRY_VERIFY_WITH_TIMEOUT(!painted.Angles.isEmpty(), 5000);
   QTest::qWait(100);  // and nothing after it
   QCOMPARE(painted.Angles, QList<double>{needle::AngleForLevel(45)});
+}
+
+// A receiver that stops answering: its last level is no reading once the
+// next should have come; the link goes on, and the next reply moves the
+// needle again.
+void TestMeterLink::silentReceiverRestsTheNeedle() {
+  LinkFixture f;
+  TFormSmeter& m = *f.Meter;
+  m.KelButtonSynchClick();
+  m.Timer_CAT.Fire();
+  f.Comm.Inject(kPort, Reply(0x01, 0x50));
+  m.Timer_CAT.Fire();
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.PaintBoxSmeter->Angle()), needle::AngleForLevel(0), 5000);
+  QVERIFY(m.LinkActive());
+  QVERIFY(!m.ReplyLamp->Lit());
+  f.Comm.Inject(kPort, Reply(0x01, 0x20));
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.PaintBoxSmeter->Angle()), needle::AngleForLevel(120), 5000);
 }
 
 void TestMeterLink::eachTickRestartsThePeriod() {

@@ -47,6 +47,7 @@ class TestMeterSources : public QObject {
   void refusalsAndAServerGoneShowNoBox_data();
   void refusalsAndAServerGoneShowNoBox();
   void silentServerNamedInTheBox();
+  void silentServerRestsTheNeedle();
   void unreadableSourceShowsTheOpenBox_data();
   void unreadableSourceShowsTheOpenBox();
   void receiverTitleForPresenceAndDocking_data();
@@ -116,6 +117,21 @@ void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
   QVERIFY(m.LinkActive());
   QVERIFY(m.Timer_CAT.Enabled());
   QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
+}
+
+// A server that answers, then takes the queries and answers nothing: the
+// needle rests once the next level should have come, the link running.
+void TestMeterSources::silentServerRestsTheNeedle() {
+  FakeServer server("20\n");
+  MeterFixture f(WithLines("LevelSource=rigctld:127.0.0.1:" + QByteArray::number(server.Port()) + ";\r\n"));
+  TFormSmeter& m = *f.Meter;
+  m.FormShow();
+  m.KelButtonSynchClick();
+  QVERIFY(TickUntil(m, needle::AngleForLevel(130)));
+  server.SetReply({});
+  QVERIFY(TickUntil(m, needle::AngleForLevel(0)));
+  QVERIFY(m.LinkActive());
+  QVERIFY(f.Errors.isEmpty());
 }
 
 // A server that takes the queries and never answers: the silence box names

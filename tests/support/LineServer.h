@@ -26,6 +26,8 @@ class LineServer : public QObject {
     });
   }
   quint16 Port() const { return FServer.serverPort(); }
+  // What the next lines get; empty: no answer at all.
+  void SetReply(QByteArray reply) { FReply = std::move(reply); }
   // The listener and every connection closed.
   void Close() {
     FServer.close();
