@@ -2,6 +2,8 @@
 
 #include <QHelpEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QRadialGradient>
 #include <QToolTip>
 
@@ -96,11 +98,14 @@ bool TReplyLamp::eventFilter(QObject* watched, QEvent* event) {
   return true;
 }
 
+// Each state has a shape of its own as well as a colour, so that it reads
+// without telling colours apart: a disc lit, a square refused, a triangle
+// gone, a ring dark.
 void TReplyLamp::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
   canvas.setRenderHint(QPainter::Antialiasing);
   const QRectF bulb = QRectF(rect()).adjusted(1, 1, -1, -1);
-  QRadialGradient glass(bulb.center() - QPointF(1.5, 1.5), bulb.width() / 2);
+  QRadialGradient glass(bulb.center() - bulb.bottomRight() * 0.15 + bulb.topLeft() * 0.15, bulb.width() / 2);
   switch (Shown()) {
     case State::Lit:
       glass.setColorAt(0, QColor(200, 255, 190));
@@ -122,5 +127,25 @@ void TReplyLamp::paintEvent(QPaintEvent*) {
   }
   canvas.setPen(QPen(QColor(15, 15, 15), 1));
   canvas.setBrush(glass);
-  canvas.drawEllipse(bulb);
+  switch (Shown()) {
+    case State::Lit:
+      canvas.drawEllipse(bulb);
+      break;
+    case State::Refused:
+      canvas.drawRect(bulb.adjusted(0.5, 0.5, -0.5, -0.5));
+      break;
+    case State::PortGone:
+      canvas.drawPolygon(QPolygonF{{bulb.center().x(), bulb.top()}, bulb.bottomRight(), bulb.bottomLeft()});
+      break;
+    case State::Silent:
+    case State::NoReading: {
+      // A ring: the dark glass with a hole through which the face shows.
+      QPainterPath ring;
+      ring.addEllipse(bulb);
+      const qreal hole = bulb.width() * 0.22;
+      ring.addEllipse(bulb.adjusted(hole, hole, -hole, -hole));
+      canvas.drawPath(ring);
+      break;
+    }
+  }
 }

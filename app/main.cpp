@@ -127,12 +127,22 @@ bool AnswerOption(int argc, char* argv[]) {
   return false;
 }
 
+// Without a session (no XDG_RUNTIME_DIR) Qt says so at every start, though
+// the meter has its own places for that case (SingleInstance.h) and Qt's
+// default serves it: the one line that would only alarm is left out.
+QtMessageHandler gQtMessages = nullptr;
+void QuietRuntimeWarning(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+  gQtMessages(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (AnswerOption(argc, argv)) return 0;
   QString displayTrouble;
   if (!PrepareDisplay(&displayTrouble)) return 1;
+  gQtMessages = qInstallMessageHandler(QuietRuntimeWarning);
   QApplication qt(argc, argv);
   platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "serial/LinkCheck.h"
+#include "needle/Readout.h"
 #include "setup/UnitSetup.h"
 #include "sources/LevelSourceValue.h"
 #include "sources/NetworkSource.h"
@@ -23,10 +24,11 @@ const QColor kRed(255, 0, 0);
 
 QString HexByte(std::uint8_t byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
 
-// The level, and the address that answered when it is not the one asked
-// (ToCat1), in the setting's own form, so that the user can set it.
+// The level with its reading on the face, and the address that answered when
+// it is not the one asked (ToCat1), in the setting's own form, so that the
+// user can set it.
 QString MeterLevelLine(const serial::LinkCheck::MeterVerdict& verdict, std::uint8_t asked) {
-  QString line = QStringLiteral("meter: level %1").arg(verdict.level);
+  QString line = QStringLiteral("meter: level %1 (%2)").arg(verdict.level).arg(needle::SUnitsText(verdict.level));
   if (verdict.from != asked) line += QStringLiteral(", answered from $") + HexByte(verdict.from);
   return line;
 }

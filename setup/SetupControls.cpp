@@ -1,7 +1,9 @@
 #include "setup/SetupControls.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -45,6 +47,18 @@ TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
+  // The editing shortcuts work; a paste keeps only what typing would let in.
+  if (event->matches(QKeySequence::Paste)) {
+    if (!isReadOnly()) insert(setup::NumericPaste(QGuiApplication::clipboard()->text()));
+    event->accept();
+    return;
+  }
+  for (const QKeySequence::StandardKey editing :
+       {QKeySequence::SelectAll, QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo})
+    if (event->matches(editing)) {
+      QLineEdit::keyPressEvent(event);
+      return;
+    }
   if (!setup::NumericKeyPasses(event->key(), event->modifiers(), event->text())) {
     event->accept();
     return;

@@ -32,6 +32,13 @@ bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& t
   return text.size() == 1 && text.at(0) >= QLatin1Char('0') && text.at(0) <= QLatin1Char('9');
 }
 
+QString NumericPaste(const QString& text) {
+  QString digits;
+  for (const QChar c : text)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  return digits;
+}
+
 bool IsYellowTurn(int turn) {
   const int last = turn % 10;
   return last == 8 || last == 9 || last == 0;

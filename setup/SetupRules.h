@@ -21,9 +21,13 @@ QString ClampedText(const QString& text, std::int32_t min, std::int32_t max);
 QPoint Placement(const QRect& meterFrame, const QSize& dialogFrame, const QSize& screen);
 
 // Whether a key press may reach a numeric field: digits, Backspace and Return
-// pass; other characters, control characters (Ctrl+C, X, V, Z ...) and
-// Shift+Insert are dropped; keys that type nothing (arrows, Delete) pass.
+// pass; other characters and the control characters of other Ctrl+letters
+// are dropped; keys that type nothing (arrows, Delete) pass. The editing
+// shortcuts (select all, copy, cut, paste, undo) are the field's own, before
+// this filter: a paste goes through NumericPaste.
 bool NumericKeyPasses(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// What a paste puts into a numeric field: the digits of the text, nothing else.
+QString NumericPaste(const QString& text);
 
 // Whether a typed value can be written as the value of a settings line: a
 // line break would split the line, a NUL end the file's text, and ";" end

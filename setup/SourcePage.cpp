@@ -52,6 +52,9 @@ void TFormSetup::CreateSourcePage() {
   ButtonTestSource = new QPushButton(QStringLiteral("Check"), GroupBoxServer);
   ButtonTestSource->setObjectName(QStringLiteral("ButtonTestSource"));
   ButtonTestSource->setGeometry(248, 32, 49, 21);
+  ButtonTestSource->setAccessibleName(QStringLiteral("Check the level source"));
+  ButtonTestSource->setToolTip(QStringLiteral(
+      "Check the level source chosen on this page: the CAT port's check, or one level asked of the server"));
   StaticTextTestSource = new QLabel(GroupBoxServer);
   StaticTextTestSource->setObjectName(QStringLiteral("StaticTextTestSource"));
   StaticTextTestSource->setGeometry(304, 32, 89, 21);

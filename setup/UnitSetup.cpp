@@ -200,6 +200,10 @@ void TFormSetup::CreateCatPage() {
   EditFromCatPer->setAccessibleName(QStringLiteral("Meter's CI-V address (From Cat)"));
   ButtonTestPerseus =
       MakeButton(GroupBoxPerseus, QStringLiteral("ButtonTestPerseus"), QRect(248, 36, 49, 21), QStringLiteral("Check"));
+  // Two buttons read "Check": each says what it checks.
+  ButtonTestPerseus->setAccessibleName(QStringLiteral("Check the CAT port"));
+  ButtonTestPerseus->setToolTip(
+      QStringLiteral("Check the CAT port chosen here: one CI-V read-mode query, then one meter query"));
 
   StaticTextTestPersus = MakeLabel(GroupBoxPerseus, QStringLiteral("StaticTextTestPersus"), QRect(304, 36, 89, 21));
   StaticTextTestPersus->setFrameStyle(QFrame::Panel | QFrame::Sunken);

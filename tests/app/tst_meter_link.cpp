@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <functional>
+
 #include "app/ReplyLamp.h"
 #include "needle/NeedleMath.h"
 #include "serial/CivFrame.h"
@@ -68,6 +70,7 @@ class TestMeterLink : public QObject {
   void closeWhileRunningClosesPortFirst();
   void lampLightsWhileRepliesArrive_data();
   void lampLightsWhileRepliesArrive();
+  void lampStatesDifferInShape();
   void portGoneShownUntilItIsBack();
 };
 
@@ -332,6 +335,35 @@ void TestMeterLink::portGoneShownUntilItIsBack() {
   m.KelButtonSynchOnClick();
   QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::Silent);
   QVERIFY(!f.Port().open);
+}
+
+// Lit, refused, gone and dark read apart without their colours: where the
+// lamp draws at all (its alpha, the shape), each differs from every other by
+// more than a sliver, at the design's size and at twice it.
+void TestMeterLink::lampStatesDifferInShape() {
+  for (const int size : {TReplyLamp::kSize, 2 * TReplyLamp::kSize}) {
+    QList<QImage> shapes;
+    for (const auto& show : std::initializer_list<std::function<void(TReplyLamp&)>>{
+             [](TReplyLamp& l) { l.ReplyArrived(); }, [](TReplyLamp& l) { l.RefusalArrived(QStringLiteral("FA")); },
+             [](TReplyLamp& l) { l.Gone(QStringLiteral("gone")); }, [](TReplyLamp& l) { l.Clear(); }}) {
+      TReplyLamp lamp(nullptr);
+      lamp.setFixedSize(size, size);
+      show(lamp);
+      QImage picture(size, size, QImage::Format_ARGB32);
+      picture.fill(Qt::transparent);
+      lamp.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+      shapes << picture.convertToFormat(QImage::Format_Alpha8);
+    }
+    for (qsizetype a = 0; a < shapes.size(); ++a)
+      for (qsizetype b = a + 1; b < shapes.size(); ++b) {
+        int differing = 0;
+        for (int y = 0; y < size; ++y)
+          for (int x = 0; x < size; ++x)
+            differing += qAbs(qAlpha(shapes[a].pixel(x, y)) - qAlpha(shapes[b].pixel(x, y))) > 96;
+        QVERIFY2(differing >= size * size / 12, qPrintable(QStringLiteral("states %1 and %2 at %3 px: %4 pixels apart")
+                                                                .arg(a).arg(b).arg(size).arg(differing)));
+      }
+  }
 }
 
 QTEST_MAIN(TestMeterLink)

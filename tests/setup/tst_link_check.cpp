@@ -157,19 +157,19 @@ void TestLinkCheck::meterLine_data() {
   QTest::addColumn<QString>("line");
   const QByteArray meterReply = Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0x15, 0x02, 0x01, 0x23, 0xFD});
   const QByteArray echo = serial::MeterQuery(0xE0, 0xE1);
-  QTest::newRow("a level") << Script{{1, kReply}, {3, meterReply}} << "meter: level 123";
+  QTest::newRow("a level") << Script{{1, kReply}, {3, meterReply}} << "meter: level 123 (S9+15)";
   QTest::newRow("refused") << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0xE1, 0xE0, 0xFA, 0xFD})}}
                            << "meter: refused (FA)";
-  QTest::newRow("the echo, then a level") << Script{{1, kReply}, {2, echo}, {4, meterReply}} << "meter: level 123";
+  QTest::newRow("the echo, then a level") << Script{{1, kReply}, {2, echo}, {4, meterReply}} << "meter: level 123 (S9+15)";
   QTest::newRow("only the echo") << Script{{1, kReply}, {2, echo}} << "meter: no answer";
   QTest::newRow("another radio's level only")
       << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0x7E, 0x7C, 0x15, 0x02, 0x00, 0x20, 0xFD})}} << "meter: no answer";
   QTest::newRow("a level from another address")
       << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0xE1, 0xE2, 0x15, 0x02, 0x00, 0x70, 0xFD})}}
-      << "meter: level 70, answered from $E2";
+      << "meter: level 70 (S5), answered from $E2";
   QTest::newRow("a jammed reply, then the whole one")
       << Script{{1, kReply}, {2, meterReply.left(7) + Bytes({0xFC, 0xFC, 0xFC})}, {3, meterReply}}
-      << "meter: level 123";
+      << "meter: level 123 (S9+15)";
 }
 
 void TestLinkCheck::meterLine() {

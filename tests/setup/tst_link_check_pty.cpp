@@ -88,14 +88,14 @@ void TestLinkCheckPty::checkAgainstTheSim_data() {
   QTest::addColumn<QString>("meterLine");
   const QString ok = QStringLiteral("^[1-9][0-9]? - Ok$");
   const QColor lime(0, 255, 0), red(255, 0, 0);
-  QTest::newRow("answering") << QStringList{"--level", "120"} << ok << lime << "meter: level 120";
-  QTest::newRow("echoing the query first") << QStringList{"--echo", "--level", "7"} << ok << lime << "meter: level 7";
+  QTest::newRow("answering") << QStringList{"--level", "120"} << ok << lime << "meter: level 120 (S9+13)";
+  QTest::newRow("echoing the query first") << QStringList{"--echo", "--level", "7"} << ok << lime << "meter: level 7 (S0)";
   QTest::newRow("addressed elsewhere: silence") << QStringList{"--address", "70"} << "^Error$" << red << "";
   QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << red << "";
   QTest::newRow("the bus's echo of a radio that is off") << QStringList{"--bus-echo", "--silent"} << "^Error$" << red
                                                           << "";
   QTest::newRow("its frequency sent unasked before each reply")
-      << QStringList{"--transceive", "10", "--delay", "60", "--level", "30"} << ok << lime << "meter: level 30";
+      << QStringList{"--transceive", "10", "--delay", "60", "--level", "30"} << ok << lime << "meter: level 30 (S1)";
   QTest::newRow("refusing the meter query") << QStringList{"--refuse-meter"} << ok << lime << "meter: refused (FA)";
   QTest::newRow("the meter's reply lost in a collision")
       << QStringList{"--collisions", "2"} << ok << lime << "meter: no answer";

@@ -237,11 +237,20 @@ void TestSetupDialog::keyFilters_data() {
   QTest::newRow("minus") << "" << QKeySequence(Qt::Key_Minus) << "12";
   QTest::newRow("blank") << "" << QKeySequence(Qt::Key_Space) << "12";
   QTest::newRow("backspace") << "" << QKeySequence(Qt::Key_Backspace) << "1";
-  QTest::newRow("Ctrl+V") << "99" << QKeySequence(Qt::CTRL | Qt::Key_V) << "12";
-  QTest::newRow("Shift+Insert") << "99" << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "12";
-  QTest::newRow("Ctrl+X of all") << "" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X) << "12";
+  // The editing shortcuts work; a paste keeps only the digits.
+  QTest::newRow("Ctrl+V") << "99" << QKeySequence(Qt::CTRL | Qt::Key_V) << "1299";
+  QTest::newRow("Shift+Insert") << "99" << QKeySequence(Qt::SHIFT | Qt::Key_Insert) << "1299";
+  QTest::newRow("a paste of more than digits") << "-3 a4;\n5" << QKeySequence(Qt::CTRL | Qt::Key_V) << "12345";
+  QTest::newRow("a paste of no digit") << "abc" << QKeySequence(Qt::CTRL | Qt::Key_V) << "12";
+  QTest::newRow("Ctrl+A, then a digit replaces all")
+      << "" << QKeySequence(Qt::CTRL | Qt::Key_A, QKeyCombination(Qt::Key_9)) << "9";
+  QTest::newRow("Ctrl+A, Ctrl+C, End, Ctrl+V")
+      << "" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_C, QKeyCombination(Qt::Key_End), Qt::CTRL | Qt::Key_V)
+      << "1212";
+  QTest::newRow("Ctrl+X of all") << "" << QKeySequence(Qt::CTRL | Qt::Key_A, Qt::CTRL | Qt::Key_X) << "";
   QTest::newRow("Ctrl+Z after a digit") << "" << QKeySequence(QKeyCombination(Qt::Key_3), Qt::CTRL | Qt::Key_Z)
-                                        << "123";
+                                        << "12";
+  QTest::newRow("another Ctrl+letter") << "" << QKeySequence(Qt::CTRL | Qt::Key_B) << "12";
   QTest::newRow("Home then Delete") << ""
                                     << QKeySequence(QKeyCombination(Qt::Key_Home), QKeyCombination(Qt::Key_Delete))
                                     << "2";

@@ -2,7 +2,8 @@
 # The ends that would otherwise be silent: --help and --version answer on
 # standard output without a display, a lock or a settings file; a settings
 # file under twelve lines ends the meter with one line on standard error that
-# names the file and why, and exit status 1, the file untouched.
+# names the file and why, and exit status 1, the file untouched, with a session
+# and without one.
 # Usage: start_messages.sh NIMBREL SOURCE_DIR
 NIMBREL=$1 SOURCE_DIR=$2
 source "$(dirname "$0")/harness.sh"
@@ -27,15 +28,25 @@ dir=$WORK/short
 mkdir -p "$dir"
 head -n $SHORT_LINES "$SOURCE_DIR/packaging/ConfigSmeter.txt" >"$dir/ConfigSmeter.txt"
 before=$(sha256sum "$dir/ConfigSmeter.txt")
-start_meter "$dir"
-wait_until 15 process_gone "$METER_PID" || fail "still running with a file of $SHORT_LINES lines"
-wait "$METER_PID"
-status=$?
-((status == 1)) || fail "ended with status $status, not 1"
-grep -v '^==' "$WORK/meter.out" >"$WORK/said"  # the sanitizers' own lines aside
-(($(wc -l <"$WORK/said") == 1)) || fail "said not one line: $(cat "$WORK/said")"
-grep -qF "$dir/ConfigSmeter.txt has $SHORT_LINES lines, fewer than the 12" "$WORK/said" ||
-  fail "said \"$(cat "$WORK/said")\""
-[[ $(sha256sum "$dir/ConfigSmeter.txt") == "$before" ]] || fail "the file changed"
-[[ $(ls -A "$dir") == ConfigSmeter.txt ]] || fail "files appeared: $(ls -A "$dir")"
+# In a session and without one (no XDG_RUNTIME_DIR): the same one line, and
+# nothing of Qt's about the missing variable.
+for session in with without; do
+  if [[ $session == with ]]; then
+    start_meter "$dir"
+  else
+    (cd "$dir" && exec env -u XDG_RUNTIME_DIR "$NIMBREL" >"$WORK/meter.out" 2>&1) &
+    METER_PID=$!
+    HARNESS_PIDS+=("$METER_PID")
+  fi
+  wait_until 15 process_gone "$METER_PID" || fail "still running with a file of $SHORT_LINES lines ($session a session)"
+  wait "$METER_PID"
+  status=$?
+  ((status == 1)) || fail "ended with status $status, not 1 ($session a session)"
+  grep -v '^==' "$WORK/meter.out" >"$WORK/said"  # the sanitizers' own lines aside
+  (($(wc -l <"$WORK/said") == 1)) || fail "said not one line ($session a session): $(cat "$WORK/said")"
+  grep -qF "$dir/ConfigSmeter.txt has $SHORT_LINES lines, fewer than the 12" "$WORK/said" ||
+    fail "said \"$(cat "$WORK/said")\""
+  [[ $(sha256sum "$dir/ConfigSmeter.txt") == "$before" ]] || fail "the file changed"
+  [[ $(ls -A "$dir") == ConfigSmeter.txt ]] || fail "files appeared: $(ls -A "$dir")"
+done
 pass
