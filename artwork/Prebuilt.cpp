@@ -1,6 +1,6 @@
 #include "artwork/Prebuilt.h"
 
-#include <QFile>
+#include <QResource>
 #include <array>
 #include <cstring>
 
@@ -65,17 +65,23 @@ QByteArray RawImage(const QImage& image) {
 }
 
 // Raw rows rather than a compressed format: reading those would load Qt's
-// image plugins, which costs the start more than the pictures' bytes do.
+// image plugins, which costs the start more than the pictures' bytes do. The
+// resources are stored uncompressed, so the image is made over the bytes in
+// the program itself (copied only when they do not lie on a 4-byte boundary,
+// as an image's rows must).
 QImage Prebuilt(const QString& file, qreal ratio) {
-  QFile source(QStringLiteral(":/artwork/") + file);
-  if (!source.open(QIODevice::ReadOnly)) return {};
-  const QByteArray raw = source.readAll();
+  const QResource source(QStringLiteral(":/artwork/") + file);
+  if (!source.isValid() || source.compressionAlgorithm() != QResource::NoCompression) return {};
+  const uchar* raw = source.data();
+  const qint64 size = source.size();
   RawHeader header{};
-  if (raw.size() < qsizetype(sizeof header)) return {};
-  std::memcpy(&header, raw.constData(), sizeof header);
-  QImage image(header.Width, header.Height, QImage::Format(header.Format));
-  if (image.isNull() || raw.size() != qsizetype(sizeof header) + image.sizeInBytes()) return {};
-  std::memcpy(image.bits(), raw.constData() + sizeof header, image.sizeInBytes());
+  if (raw == nullptr || size < qint64(sizeof header)) return {};
+  std::memcpy(&header, raw, sizeof header);
+  if (header.Format <= QImage::Format_Invalid || header.Format >= QImage::NImageFormats) return {};
+  const uchar* rows = raw + sizeof header;
+  QImage image(rows, header.Width, header.Height, QImage::Format(header.Format));
+  if (image.isNull() || size != qint64(sizeof header) + image.sizeInBytes()) return {};
+  if (reinterpret_cast<quintptr>(rows) % alignof(quint32) != 0) image = image.copy();
   image.setDevicePixelRatio(ratio);
   return image;
 }

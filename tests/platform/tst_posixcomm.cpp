@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -221,6 +222,7 @@ class TestPosixComm : public QObject {
   void openFailureReasons_data();
   void openFailureReasons();
   void peerClosingWhileOpen();
+  void lineAsAnOrdinaryUser();
   void portListSources();
   void portListSourcesOnEmptyTree();
   void probeListsOnlyPortsThatOpen();
@@ -491,6 +493,35 @@ void TestPosixComm::openFailureReasons() {
     const QString text = serial.OpenFailedText(name);
     if (!text.startsWith(QStringLiteral("Impossible to open serial port: ") + name + QStringLiteral("\n\r")))
       return text;
+    return {};
+  });
+  QVERIFY2(why.isEmpty(), qPrintable(why));
+}
+
+// The line as the user nobody meets it, on a pty of its own: two frames that
+// wait come in one read, a query goes out as its bytes, and a write once the
+// far end went away keeps the system's error.
+void TestPosixComm::lineAsAnOrdinaryUser() {
+  const QString why = testing::AsOrdinaryUser([]() -> QString {
+    Pty pty;
+    if (!pty.Ok()) return QStringLiteral("no pty");
+    QTemporaryDir empty;
+    PosixComm comm(empty.path(), empty.path());
+    TPortaSeriale port(comm);
+    PortHandle h = platform::kNoPortYet;
+    if (!port.OpenPort(pty.Path, h)) return port.OpenFailedText(pty.Path);
+    const QByteArray frames = QByteArray::fromHex("FEFEE1E015020123FD FEFEE1E015020045FD");
+    if (!pty.WriteMaster(frames)) return QStringLiteral("the far end could not write");
+    for (QDeadlineTimer deadline(kWaitMs); Queued(comm, h) < frames.size() && !deadline.hasExpired();)
+      QThread::msleep(1);
+    if (port.ReceiveText(h) != frames) return QStringLiteral("the frames did not come in one read");
+    const QByteArray query = QByteArray::fromHex("FEFEE0E11502FD");
+    port.Send(h, query);
+    if (pty.ReadMaster(query.size()) != query) return QStringLiteral("the query did not go out as its bytes");
+    pty.CloseMaster();
+    port.Send(h, query);
+    if (port.LastError.code != EIO) return QStringLiteral("the write's error: %1").arg(port.LastError.code);
+    port.ClosePort(h);
     return {};
   });
   QVERIFY2(why.isEmpty(), qPrintable(why));

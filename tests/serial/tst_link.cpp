@@ -365,6 +365,7 @@ void TestLink::drains_data() {
   QTest::newRow("split over two reads") << D{reply.left(4), reply.mid(4)} << QList<int>{123};
   QTest::newRow("two frames in one drain, both in order") << D{reply + Reply(0x00, 0x45)} << QList<int>{123, 45};
   QTest::newRow("a byte that ends nothing") << D{Bytes({0x00})} << QList<int>{};
+  QTest::newRow("09 99 beyond the scale: life, no level") << D{Reply(0x09, 0x99), Reply(0x00, 0x45)} << QList<int>{45};
 }
 
 void TestLink::drains() {
