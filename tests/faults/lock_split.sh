@@ -13,8 +13,8 @@ export TMPDIR=/var/tmp  # the scratch folder outside the /tmp covered below
 source "$(dirname "$0")/faults.sh"
 
 if ((EUID != 0)); then
-  log "PASS (not run: another user's folder and a /tmp of the test's own need root)"
-  exit 0
+  log "SKIP: another user's folder and a /tmp of the test's own need root"
+  exit 77
 fi
 mount -t tmpfs -o mode=1777,size=16m nimbrel-test /tmp || fail "no /tmp of the test's own"
 start_desktop
