@@ -107,7 +107,7 @@ void TFormSmeter::CreateControls() {
   // The readout and what a screen reader hears show whether the lamp vouches for the reading.
   ReplyLamp->OnLitChanged = [this] { PaintBoxSmeter->SetVouched(ReplyLamp->Lit()); };
   FLevelAge.setSingleShot(true);
-  connect(&FLevelAge, &QTimer::timeout, this, [this] { SetNeedle(0); });
+  connect(&FLevelAge, &QTimer::timeout, this, [this] { ShowNoReading(); });
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };

@@ -107,6 +107,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
 
   // The needle shows a reply's level (the needle widget owns the rest).
   void SetNeedle(int level) { PaintBoxSmeter->SetLevel(level); }
+  // The source is gone, silent or without a reading: the needle rests and
+  // says so.
+  void ShowNoReading() { PaintBoxSmeter->ShowNoReading(); }
 
   // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate

@@ -56,11 +56,11 @@ void TFormSmeter::Timer_CATTimer() {
     case Outcome::Gone:
       // Until the far end is back (the source tries it again by itself) the
       // needle rests and the lamp says why.
-      SetNeedle(0);
+      ShowNoReading();
       ReplyLamp->Gone(result.reason);
       return;
     case Outcome::NoReading:
-      SetNeedle(0);
+      ShowNoReading();
       ReplyLamp->NoReading(result.reason);
       ReplyLamp->SetNote(FSource->Note());
       return;

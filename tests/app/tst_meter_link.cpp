@@ -123,6 +123,7 @@ void TestMeterLink::silentReceiverRestsTheNeedle() {
   m.Timer_CAT.Fire();
   QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
   QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.PaintBoxSmeter->Angle()), needle::AngleForLevel(0), 5000);
+  QVERIFY(m.PaintBoxSmeter->NoReading());
   QVERIFY(m.LinkActive());
   QVERIFY(!m.ReplyLamp->Lit());
   f.Comm.Inject(kPort, Reply(0x01, 0x20));

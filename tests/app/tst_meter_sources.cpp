@@ -113,6 +113,7 @@ void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
   server.Close();
   QTRY_VERIFY_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.ReplyLamp->Shown() == TReplyLamp::State::PortGone), kWaitMs);
   QVERIFY2(m.ReplyLamp->toolTip().startsWith(name + ": "), qPrintable(m.ReplyLamp->toolTip()));
+  QVERIFY(m.PaintBoxSmeter->NoReading());
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(m.LinkActive());
   QVERIFY(m.Timer_CAT.Enabled());
@@ -130,6 +131,7 @@ void TestMeterSources::silentServerRestsTheNeedle() {
   QVERIFY(TickUntil(m, needle::AngleForLevel(130)));
   server.SetReply({});
   QVERIFY(TickUntil(m, needle::AngleForLevel(0)));
+  QVERIFY(m.PaintBoxSmeter->NoReading());
   QVERIFY(m.LinkActive());
   QVERIFY(f.Errors.isEmpty());
 }
