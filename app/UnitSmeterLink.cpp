@@ -68,9 +68,10 @@ void TFormSmeter::Timer_CATTimer() {
       // Off and on again around the work, so that the next tick comes one
       // full interval after it and never runs inside it.
       Timer_CAT.SetEnabled(false);
+      if (FMeasure && result.frequencyHz) FMeasure->SetFrequency(result.frequencyHz);
       for (const int level : result.levels) {
         SetNeedle(level);
-        if (FMeasure) FMeasure->Take(level, std::nullopt, FSource->Name());
+        if (FMeasure) FMeasure->Take(level, FSource->Name());
       }
       if (!result.levels.isEmpty()) {
         ReplyLamp->ReplyArrived();
@@ -86,12 +87,14 @@ QString TFormSmeter::AimSource() {
   const settings::MeterSettings& values = FState.Settings;
   const sources::ParsedLevelSource source = sources::ParseLevelSource(values.FLevelSource);
   if (!source.value) return source.reason;
-  const sources::SourceAim aim{*source.value,
-                               {values.FComPort, settings::AddressByte(values.FToCat),
-                                settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
-                               sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
-                               {sources::ParseCatScale(values.FCatScale).value_or(sources::CatScale{}),
-                                sources::ParseCalibrationDb(values.FCalibrationDb).value_or(0.0)}};
+  sources::SourceAim aim{*source.value,
+                         {values.FComPort, settings::AddressByte(values.FToCat),
+                          settings::AddressByte(values.FFromCat), values.FCheckPerseus, values.FCatInterval},
+                         sources::ParseGqrxS9Dbfs(values.FGqrxS9Dbfs).value_or(sources::kDefaultGqrxS9Dbfs),
+                         {sources::ParseCatScale(values.FCatScale).value_or(sources::CatScale{}),
+                          sources::ParseCalibrationDb(values.FCalibrationDb).value_or(0.0)}};
+  // Only for the readings' consumers: without them, not a byte more on the line.
+  aim.askFrequency = FMeasure && FMeasure->WantsFrequency();
   FSource = sources::MakeSource(aim, {*FLink, [this] { return ReceiverMissing(); }});
   return {};
 }
@@ -129,6 +132,7 @@ void TFormSmeter::KelButtonSynchOnClick() {
   FLevelAge.stop();
   SetNeedle(0);
   FSource->Stop();
+  if (FMeasure) FMeasure->SetFrequency(std::nullopt);  // the next source says its own
   ReplyLamp->Clear();
   ReplyLamp->SetNote({});
   ShowCommandBar();

@@ -63,9 +63,9 @@ void Measure::StartPublisher() {
   });
 }
 
-void Measure::Take(int level, std::optional<std::int64_t> frequencyHz, const QString& source) {
-  if (!FTrace && !FLog && !FPublisher) return;
-  const Reading reading = ReadingOf(FClock(), level, frequencyHz, source);
+void Measure::Take(int level, const QString& source) {
+  if (!WantsFrequency()) return;
+  const Reading reading = ReadingOf(FClock(), level, FFrequencyHz, source);
   if (FTrace) FTrace->Add(reading);
   if (FWindow) FWindow->Take(reading);
   if (FLog) FLog->Take(reading);

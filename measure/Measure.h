@@ -44,8 +44,13 @@ class Measure : public QObject {
 
   // Starts, stops or restarts each consumer whose option changed.
   void Apply(const MeasureOptions& options);
-  // A reply's level, with the frequency when the source has one.
-  void Take(int level, std::optional<std::int64_t> frequencyHz, const QString& source);
+  // A reply's level, from source.
+  void Take(int level, const QString& source);
+  // Whether any consumer is on, and so the frequency worth asking for.
+  bool WantsFrequency() const { return FTrace || FLog || FPublisher; }
+  // The source's frequency as it last said it (once a second at most); none
+  // once the link stops. The readings after it carry it.
+  void SetFrequency(std::optional<std::int64_t> frequencyHz) { FFrequencyHz = frequencyHz; }
 
   bool HistoryAvailable() const { return FTrace != nullptr; }
   // Shows the history window, or closes it when shown; nothing without History.
@@ -68,6 +73,7 @@ class Measure : public QObject {
   std::unique_ptr<HistoryWindow> FWindow;
   std::unique_ptr<LevelLog> FLog;
   std::unique_ptr<Publisher> FPublisher;
+  std::optional<std::int64_t> FFrequencyHz;
 };
 
 }  // namespace measure

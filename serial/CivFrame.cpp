@@ -21,6 +21,23 @@ QByteArray ModeQuery(std::uint8_t to, std::uint8_t from) {
   return Frame({kPreamble, kPreamble, to, from, kCmdReadMode, kEndOfMessage});
 }
 
+QByteArray FrequencyQuery(std::uint8_t to, std::uint8_t from) {
+  return Frame({kPreamble, kPreamble, to, from, kCmdReadFrequency, kEndOfMessage});
+}
+
+std::optional<std::int64_t> DecodeFrequency(const QByteArray& frame) {
+  constexpr int kDigitBytes = 5;
+  if (frame.size() != kPosCommand + 1 + kDigitBytes + 1) return std::nullopt;
+  if (At(frame, kPosCommand) != kCmdReadFrequency) return std::nullopt;
+  std::int64_t hz = 0;
+  for (int i = kDigitBytes - 1; i >= 0; --i) {
+    const std::uint8_t b = At(frame, kPosCommand + 1 + i);
+    if ((b >> 4) > 9 || (b & 0x0F) > 9) return std::nullopt;
+    hz = hz * 100 + Bcd(b);
+  }
+  return hz;
+}
+
 bool IsMeterReply(const QByteArray& frame) {
   return frame.size() > kPosSubCommand && At(frame, 0) == kPreamble && At(frame, 1) == kPreamble &&
          At(frame, frame.size() - 1) == kEndOfMessage && At(frame, kPosCommand) == kCmdReadMeter &&

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <cstdint>
+#include <optional>
 
 namespace serial {
 
@@ -12,6 +13,7 @@ constexpr std::uint8_t kEndOfMessage = 0xFD;
 constexpr std::uint8_t kCmdReadMeter = 0x15;
 constexpr std::uint8_t kSubSMeter = 0x02;
 constexpr std::uint8_t kCmdReadMode = 0x04;
+constexpr std::uint8_t kCmdReadFrequency = 0x03;
 constexpr std::uint8_t kNak = 0xFA;
 constexpr std::uint8_t kAck = 0xFB;
 // Sent over a frame in progress by whoever noticed a collision on the bus.
@@ -31,6 +33,11 @@ constexpr int kPosSecondLevel = 7;
 QByteArray MeterQuery(std::uint8_t to, std::uint8_t from);
 // FE FE to from 04 FD
 QByteArray ModeQuery(std::uint8_t to, std::uint8_t from);
+// FE FE to from 03 FD: the operating frequency
+QByteArray FrequencyQuery(std::uint8_t to, std::uint8_t from);
+// The frequency in Hz of a reply to it: ten BCD digits in five bytes, lowest
+// first; none for another frame or a digit that is not one.
+std::optional<std::int64_t> DecodeFrequency(const QByteArray& frame);
 
 // Two-digit BCD as the receiver sends it; nibbles are not checked.
 inline int Bcd(std::uint8_t b) { return (b >> 4) * 10 + (b & 0x0F); }

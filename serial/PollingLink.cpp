@@ -52,6 +52,12 @@ bool PollingLink::SendMeterQuery() {
   return true;
 }
 
+void PollingLink::SendFrequencyQuery() {
+  const QByteArray query = FrequencyQuery(FTarget.to, FTarget.from);
+  FReply.SentFrequency(query);
+  FPort.Send(FPortHandle, query);
+}
+
 bool PollingLink::ReplyComing() const {
   const QByteArray& half = FReply.Buffer();
   const QByteArray preamble(2, static_cast<char>(kPreamble));
@@ -74,6 +80,7 @@ PollingLink::Drain PollingLink::ReadReply() {
     const Heard heard = FReply.Hear(static_cast<std::uint8_t>(c));
     if (heard.kind == Heard::Level) drain.levels << heard.level;
     if (heard.kind == Heard::Refusal) drain.refused = true;
+    if (heard.kind == Heard::Frequency) drain.frequencyHz = heard.frequencyHz;
     gathering = heard.kind == Heard::Gathering;
     if (heard.kind != Heard::Gathering && heard.kind != Heard::Echo) drain.alive = true;
   }

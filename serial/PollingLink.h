@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/comm/Comm.h"
 #include "serial/PortaSeriale.h"
@@ -53,6 +54,7 @@ class PollingLink {
     // left behind can name only the new pty its bridge makes, never another
     // program's.
     bool gone = false;
+    std::optional<std::int64_t> frequencyHz;  // the last reply to the frequency query
   };
 
   // receiverMissing is asked by the link check: while it holds, the check sends nothing.
@@ -77,6 +79,8 @@ class PollingLink {
   // A read-meter query, unless one is still unanswered, or its reply is still
   // coming, and its second is not over: one query in flight. True when it went.
   bool SendMeterQuery();
+  // The read-frequency query, right behind the meter query just sent.
+  void SendFrequencyQuery();
   // A frame is half read from its preamble on: a reply still coming (noise
   // is none).
   bool ReplyComing() const;

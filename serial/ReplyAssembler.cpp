@@ -15,7 +15,7 @@ Heard ReplyAssembler::Hear(std::uint8_t byte) {
   const std::optional<QByteArray> frame = FScanner.Push(byte);
   if (frame) {
     const Heard heard = Accept(*frame);
-    if (heard.kind == Heard::Echo) FEchoHeard = true;
+    if (heard.kind == Heard::Echo) (*frame == FQuery ? FEchoHeard : FFrequencyEchoHeard) = true;
     return heard;
   }
   return {FScanner.Pending().isEmpty() ? Heard::Dropped : Heard::Gathering};
@@ -40,13 +40,14 @@ bool ReplyAssembler::IsOurs(std::uint8_t to, std::uint8_t from, std::uint8_t rec
 }
 
 Heard ReplyAssembler::Accept(const QByteArray& frame) const {
-  if (frame == FQuery) return {Heard::Echo};
+  if (frame == FQuery || (!FFrequencyQuery.isEmpty() && frame == FFrequencyQuery)) return {Heard::Echo};
   // Anything but FE FE at its start means the frame was cut into, and its
   // positions cannot be trusted.
   if (frame.size() < kShortestFrame || !StartsWithPreamble(frame)) return {Heard::Other};
   const std::uint8_t from = At(frame, kPosFrom);
   if (!IsOurs(At(frame, kPosTo), from, FReceiver, FUs)) return {Heard::Other};
   if (At(frame, kPosCommand) == kNak) return {Heard::Refusal};
+  if (const std::optional<std::int64_t> hz = DecodeFrequency(frame)) return {Heard::Frequency, -1, from, *hz};
   const int level = IsMeterReply(frame) ? DecodeMeterLevel(frame) : -1;
   // BCD can say up to 9999: beyond the scale it is a sign of life, no level.
   if (level < 0 || level > kHighestLevel) return {Heard::Other};

@@ -19,6 +19,7 @@ struct Heard {
   enum Kind {
     Gathering,  // the byte is part of a frame still coming
     Level,      // a meter reply with a level
+    Frequency,  // a reply to the frequency query: the frequency
     Refusal,    // FA: the receiver does not answer the meter query
     Echo,       // the query just sent, back from the bus
     Other,      // any other frame, or noise: not ours to use, but a sign of life
@@ -26,6 +27,7 @@ struct Heard {
   } kind = Gathering;
   int level = -1;         // for Level
   std::uint8_t from = 0;  // for Level: the address that answered
+  std::int64_t frequencyHz = -1;  // for Frequency
 };
 
 class ReplyAssembler {
@@ -44,6 +46,12 @@ class ReplyAssembler {
   void Sent(const QByteArray& query) {
     FQuery = query;
     FEchoHeard = false;
+    FFrequencyQuery.clear();
+  }
+  // The frequency query sent right behind it, whose echo is known too.
+  void SentFrequency(const QByteArray& query) {
+    FFrequencyQuery = query;
+    FFrequencyEchoHeard = false;
   }
 
   Heard Hear(std::uint8_t byte);
@@ -51,7 +59,11 @@ class ReplyAssembler {
   std::optional<int> HandleReplyByte(std::uint8_t byte);
   // True while what is gathered could still turn out to be the echo: its
   // bytes so far are the query's, and the query has not come back yet.
-  bool MayBeEcho() const { return !FEchoHeard && FQuery.startsWith(FScanner.Pending()); }
+  bool MayBeEcho() const {
+    const QByteArray& pending = FScanner.Pending();
+    return (!FEchoHeard && FQuery.startsWith(pending)) ||
+           (!FFrequencyEchoHeard && !FFrequencyQuery.isEmpty() && FFrequencyQuery.startsWith(pending));
+  }
   const QByteArray& Buffer() const { return FScanner.Pending(); }
   void Clear() { FScanner.Clear(); }
 
@@ -66,6 +78,8 @@ class ReplyAssembler {
   std::uint8_t FUs = 0xE1;
   QByteArray FQuery;
   bool FEchoHeard = false;  // the query's echo came back since it was sent
+  QByteArray FFrequencyQuery;  // empty when none went with the query
+  bool FFrequencyEchoHeard = false;
 };
 
 }  // namespace serial

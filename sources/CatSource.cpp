@@ -21,6 +21,7 @@ CatSource::~CatSource() = default;
 bool CatSource::Open(QString&) {
   FGone = false;
   FOwed = false;
+  FQueriesSinceFrequency = 0;
   return FLink.Open(FTarget);
 }
 
@@ -32,9 +33,22 @@ bool CatSource::Open(QString&) {
 // the whole reply, and the turns alternate as they always did.
 LevelSource::Result CatSource::Ask() {
   Result asked{Outcome::Sent};
-  if (FLink.ReplyComing()) asked.levels = TakeIn().levels;
-  FOwed = !FLink.SendMeterQuery();
+  if (FLink.ReplyComing()) {
+    const serial::PollingLink::Drain drain = TakeIn();
+    asked.levels = drain.levels;
+    asked.frequencyHz = drain.frequencyHz;
+  }
+  FOwed = !SendQuery();
   return asked;
+}
+
+bool CatSource::SendQuery() {
+  if (!FLink.SendMeterQuery()) return false;
+  if (!FAskFrequency) return true;
+  // Once a second: the query turns of half a second's ticks.
+  if (FQueriesSinceFrequency == 0) FLink.SendFrequencyQuery();
+  if (++FQueriesSinceFrequency >= std::max(1, TurnsPerSecond() / 2)) FQueriesSinceFrequency = 0;
+  return true;
 }
 
 serial::PollingLink::Drain CatSource::TakeIn() {
@@ -53,9 +67,9 @@ LevelSource::Result CatSource::Take() {
     return {Outcome::Gone, {}, kPortGone};
   }
   // The query held back at the ask turn, counted there, goes once the reply is whole.
-  if (FOwed && !FLink.ReplyOutstanding()) FOwed = !FLink.SendMeterQuery();
+  if (FOwed && !FLink.ReplyOutstanding()) FOwed = !SendQuery();
   if (drain.levels.isEmpty() && drain.refused) return {Outcome::Refused, {}, kRefused};
-  return {Outcome::Read, drain.levels};
+  return {Outcome::Read, drain.levels, {}, drain.frequencyHz};
 }
 
 QList<int> CatSource::OnTheFace(const QList<int>& raw) const {

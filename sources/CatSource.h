@@ -24,6 +24,9 @@ class CatSource : public LevelSource {
     FCalibration = calibration;
     FReportSilence = target.reportSilence;
   }
+  // The frequency query (03) beside a meter query, once a second: for the
+  // readings' consumers; the meter queries go on as without it.
+  void AskFrequency(bool ask) { FAskFrequency = ask; }
   using LevelSource::Start;
   Result Start(const Target& target) {
     Aim(target, FCalibration);
@@ -47,6 +50,9 @@ class CatSource : public LevelSource {
   }
   // Ticks in a second at the target's interval.
   int TurnsPerSecond() const;
+  // The meter query, and the frequency query beside it when one is due;
+  // false when the meter query was held back.
+  bool SendQuery();
   // What came back, its levels on the face's scale.
   serial::PollingLink::Drain TakeIn();
   QList<int> OnTheFace(const QList<int>& raw) const;
@@ -57,6 +63,8 @@ class CatSource : public LevelSource {
   bool FGone = false;  // active, holding a port whose far end hung up
   int FGoneTurns = 0;  // ticks since the last try to open it again
   bool FOwed = false;  // the last ask turn held its query back
+  bool FAskFrequency = false;
+  int FQueriesSinceFrequency = 0;  // meter queries since the frequency was last asked
 };
 
 }  // namespace sources

@@ -45,6 +45,9 @@ class LevelSource {
     Outcome outcome;
     QList<int> levels = {};  // for Read: one per complete reply
     QString reason = {};     // for OpenFailed, Refused and Gone
+    // For Read: the receiver's frequency when it came with this turn (a
+    // source asks at most once a second, and only when asked to).
+    std::optional<std::int64_t> frequencyHz = {};
   };
 
   virtual ~LevelSource() = default;

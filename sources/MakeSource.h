@@ -19,6 +19,7 @@ struct SourceAim {
   serial::PollingLink::Target cat;  // for the CAT port; its reportSilence holds for all
   double gqrxS9Dbfs = 0;
   Calibration calibration = {};  // the CAT replies' scale; the offset for all
+  bool askFrequency = false;     // for the readings' consumers: at most once a second
 };
 
 // What a source is made of: the CAT port's link (the window's, which

@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <algorithm>
+#include <cmath>
 
 namespace sources {
 
@@ -65,6 +66,7 @@ void NetworkSource::Connect() {
   FReason.clear();
   FDown = FAccepted = FAnswered = FRepeated = false;
   FVersionAsked = FDspAsked = FDspStopped = false;
+  FFrequencyAskedAt.reset();
   FAttemptAt = FClock();
   FAddresses.clear();
   FNextAddress = 0;
@@ -124,7 +126,10 @@ NetworkSource::Result NetworkSource::AfterTurn(Result result) {
 }
 
 void NetworkSource::Send(Asked what) {
-  FConnection.Write(what == Asked::Level ? Query() : what == Asked::Version ? VersionQuery() : DspQuery());
+  FConnection.Write(what == Asked::Level     ? Query()
+                    : what == Asked::Version ? VersionQuery()
+                    : what == Asked::Dsp     ? DspQuery()
+                                             : FrequencyQuery());
   FOwed << what;
 }
 
@@ -154,17 +159,23 @@ NetworkSource::Result NetworkSource::Ask() {
 }
 
 void NetworkSource::AskAside() {
-  if (!IsGqrx() || !FAnswered || !FOwed.isEmpty() || FConnection.Now() != platform::TcpLine::State::Connected) return;
-  if (!FVersionAsked) {
+  if (!FAnswered || !FOwed.isEmpty() || FConnection.Now() != platform::TcpLine::State::Connected) return;
+  if (IsGqrx() && !FVersionAsked) {
     FVersionAsked = true;
     Send(Asked::Version);
     return;
   }
   const std::int64_t now = FClock();
-  if (FDspAsked && now - FDspAskedAt < kDspAskMs) return;
-  FDspAsked = true;
-  FDspAskedAt = now;
-  Send(Asked::Dsp);
+  if (IsGqrx() && (!FDspAsked || now - FDspAskedAt >= kDspAskMs)) {
+    FDspAsked = true;
+    FDspAskedAt = now;
+    Send(Asked::Dsp);
+    return;
+  }
+  if (FTarget.askFrequency && Due(FFrequencyAskedAt, kFrequencyAskMs)) {
+    FFrequencyAskedAt = now;
+    Send(Asked::Frequency);
+  }
 }
 
 void NetworkSource::Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading) {
@@ -186,6 +197,12 @@ void NetworkSource::Answered(const QByteArray& line, QList<int>& levels, QString
   }
   if (asked == Asked::Dsp) {
     if (const std::optional<bool> running = ParseDspState(line)) FDspStopped = !*running;
+    return;
+  }
+  if (asked == Asked::Frequency) {
+    // A server that cannot say (an error report) leaves the frequency unknown.
+    const std::optional<double> hz = ParseReading(line);
+    if (hz && *hz >= 0 && *hz < 1e12) FFrequencyHz = std::llround(*hz);
     return;
   }
   const std::optional<double> reading = ParseReading(line);
@@ -223,6 +240,7 @@ NetworkSource::Result NetworkSource::Take() {
   QList<int> levels;
   QString other;  // what the last line that was no level said
   bool noReading = false;
+  FFrequencyHz.reset();
   Gather();
   for (const Line& line : std::as_const(FLines)) {
     if (!line.tooLong) {
@@ -234,13 +252,13 @@ NetworkSource::Result NetworkSource::Take() {
   }
   FLines.clear();
   AskAside();
-  if (!levels.isEmpty()) return AfterTurn({Outcome::Read, levels});
+  if (!levels.isEmpty()) return AfterTurn({Outcome::Read, levels, {}, FFrequencyHz});
   if (noReading)
     return AfterTurn({Outcome::NoReading, {},
                       FDspStopped ? Name() + QStringLiteral(": its DSP is stopped, no reading")
                                   : Name() + QStringLiteral(": no reading yet (its DSP has not run)")});
   if (!other.isEmpty()) return AfterTurn({Outcome::Refused, {}, Name() + QStringLiteral(" answers ") + other});
-  return AfterTurn({Outcome::Read});
+  return AfterTurn({Outcome::Read, {}, {}, FFrequencyHz});
 }
 
 int NetworkSource::LevelOf(double reading) const {

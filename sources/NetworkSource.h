@@ -53,6 +53,8 @@ class NetworkSource : public LevelSource {
   static constexpr int kRepeatFirstMs = 1000;
   // Gqrx's DSP state is asked at most once in this many ms.
   static constexpr int kDspAskMs = 1000;
+  // The frequency, when asked for, at most once in this many ms.
+  static constexpr int kFrequencyAskMs = 1000;
   // One turn reads at most this much, so a server that never stops writing
   // is held back by TCP.
   static constexpr int kDrainLimit = 4096;
@@ -67,6 +69,8 @@ class NetworkSource : public LevelSource {
     double gqrxS9Dbfs = kDefaultGqrxS9Dbfs;
     bool reportSilence = false;
     double calibrationDb = 0;  // added to every reading
+    // "f" as a side question at most once a second, for the readings' consumers.
+    bool askFrequency = false;
   };
 
   // The clock times the reconnects, the repeat and the reply timeout.
@@ -96,10 +100,11 @@ class NetworkSource : public LevelSource {
   static QByteArray Query() { return QByteArrayLiteral("l STRENGTH\n"); }
   static QByteArray VersionQuery() { return QByteArrayLiteral("_\n"); }
   static QByteArray DspQuery() { return QByteArrayLiteral("u DSP\n"); }
+  static QByteArray FrequencyQuery() { return QByteArrayLiteral("f\n"); }
 
  private:
   // What an owed reply answers.
-  enum class Asked { Level, Version, Dsp };
+  enum class Asked { Level, Version, Dsp, Frequency };
 
   bool Open(QString& reason) override;
   Result Ask() override;
@@ -114,12 +119,15 @@ class NetworkSource : public LevelSource {
   // When to try again, the connection just found gone.
   std::int64_t NextTry();
   void Send(Asked what);
-  // A Gqrx's side question, when one is due and nothing is owed.
+  // A side question (Gqrx's version and DSP state, the frequency), when one
+  // is due and nothing is owed.
   void AskAside();
   // What has come, up to kDrainLimit, cut into whole lines kept for Take.
   void Gather();
   // One whole reply line; a level into levels, or what came into other.
   void Answered(const QByteArray& line, QList<int>& levels, QString& other, bool& noReading);
+  // Due when everyMs have passed since at, or never asked.
+  bool Due(const std::optional<std::int64_t>& at, int everyMs) const { return !at || FClock() - *at >= everyMs; }
   int LevelOf(double reading) const;
   bool IsGqrx() const { return FTarget.where.kind == SourceKind::Gqrx; }
 
@@ -152,6 +160,8 @@ class NetworkSource : public LevelSource {
   bool FDspAsked = false;
   bool FDspStopped = false;
   QString FNote;
+  std::optional<std::int64_t> FFrequencyAskedAt;  // this connection's last "f"
+  std::optional<std::int64_t> FFrequencyHz;       // the answer this turn
 };
 
 }  // namespace sources

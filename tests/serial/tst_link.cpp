@@ -78,6 +78,8 @@ class TestLink : public QObject {
   void levelsOnTheRadiosScale_data();
   void levelsOnTheRadiosScale();
   void silentLineGetsOneQueryASecond();
+  void frequencyBesideTheMeterQueries_data();
+  void frequencyBesideTheMeterQueries();
   void drains_data();
   void drains();
   void drainReadsAtMostItsShare();
@@ -157,6 +159,9 @@ void TestLink::heardOnTheBus_data() {
                                                       << "other level 1";
   QTest::newRow("noise inside the frame") << C{"00FEFEE1E015020123FD"} << "other";
   QTest::newRow("another controller's query") << C{"FEFEE0E21502FD"} << "other";
+  QTest::newRow("a frequency reply, 14.074 MHz") << C{"FEFEE1E0030040071400FD"} << "frequency 14074000";
+  QTest::newRow("a frequency reply with a digit that is none") << C{"FEFEE1E003004007F400FD"} << "other";
+  QTest::newRow("another radio's frequency") << C{"FEFE7E7C030040071400FD"} << "other";
 }
 
 void TestLink::heardOnTheBus() {
@@ -172,6 +177,7 @@ void TestLink::heardOnTheBus() {
       switch (h.kind) {
         case serial::Heard::Gathering: break;
         case serial::Heard::Level: seen << QStringLiteral("level %1").arg(h.level); break;
+        case serial::Heard::Frequency: seen << QStringLiteral("frequency %1").arg(h.frequencyHz); break;
         case serial::Heard::Refusal: seen << QStringLiteral("refusal"); break;
         case serial::Heard::Echo: seen << QStringLiteral("echo"); break;
         case serial::Heard::Other: seen << QStringLiteral("other"); break;
@@ -330,6 +336,49 @@ void TestLink::levelsOnTheRadiosScale() {
   f.Link.Tick();
   f.Comm.Inject(kPort, Reply(0x02, 0x41).mid(4));
   QCOMPARE(f.Link.Tick().levels, levels.mid(1));  // the ask turn, taking in the rest
+}
+
+void TestLink::frequencyBesideTheMeterQueries_data() {
+  QTest::addColumn<bool>("ask");
+  QTest::addColumn<int>("frequencyQueries");
+  QTest::newRow("asked for: once a second") << true << 4;  // at 0, 1, 2 and 3 s
+  QTest::newRow("not asked for: never") << false << 0;
+}
+
+// Three seconds of ticks at 20 ms, each query answered at once (the echo of
+// each query first, as on a shared bus): the meter queries go out at every
+// ask turn either way, and the frequency query, when asked for, goes beside
+// the first and then one a second; its reply says the frequency.
+void TestLink::frequencyBesideTheMeterQueries() {
+  QFETCH(bool, ask);
+  QFETCH(int, frequencyQueries);
+  LinkFixture f;
+  f.Link.AskFrequency(ask);
+  const QByteArray frequencyQuery = serial::FrequencyQuery(0xE0, 0xE1);
+  const QByteArray frequencyReply = QByteArray::fromHex("FEFEE1E0030040071400FD");  // 14.074 MHz
+  qsizetype answered = 0;
+  const auto answer = [&] {
+    const QByteArray sent = f.Port().written.mid(answered);
+    answered = f.Port().written.size();
+    QByteArray bytes = sent;  // the bus's echo
+    if (sent.contains(f.Query())) bytes += Reply(0x01, 0x01);
+    if (sent.contains(frequencyQuery)) bytes += frequencyReply;
+    f.Comm.Inject(kPort, bytes);
+  };
+  QCOMPARE(f.Start(), Outcome::Started);
+  answer();
+  std::optional<std::int64_t> frequency;
+  for (int tick = 0; tick < 150; ++tick) {
+    const CatSource::Result result = f.Link.Tick();
+    if (result.frequencyHz) frequency = result.frequencyHz;
+    QVERIFY(result.outcome != Outcome::Refused);
+    answer();
+  }
+  const QByteArray written = f.Port().written;
+  QCOMPARE(written.count(f.Query()), 76);  // the start's, then one every second tick, either way
+  QCOMPARE(written.count(frequencyQuery), frequencyQueries);
+  QCOMPARE(written.size(), 76 * f.Query().size() + frequencyQueries * frequencyQuery.size());
+  QCOMPARE(frequency, ask ? std::optional<std::int64_t>(14074000) : std::nullopt);
 }
 
 // Unanswered, a query waits for a second's worth of turns before the next

@@ -126,6 +126,8 @@ class TestNetworkSource : public QObject {
   void repliesBecomeLevels_data();
   void repliesBecomeLevels();
   void slowServerHasOneQueryInFlight();
+  void frequencyAsASideQuestion_data();
+  void frequencyAsASideQuestion();
   void startsAndStops();
   void silenceIsReported_data();
   void silenceIsReported();
@@ -186,6 +188,48 @@ void TestNetworkSource::repliesBecomeLevels() {
   QCOMPARE(f.Server.Connections, 1);
   // A reading clears the count of unanswered queries; anything else does not.
   QCOMPARE(f.Source.Unanswered() > 0, outcome == Outcome::Refused);
+}
+
+void TestNetworkSource::frequencyAsASideQuestion_data() {
+  QTest::addColumn<SourceKind>("kind");
+  QTest::addColumn<bool>("ask");
+  QTest::addColumn<QByteArray>("answer");  // to "f"
+  QTest::addColumn<std::optional<std::int64_t>>("frequency");
+  using F = std::optional<std::int64_t>;
+  QTest::newRow("rigctld") << SourceKind::Rigctld << true << QByteArray("14074000\n") << F(14074000);
+  QTest::newRow("Gqrx") << SourceKind::Gqrx << true << QByteArray("7200000\n") << F(7200000);
+  QTest::newRow("an error report: no frequency, no refusal") << SourceKind::Rigctld << true
+                                                             << QByteArray("RPRT -11\n") << F();
+  QTest::newRow("not asked for") << SourceKind::Rigctld << false << QByteArray("14074000\n") << F();
+}
+
+// Three seconds of ticks: "f" goes out at most once a second, as a side
+// question after a reading, and never in place of a level query.
+void TestNetworkSource::frequencyAsASideQuestion() {
+  QFETCH(SourceKind, kind);
+  QFETCH(bool, ask);
+  QFETCH(QByteArray, answer);
+  QFETCH(std::optional<std::int64_t>, frequency);
+  SourceFixture f(kind);
+  f.Target.askFrequency = ask;
+  f.Server.Reply = [answer](const QByteArray& line) {
+    if (line == NetworkSource::FrequencyQuery()) return answer;
+    if (line == NetworkSource::DspQuery()) return QByteArray("1\n");
+    if (line == NetworkSource::VersionQuery()) return QByteArray("Gqrx 2.17.7\n");
+    return QByteArray("-60\n");
+  };
+  QCOMPARE(f.Start(), Outcome::Started);
+  QTRY_COMPARE_WITH_TIMEOUT(f.Server.Connections, 1, 5000);
+  std::optional<std::int64_t> seen;
+  while (f.Now < 3000) {
+    const NetworkSource::Result result = f.Tick();
+    QVERIFY(result.outcome != Outcome::Refused);
+    if (result.frequencyHz) seen = result.frequencyHz;
+  }
+  QCOMPARE(seen, frequency);
+  const qsizetype asked = f.Server.Lines.count(NetworkSource::FrequencyQuery());
+  QVERIFY2(ask ? asked >= 2 && asked <= 3 : asked == 0, qPrintable(QString::number(asked)));
+  QVERIFY(f.Levels.size() >= 50);  // the level queries went on
 }
 
 void TestNetworkSource::slowServerHasOneQueryInFlight() {

@@ -2,13 +2,16 @@
 # The level log of the real meter polling the stand-in, which plays a script
 # of steps: the rows, one per reply, follow the script's levels in its order,
 # each step as long as the script holds it, with the S-units and dBm of the
-# face's reading, the source, and a header once; a file a day by its name.
+# face's reading, the stand-in's frequency (asked once a second beside the
+# meter queries, which go on at their pace), the source, and a header once;
+# a file a day by its name.
 # Usage: level_log.sh NIMBREL SOURCE_DIR NIMBREL_SIM
 NIMBREL=$1 SOURCE_DIR=$2 RECEIVER_PROGRAM=$3
 source "$(dirname "$0")/harness.sh"
 
 readonly SYNCH="36 185" CLOSE="340 185"
 readonly STEPS="40 101 130 192 60" HOLD_MS=800
+readonly FREQUENCY=7200000  # the stand-in's VFO A at its start
 
 start_desktop
 link=$WORK/cat.tty
@@ -37,7 +40,12 @@ awk -F, -v link="$link" 'NR > 1 {
     if (NF != 7 || $1 !~ /^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\.[0-9][0-9][0-9]Z$/ || $6 != link) { print "row " NR ": " $0; exit 1 }
     if ($2 == 101 && ($3 != "S9" || $4 != "-73.0")) { print "S9 reads " $3 " " $4; exit 1 }
     if ($2 == 130 && ($3 != "S9+20" || $4 != "-53.0")) { print "S9+20 reads " $3 " " $4; exit 1 }
-  }' "$file" >"$WORK/bad" || fail "$(cat "$WORK/bad")"
+    if ($5 != "") known++
+    else if (known) { print "row " NR " without the frequency the rows before it had: " $0; exit 1 }
+    else if (NR > 25) { print "no frequency in the first second: " $0; exit 1 }
+    if ($5 != "" && $5 != hz) { print "row " NR " says " $5 " Hz, not " hz; exit 1 }
+  }' hz=$FREQUENCY "$file" >"$WORK/bad" || fail "$(cat "$WORK/bad")"
+grep -q "^[^,]*,[^,]*,[^,]*,[^,]*,$FREQUENCY," "$file" || fail "no row has the stand-in's frequency"
 # The levels in their order, each step once, as long as the script held it.
 runs=$(awk -F, 'NR > 1 { ms = substr($1, 12, 2) * 3600000 + substr($1, 15, 2) * 60000 + substr($1, 18, 6) * 1000
     if ($2 != level) { if (level != "") print level, ms - since; level = $2; since = ms } }

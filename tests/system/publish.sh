@@ -17,7 +17,8 @@ start_broker() {
   wait_until 10 broker_up || fail "mosquitto did not start: $(cat "$WORK/mosquitto.log")"
 }
 broker_up() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-# Messages as the face reads level 130 from the link, each >= 100 ms after the one before.
+# Messages as the face reads level 130 from the link, with the stand-in's
+# frequency, each >= 100 ms after the one before.
 check_messages() {
   python3 - "$1" "$2" "$link" <<'PY'
 import datetime, json, sys
@@ -26,7 +27,7 @@ if len(lines) != int(sys.argv[2]): sys.exit(f"{len(lines)} messages, not {sys.ar
 before = None
 for line in lines:
     m = json.loads(line)
-    if (m["level"], m["s_units"], m["dbm"], m["source"], m["frequency_hz"]) != (130, "S9+20", -53.0, sys.argv[3], None):
+    if (m["level"], m["s_units"], m["dbm"], m["source"], m["frequency_hz"]) != (130, "S9+20", -53.0, sys.argv[3], 7200000):
         sys.exit(f"not the stand-in's reading: {line.strip()}")
     at = datetime.datetime.fromisoformat(m["time_utc"].replace("Z", "+00:00"))
     if before and (at - before).total_seconds() < 0.1: sys.exit(f"two messages {at - before} apart")
@@ -47,7 +48,7 @@ subscriber=$!
 HARNESS_PIDS+=("$subscriber")
 click_at "$METER" $SYNCH
 wait "$subscriber" || fail "the subscriber got $(wc -l <"$WORK/first.txt") of 20 messages: $(cat "$WORK/meter.out")"
-why=$(check_messages "$WORK/first.txt" 20) || fail "$why"
+why=$(check_messages "$WORK/first.txt" 20 2>&1) || fail "$why"
 
 kill "$BROKER_PID"
 wait_until 10 process_gone "$BROKER_PID" || fail "mosquitto did not stop"
@@ -57,7 +58,7 @@ mosquitto_sub -h 127.0.0.1 -p "$port" -t "$TOPIC" -C 5 -W 30 >"$WORK/again.txt" 
 subscriber=$!
 HARNESS_PIDS+=("$subscriber")
 wait "$subscriber" || fail "after the broker came back the subscriber got $(wc -l <"$WORK/again.txt") of 5 messages"
-why=$(check_messages "$WORK/again.txt" 5) || fail "after the broker came back: $why"
+why=$(check_messages "$WORK/again.txt" 5 2>&1) || fail "after the broker came back: $why"
 grep -q "cannot publish the levels to mqtt://127.0.0.1:$port/$TOPIC" "$WORK/meter.out" ||
   fail "the meter did not say the broker went: $(cat "$WORK/meter.out")"
 click_at "$METER" $CLOSE
