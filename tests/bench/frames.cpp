@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -117,6 +119,31 @@ class DamageWatch {
   std::thread FThread;
 };
 
+// Runs the needle's paint in place of its paint event and tells how long it took.
+class PaintTimer : public QObject {
+ public:
+  PaintTimer(needle::NeedleWidget& needle, std::function<void(double)> took) : FNeedle(needle), FTook(std::move(took)) {
+    needle.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    FClock.start();
+    {
+      QPainter canvas(&FNeedle);
+      FNeedle.Paint(canvas);
+    }
+    FTook(double(FClock.nsecsElapsed()) / 1e6);
+    return true;
+  }
+
+ private:
+  needle::NeedleWidget& FNeedle;
+  std::function<void(double)> FTook;
+  QElapsedTimer FClock;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -135,17 +162,15 @@ int main(int argc, char* argv[]) {
   std::atomic<bool> moving{false}, measuring{false};
   QTimer::singleShot(1000, &formSmeter, [&] { measuring = true; });
   std::vector<double> durations;
-  const auto paint = formSmeter.PaintBoxSmeter->OnPaint;
-  formSmeter.PaintBoxSmeter->OnPaint = [&](QPainter& canvas) {
-    const qint64 start = clock.nsecsElapsed();
-    paint(canvas);
-    if (measuring) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
-  };
+  // Each paint of the needle, timed: the widget's own paint, run in its stead.
+  PaintTimer paints(*formSmeter.PaintBoxSmeter, [&](double ms) {
+    if (measuring) durations.push_back(ms);
+  });
   auto* frames = formSmeter.findChild<QTimer*>(QStringLiteral("NeedleFrames"));
   if (!frames) return 1;
   // Connected after the meter's own handler, so the frame has run: whether
   // another follows is known.
-  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] { moving = formSmeter.Animating(); });
+  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] { moving = formSmeter.PaintBoxSmeter->Animating(); });
   DamageWatch damage(clock, moving, measuring);
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
     const std::vector<double> intervals = damage.Intervals();
