@@ -86,7 +86,7 @@ start_gnome() {
     cp -r "$extension" "$WORK/share/gnome-shell/extensions/" || fail "cannot copy the extension $extension"
     uuids+="${uuids:+, }\"$(basename "$extension")\""
   done
-  echo "{\"parentMode\": \"user\", \"hasOverview\": false, \"enabledExtensions\": [$uuids]}" \
+  echo "{\"parentMode\": \"user\", \"hasOverview\": false${uuids:+, \"enabledExtensions\": [$uuids]}}" \
     >"$WORK/share/gnome-shell/modes/nimbrel-test.json"
   XDG_DATA_DIRS=$WORK/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} HOME=$WORK/home \
     spawn gnome-shell --wayland --headless --mode=nimbrel-test --virtual-monitor "${COMPOSITOR_WIDTH}x$COMPOSITOR_HEIGHT" \
