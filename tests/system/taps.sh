@@ -14,7 +14,13 @@ readonly ROUNDS=20
 readonly SETTLE_S=0.4 # what the window manager may take to move the focus
 
 setup_closed() { ! xdotool search --onlyvisible --name '^Setup$' >/dev/null 2>&1; }
-handed_back() { wait_until 3 is_active "$RECEIVER" && holds_for $SETTLE_S is_active "$RECEIVER"; }
+# The window manager gives the meter the focus it asked for and then the
+# receiver the focus handed back: once it has had the time for both, the
+# receiver has the focus and keeps it.
+handed_back() {
+  sleep $SETTLE_S
+  wait_until 3 is_active "$RECEIVER" && holds_for $SETTLE_S is_active "$RECEIVER"
+}
 
 start_desktop
 start_receiver 100 50

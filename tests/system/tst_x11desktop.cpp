@@ -560,15 +560,16 @@ void TestX11Desktop::dialogsToldFromMainWindows() {
   older.Map();
   // Managed before the other is mapped: two clients' maps reach the window
   // manager in no set order.
-  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id), kWaitMs);
+  QTRY_VERIFY_WITH_TIMEOUT(info(older.Id) && info(older.Id)->since, kWaitMs);
   TypedWindow w("Kinds under test");
   if (!type.isEmpty()) w.SetType(type);
   if (transient) w.SetTransientFor(older.Id);
   w.Map();
-  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id), kWaitMs);
+  // In the client list too: the stacking list may be heard of first.
+  QTRY_VERIFY_WITH_TIMEOUT(info(w.Id) && info(w.Id)->since, kWaitMs);
   QCOMPARE(info(w.Id)->dialog, dialog);
   QCOMPARE(info(older.Id)->dialog, false);
-  QVERIFY2(info(older.Id)->since && info(older.Id)->since < info(w.Id)->since, "the older window came first");
+  QVERIFY2(info(older.Id)->since < info(w.Id)->since, "the older window came first");
   // Retyped: a main window becomes a dialog, a dialog a normal window.
   w.SetType({dialog ? QByteArray("_NET_WM_WINDOW_TYPE_NORMAL") : QByteArray("_NET_WM_WINDOW_TYPE_DIALOG")});
   QTRY_COMPARE_WITH_TIMEOUT(info(w.Id)->dialog, !dialog || transient, kWaitMs);
