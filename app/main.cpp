@@ -49,8 +49,9 @@ void Say(const QString& line) { std::fprintf(stderr, "nimbrel: %s\n", qPrintable
 // it cannot see the receiver's window or place its own, it says so (trouble,
 // also shown in the lamp's tooltip) and runs on without docking; false when
 // it cannot show at all. Qt itself would abort with a core dump for a missing
-// plugin.
-bool PrepareDisplay(QString* trouble) {
+// plugin. As a Wayland window it docks only where the compositor helps
+// (SessionDesktop): undocked is what it says where none does.
+bool PrepareDisplay(QString* trouble, QString* undocked) {
   const QByteArray asked = qgetenv("QT_QPA_PLATFORM");
   const bool waylandSession = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
   QString why;
@@ -65,17 +66,15 @@ bool PrepareDisplay(QString* trouble) {
     Say(*trouble);
     qputenv("QT_QPA_PLATFORM", "xcb");
   } else if (asked.startsWith("wayland")) {
-    *trouble = QStringLiteral("a Wayland window of the meter's (QT_QPA_PLATFORM=%1) is placed by the compositor "
-                              "alone: the meter does not dock; unset QT_QPA_PLATFORM to run it on XWayland")
-                   .arg(QString::fromLocal8Bit(asked));
-    Say(*trouble);
+    *undocked = QStringLiteral("a Wayland window of the meter's (QT_QPA_PLATFORM=%1) is placed by the compositor "
+                               "alone: the meter does not dock; unset QT_QPA_PLATFORM to run it on XWayland")
+                    .arg(QString::fromLocal8Bit(asked));
     return true;
   } else if (asked.isEmpty()) {
     if (waylandSession && !platform::X11Desktop::DisplayReachable(&why) && !PluginMissing("libqwayland-generic.so")) {
-      *trouble = QStringLiteral("no X server (XWayland) to see the receiver's window on (%1): the meter runs "
-                                "without docking")
-                     .arg(why);
-      Say(*trouble);
+      *undocked = QStringLiteral("no X server (XWayland) to see the receiver's window on (%1): the meter runs "
+                                 "without docking")
+                      .arg(why);
       qputenv("QT_QPA_PLATFORM", "wayland");
       return true;
     }
@@ -140,8 +139,8 @@ void QuietRuntimeWarning(QtMsgType type, const QMessageLogContext& context, cons
 
 int main(int argc, char* argv[]) {
   if (AnswerOption(argc, argv)) return 0;
-  QString displayTrouble;
-  if (!PrepareDisplay(&displayTrouble)) return 1;
+  QString displayTrouble, undocked;
+  if (!PrepareDisplay(&displayTrouble, &undocked)) return 1;
   gQtMessages = qInstallMessageHandler(QuietRuntimeWarning);
   QApplication qt(argc, argv);
   platform::BoundDrawingRatio(argv);
@@ -161,6 +160,10 @@ int main(int argc, char* argv[]) {
   platform::PosixComm comm(QStringLiteral("/dev"), QStringLiteral("/sys"), runtime, links);
   platform::SessionDesktop session;
   platform::Desktop& desktop = session.Chosen();
+  if (!undocked.isEmpty() && !session.WaylandDocking()) {
+    Say(undocked);
+    displayTrouble = undocked;
+  }
   desktop.SetTrouble(displayTrouble);
   TFormSmeter formSmeter({application, comm, desktop}, QDir::currentPath());
   std::unique_ptr<TFormSetup> formSetup;

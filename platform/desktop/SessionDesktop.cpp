@@ -10,10 +10,13 @@ SessionDesktop::SessionDesktop() {
   // tree names it by its X11 id.
   if (!sway.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
     FSway = std::make_unique<SwayDesktop>(FX11, sway);
+  if (QGuiApplication::platformName() == QLatin1String("wayland") && KWinScriptDesktop::Offered())
+    FKWin = std::make_unique<KWinScriptDesktop>(KWinScriptDesktop::ScriptPath());
 }
 
 Desktop& SessionDesktop::Chosen() {
   if (FSway) return *FSway;
+  if (FKWin) return *FKWin;
   return FX11;
 }
 

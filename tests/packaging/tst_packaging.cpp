@@ -93,6 +93,7 @@ const InstalledFile kInstalledFiles[] = {
     {"lib/systemd/user/nimbrel-cat@.service", false},
     {"share/applications/nimbrel.desktop", false},
     {"share/nimbrel/ConfigSmeter.txt", false},
+    {"share/nimbrel/kwin/nimbrel-docking.js", false},
     {"share/icons/hicolor/16x16/apps/nimbrel.png", false},
     {"share/icons/hicolor/32x32/apps/nimbrel.png", false},
     {"share/icons/hicolor/48x48/apps/nimbrel.png", false},

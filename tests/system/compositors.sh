@@ -88,9 +88,13 @@ start_gnome() {
   use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
 }
 
+# kwin_wayland with XWayland; start_kwin native: with none, the session's
+# windows all Wayland ones (exports WAYLAND_DISPLAY and drops DISPLAY).
 start_kwin() {
   command -v kwin_wayland >/dev/null || skip "no kwin_wayland (Debian: kwin-wayland)"
-  command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"
+  local x11=(--xwayland)
+  [[ ${1:-} == native ]] && x11=()
+  ((${#x11[@]})) && { command -v Xwayland >/dev/null || skip "no Xwayland (Debian: xwayland)"; }
   start_session_bus
   # Debian gives the binary a file capability (cap_sys_resource), which a
   # process may not take up where the capability is not to be had (in a
@@ -98,10 +102,49 @@ start_kwin() {
   cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland" || fail "cannot copy kwin_wayland"
   mkdir -p "$WORK/home"
   COMPOSITOR_SOCKET=nimbrel-kwin
-  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual --xwayland --no-lockscreen --socket "$COMPOSITOR_SOCKET" \
+  HOME=$WORK/home spawn "$WORK/kwin_wayland" --virtual "${x11[@]}" --no-lockscreen --socket "$COMPOSITOR_SOCKET" \
     --width "$COMPOSITOR_WIDTH" --height "$COMPOSITOR_HEIGHT" >"$WORK/compositor.log" 2>&1
   COMPOSITOR_PID=$LAST_PID
-  use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
+  if ((${#x11[@]})); then
+    use_xwayland_of "$COMPOSITOR_PID" "$WORK/compositor.log"
+    return
+  fi
+  wait_until 20 kwin_scripting || fail "kwin_wayland offers no scripting on the bus: $(tail -n 5 "$WORK/compositor.log")"
+  export WAYLAND_DISPLAY=$COMPOSITOR_SOCKET
+  unset DISPLAY
+}
+kwin_scripting() { gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.isScriptLoaded none >/dev/null 2>&1; }
+
+# Runs the JavaScript $1 inside KWin (its scripting over D-Bus) and prints
+# what it prints, each line given to print() there; waits for its last line,
+# "done".
+kwin_eval() {
+  local name=nimbrel-test-$RANDOM$RANDOM id
+  printf 'function say(line) { print("%s: " + line); }\n%s\nsay("done");\n' "$name" "$1" >"$WORK/$name.js"
+  id=$(gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.loadScript "$WORK/$name.js" "$name" |
+    tr -dc 0-9-) || return 1
+  gdbus call --session -d org.kde.KWin -o "/$id" -m org.kde.kwin.Script.run >/dev/null || return 1
+  wait_until 5 grep -q "$name: done" "$WORK/compositor.log"
+  local status=$?
+  gdbus call --session -d org.kde.KWin -o /Scripting -m org.kde.kwin.Scripting.unloadScript "$name" >/dev/null
+  sed -n "s/^js: $name: //p" "$WORK/compositor.log" | grep -v '^done$'
+  return $status
+}
+
+# What KWin says of the window titled $2 (whole title): $1 is frame ("X Y" of
+# its frame's corner), client ("X Y" of its client area's), minimized, above
+# or active (each yes or no).
+kwin_window() {
+  kwin_eval "
+var l = workspace.clientList();
+for (var i = 0; i < l.length; ++i) {
+  var w = l[i];
+  if (w.caption !== $(printf '"%s"' "$2")) continue;
+  var f = w.frameGeometry, c = w.clientGeometry || w.bufferGeometry || f;
+  say({frame: f.x + ' ' + f.y, client: c.x + ' ' + c.y, minimized: w.minimized ? 'yes' : 'no',
+       above: w.keepAbove ? 'yes' : 'no', active: w === workspace.activeClient ? 'yes' : 'no'}['$1']);
+  break;
+}" | head -n 1 | grep .
 }
 
 # sway, which refuses to run as root, runs as the user nobody when the test is

@@ -4,7 +4,8 @@
 # (QT_QPA_PLATFORM=wayland), which the compositor alone places; on a session
 # with no X server to see the receiver's window on; and asked for Wayland
 # without Qt's Wayland plugin, when it runs on the X server instead (and docks
-# there). Under headless kwin_wayland, and Xvfb with openbox.
+# there). Under headless kwin_wayland, and Xvfb with openbox; the first two
+# with no session bus, so that no KWin script docks the meter.
 # Usage: wayland_session.sh NIMBREL SOURCE_DIR
 NIMBREL=$1 SOURCE_DIR=$2
 source "$(dirname "$0")/harness.sh"
@@ -40,9 +41,9 @@ plugins=$(qtpaths6 --plugin-dir 2>/dev/null || qmake6 -query QT_INSTALL_PLUGINS)
 [[ -e $plugins/platforms/libqwayland-generic.so ]] || skip "no Qt Wayland plugin (Debian: qt6-wayland)"
 
 meter_says "is placed by the compositor alone: the meter does not dock" \
-  QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$COMPOSITOR_SOCKET
+  QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$COMPOSITOR_SOCKET DBUS_SESSION_BUS_ADDRESS=disabled:
 meter_says "no X server (XWayland) to see the receiver's window on" \
-  -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=$COMPOSITOR_SOCKET
+  -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DISPLAY=$COMPOSITOR_SOCKET DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # Qt's plugins but the Wayland one.
 mkdir -p "$WORK/plugins"

@@ -1,0 +1,249 @@
+#include "platform/desktop/KWinScriptDesktop.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusReply>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+const QString kKWin = QStringLiteral("org.kde.KWin");
+const QString kScriptName = QStringLiteral("nimbrel-docking");
+const QString kScriptFile = QStringLiteral("nimbrel-docking.js");
+// How long a call to KWin may take.
+constexpr int kCallMs = 2000;
+// KWin gives a window it maps the focus a moment after Qt's show: this long
+// after the first show the focus goes back to the window that had it.
+constexpr qint64 kFirstShowMs = 3000;
+
+QDBusMessage CallKWin(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& args = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(kKWin, path, interface, method);
+  call.setArguments(args);
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallMs);
+}
+
+}  // namespace
+
+bool KWinScriptDesktop::Offered() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kKWin).value();
+}
+
+QString KWinScriptDesktop::ScriptPath() {
+  // share/nimbrel where bin is, in an installation as in the build tree.
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" NIMBREL_DATA_FROM_BINDIR "/kwin/") +
+                         kScriptFile);
+}
+
+KWinScriptDesktop::KWinScriptDesktop(const QString& scriptPath) {
+  FClock.start();
+  FSinceWord.start();
+  FWaitEnd.setSingleShot(true);
+  FWaitEnd.setInterval(kWaitMs);
+  connect(&FWaitEnd, &QTimer::timeout, this, [this] { AnswerWait(); });
+  Load(scriptPath);
+}
+
+KWinScriptDesktop::~KWinScriptDesktop() {
+  if (FLoaded) CallKWin(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
+                        QStringLiteral("unloadScript"), {kScriptName});
+  if (!FRegistered) return;
+  QDBusConnection::sessionBus().unregisterObject(QLatin1String(kPath));
+  QDBusConnection::sessionBus().unregisterService(QLatin1String(kService));
+}
+
+void KWinScriptDesktop::Load(const QString& scriptPath) {
+  if (!QFileInfo::exists(scriptPath)) return NoteTrouble(QStringLiteral("no KWin script at %1").arg(scriptPath));
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Held by the meter of another folder, whose script is left alone.
+  if (!bus.registerService(QLatin1String(kService)))
+    return NoteTrouble(QStringLiteral("another program holds the name %1 on the session bus").arg(QLatin1String(kService)));
+  FRegistered = true;
+  if (!bus.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportScriptableSlots))
+    return NoteTrouble(QStringLiteral("cannot offer %1 on the session bus").arg(QLatin1String(kPath)));
+  const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
+  // One a meter before this one left behind (it ended without unloading it).
+  CallKWin(QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"), {kScriptName});
+  const QDBusReply<int> id =
+      CallKWin(QStringLiteral("/Scripting"), scripting, QStringLiteral("loadScript"), {scriptPath, kScriptName});
+  if (!id.isValid() || id.value() < 0)
+    return NoteTrouble(QStringLiteral("KWin did not load the script %1 (%2)")
+                           .arg(scriptPath, id.isValid() ? QStringLiteral("refused") : id.error().message()));
+  FLoaded = true;
+  const QDBusMessage run = CallKWin(QStringLiteral("/%1").arg(id.value()), QStringLiteral("org.kde.kwin.Script"),
+                                    QStringLiteral("run"));
+  if (run.type() == QDBusMessage::ErrorMessage)
+    return NoteTrouble(QStringLiteral("KWin did not run the script %1 (%2)").arg(scriptPath, run.errorMessage()));
+  FSinceWord.restart();
+}
+
+void KWinScriptDesktop::NoteTrouble(const QString& why) { FLoadTrouble = why; }
+
+QString KWinScriptDesktop::Trouble() {
+  // A report is the script's word, which comes first: it spoke after all.
+  QString line = FReportTrouble.isEmpty() ? FLoadTrouble : QStringLiteral("KWin's script: ") + FReportTrouble;
+  if (line.isEmpty() && FSinceWord.elapsed() > kSilentMs)
+    line = QStringLiteral("KWin's script does not speak to the meter: the meter does not dock");
+  if (line.isEmpty()) line = Desktop::Trouble();
+  // Said once for each new trouble, not at every tick.
+  if (!line.isEmpty() && line != FSaid) std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line));
+  FSaid = line;
+  return line;
+}
+
+void KWinScriptDesktop::Report(const QString& json) {
+  FSinceWord.restart();
+  kwin::Report report = kwin::ParseReport(json.toUtf8());
+  FReportTrouble = report.error;
+  if (!report.error.isEmpty()) return;
+  FReport = std::move(report);
+  ++FGeneration;
+  const qint64 pid = QCoreApplication::applicationPid();
+  for (const kwin::Window& w : FReport.windows)
+    if (w.active && w.pid != pid) FLastOther = w.key;
+  kwin::Window* own = Own();
+  if (!own) return;
+  // Wayland gives a client no say in its stacking: the script keeps it above.
+  if (!own->keepAbove) Ask({own->key, {}, {}, true, false});
+  // Not to a window minimized since: KWin's activation would bring it back.
+  const auto other = std::find_if(FReport.windows.begin(), FReport.windows.end(),
+                                  [this](const kwin::Window& w) { return w.key == FLastOther; });
+  if (own->active && FFirstShown && FClock.elapsed() - *FFirstShown < kFirstShowMs && other != FReport.windows.end() &&
+      !other->minimized)
+    Ask({FLastOther, {}, {}, {}, true});
+}
+
+QString KWinScriptDesktop::Wait(const QDBusMessage& message) {
+  FSinceWord.restart();
+  if (FWaiting) AnswerWait();  // a script started again: its old wait is done with
+  message.setDelayedReply(true);
+  FWaiting = message;
+  if (!FAsked.empty()) AnswerWait();
+  else FWaitEnd.start();
+  return {};
+}
+
+void KWinScriptDesktop::AnswerWait() {
+  FWaitEnd.stop();
+  if (!FWaiting) return;
+  QDBusConnection::sessionBus().send(FWaiting->createReply(QString::fromUtf8(kwin::Requests(FAsked))));
+  FWaiting.reset();
+  FAsked.clear();
+}
+
+void KWinScriptDesktop::Ask(kwin::Request request) {
+  FAsked.push_back(std::move(request));
+  AnswerWait();
+}
+
+WindowId KWinScriptDesktop::IdOf(const QString& key) {
+  const auto [it, added] = FIds.try_emplace(key, FIds.size() + 1);
+  return it->second;
+}
+
+kwin::Window* KWinScriptDesktop::Find(WindowId w) {
+  for (kwin::Window& window : FReport.windows)
+    if (IdOf(window.key) == w) return &window;
+  return nullptr;
+}
+
+// Our own main window: the oldest of ours that is no dialog.
+kwin::Window* KWinScriptDesktop::Own() {
+  const qint64 pid = QCoreApplication::applicationPid();
+  kwin::Window* own = nullptr;
+  for (kwin::Window& w : FReport.windows)
+    if (w.pid == pid && !w.dialog && (!own || w.since < own->since)) own = &w;
+  return own;
+}
+
+WindowId KWinScriptDesktop::FindWindow(const QString& title) {
+  for (const WindowInfo& w : WindowsTitled(title)) return w.id;
+  return 0;
+}
+
+std::vector<WindowInfo> KWinScriptDesktop::TopLevelWindows() {
+  std::vector<WindowInfo> out;
+  for (const kwin::Window& w : FReport.windows) out.push_back({IdOf(w.key), w.caption, w.dialog, w.since});
+  return out;
+}
+
+std::optional<QRect> KWinScriptDesktop::WindowRect(WindowId w) {
+  if (const kwin::Window* window = Find(w)) return window->frame;
+  return std::nullopt;
+}
+
+bool KWinScriptDesktop::IsMinimized(WindowId w) {
+  const kwin::Window* window = Find(w);
+  return window && window->minimized;
+}
+
+WindowId KWinScriptDesktop::ForegroundWindow() {
+  for (const kwin::Window& w : FReport.windows)
+    if (w.active) return IdOf(w.key);
+  return 0;
+}
+
+OwnerId KWinScriptDesktop::WindowOwner(WindowId w) {
+  const kwin::Window* window = Find(w);
+  return window ? static_cast<OwnerId>(window->pid) : 0;
+}
+
+void KWinScriptDesktop::Activate(WindowId w) {
+  if (kwin::Window* window = Find(w)) {
+    window->active = true;
+    Ask({window->key, {}, {}, {}, true});
+  }
+}
+
+bool KWinScriptDesktop::Move(WindowId, QPoint corner) {
+  kwin::Window* own = Own();
+  if (!own || own->minimized) return false;
+  const QPoint shift = corner - own->client.topLeft();
+  if (shift.isNull()) return true;
+  // Taken as done until the script says otherwise.
+  own->frame.translate(shift);
+  own->client.translate(shift);
+  Ask({own->key, own->frame, {}, {}, false});
+  return true;
+}
+
+std::optional<QPoint> KWinScriptDesktop::Where(WindowId) {
+  if (const kwin::Window* own = Own()) return own->client.topLeft();
+  return std::nullopt;
+}
+
+bool KWinScriptDesktop::Hidden(WindowId) {
+  const kwin::Window* own = Own();
+  return own && own->minimized;
+}
+
+bool KWinScriptDesktop::Hide(WindowId) {
+  kwin::Window* own = Own();
+  if (!own) return false;
+  if (!own->minimized) Ask({own->key, {}, true, {}, false});
+  own->minimized = true;
+  return true;
+}
+
+bool KWinScriptDesktop::Show(WindowId) {
+  kwin::Window* own = Own();
+  if (!own) return false;
+  if (!own->minimized) return true;
+  own->minimized = false;
+  Ask({own->key, {}, false, true, false});
+  // KWin gives the focus to what it unminimizes.
+  for (const kwin::Window& w : FReport.windows)
+    if (w.active && w.key != own->key) Ask({w.key, {}, {}, {}, true});
+  return true;
+}
+
+void KWinScriptDesktop::FirstShown(WindowId) { FFirstShown = FClock.elapsed(); }
+
+}  // namespace platform
