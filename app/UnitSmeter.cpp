@@ -79,10 +79,9 @@ void TFormSmeter::CreateControls() {
   ImageSfondoAmbra = MakeFaceLabel(artwork::ShownMeterFace(true, PictureRatio()), false);
   ImageSfondoBianco = MakeFaceLabel(artwork::ShownMeterFace(false, PictureRatio()), true);
 
-  PaintBoxSmeter = new TPaintBox(this);
+  PaintBoxSmeter = new needle::NeedleWidget(this);
   PaintBoxSmeter->setGeometry(ScaledRect(QRect(0, 0, kWidth, kPaintBoxHeight)));
   PaintBoxSmeter->installEventFilter(this);
-  PaintBoxSmeter->OnPaint = [this](QPainter& canvas) { PaintBoxSmeterPaint(canvas); };
 
   using artwork::Glyph;
   // The tooltips name what a click does. They show also while the receiver's
@@ -105,18 +104,10 @@ void TFormSmeter::CreateControls() {
   ReplyLamp = new TReplyLamp(this);
   ReplyLamp->move(kReplyLampLeft, kReplyLampTop);
   ReplyLamp->setAccessibleName(QStringLiteral("Reply lamp: lit while the receiver answers"));
-  // The readout shows whether the lamp vouches for its reading.
-  ReplyLamp->OnLitChanged = [this] {
-    if (FState.Settings.FReadout) SetNeedle(FState.FLevel);
-  };
+  // The readout and what a screen reader hears show whether the lamp vouches for the reading.
+  ReplyLamp->OnLitChanged = [this] { PaintBoxSmeter->SetVouched(ReplyLamp->Lit()); };
   FLevelAge.setSingleShot(true);
   connect(&FLevelAge, &QTimer::timeout, this, [this] { SetNeedle(0); });
-  FNeedleFrames.setParent(this);  // found by name, as the benchmark times its ticks
-  FNeedleFrames.setObjectName(QStringLiteral("NeedleFrames"));
-  FNeedleFrames.setSingleShot(true);
-  FNeedleFrames.setTimerType(Qt::PreciseTimer);
-  connect(&FNeedleFrames, &QTimer::timeout, this, [this] { NeedleFrame(); });
-  FClock.start();
 
   Timer_Lock.OnTimer = [this] { Timer_LockTimer(); };
   Timer_CAT.OnTimer = [this] { Timer_CATTimer(); };
@@ -378,14 +369,27 @@ void TFormSmeter::ApplyBackground() {
   ImageSfondoAmbra->setVisible(!dark && orange);
   ImageSfondoBianco->setVisible(!dark && !orange);
   if (ImageSfondoScuro) ImageSfondoScuro->setVisible(dark);
-  FState.FNeedleColour = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  ShowNeedleOptions();
+}
+
+void TFormSmeter::ShowNeedleOptions() {
+  const settings::MeterSettings& values = FState.Settings;
+  const bool orange = values.FOrangeBackground;
+  const bool dark = values.FDarkFace;
+  needle::NeedleOptions options;
+  options.Kind = static_cast<needle::Ballistics>(values.FBallistics);
+  options.PeakHold = values.FPeakHold;
+  options.PeakHoldMs = values.FPeakHoldMs;
+  options.PeakFallDbPerS = values.FPeakFallDbPerS;
+  options.Readout = values.FReadout;
+  options.Outer = dark ? QColor(196, 192, 180) : orange ? QColor(116, 84, 35) : QColor(128, 128, 128);
+  options.Face = dark ? artwork::DarkFaceColours() : artwork::FaceColoursOf(orange);
+  options.Scale = FState.FScale;
+  PaintBoxSmeter->SetOptions(options);
 }
 
 void TFormSmeter::ImageSfondoBiancoMouseDown(Qt::MouseButton button, bool doubleClick, int x, int y) {
-  if (button == Qt::LeftButton && doubleClick && FState.Settings.FPeakHold) {
-    FState.FPeak.Reset(FClock.elapsed());
-    SetNeedle(FState.FLevel);
-  }
+  if (button == Qt::LeftButton && doubleClick && FState.Settings.FPeakHold) PaintBoxSmeter->ResetPeak();
   if (button != Qt::LeftButton || doubleClick) return;
   FState.FDragX = x;
   FState.FDragY = y;

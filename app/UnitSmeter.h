@@ -3,11 +3,10 @@
 // serial/), the docking (tracking/) and the settings file (settings/);
 // it keeps its own state record (MeterState.h) privately and lets the setup
 // dialog reach it only through MeterAccess. The window's handlers are split
-// by concern over UnitSmeter*.cpp: the window here, the needle, the settings
-// file (Config), the link and the docking.
+// by concern over UnitSmeter*.cpp: the window here, the settings file
+// (Config), the link and the docking; the needle paints itself (needle/).
 #pragma once
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QString>
@@ -20,6 +19,7 @@
 
 #include "app/CommandBar.h"
 #include "app/MeterState.h"
+#include "needle/NeedleWidget.h"
 #include "settings/SettingsFile.h"
 #include "artwork/Artwork.h"
 #include "controls/UnitKelButton.h"
@@ -38,18 +38,6 @@
 
 class TFormSetup;
 class TReplyLamp;
-
-// The paint box: a transparent area over the face whose paint is the needle.
-class TPaintBox : public QWidget {
-  Q_OBJECT
- public:
-  using QWidget::QWidget;
-  std::function<void(QPainter&)> OnPaint;
-  int Level = 0;  // the level the needle shows, for assistive technology
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
 
 // Where the program finds its pieces of platform.
 struct TPlatform {
@@ -117,17 +105,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QPoint Position() const;
   void MoveTo(QPoint corner);
 
-  // ---- The needle (UnitSmeterNeedle.cpp) ----
-  void SetNeedle(int level);
-  void PaintBoxSmeterPaint(QPainter& canvas);
-  // The needle's options changed: shown anew with them.
-  void NeedleOptionsChanged();
-  bool NeedleMoving() const { return FNeedleFrames.isActive(); }
-  // Whether the next frame comes within a refresh (the needle or its peak mark moves).
-  bool Animating() const { return FState.FFramesRunning; }
-  double PeakAngle() const { return FState.FPeakShown ? FState.FPeakAngle : NeedleAngle(); }
-  double NeedleAngle() const { return FState.FNeedleAngle; }
-  QColor NeedleColour() const { return FState.FNeedleColour; }
+  // The needle shows a reply's level (the needle widget owns the rest).
+  void SetNeedle(int level) { PaintBoxSmeter->SetLevel(level); }
 
   // ---- The settings file (UnitSmeterConfig.cpp) ----
   void ReadConfigFile();  // the initial read of FormCreate
@@ -196,7 +175,7 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QLabel* ImageSfondoAmbra = nullptr;
   QLabel* ImageSfondoBianco = nullptr;
   QLabel* ImageSfondoScuro = nullptr;  // the dark face, made when first shown
-  TPaintBox* PaintBoxSmeter = nullptr;
+  needle::NeedleWidget* PaintBoxSmeter = nullptr;  // the needle, which paints itself
   TKelButton* KelButtonClose = nullptr;
   TKelButton* KelButtonBackGround = nullptr;
   TKelButton* KelButtonLock = nullptr;
@@ -248,13 +227,8 @@ class TFormSmeter : public QWidget, public MeterAccess {
   QImage Sized(QImage picture) const;
   QRect ScaledRect(const QRect& rect) const;
   std::int32_t ScaledLength(std::int32_t length) const;
-  bool PlainNeedle() const;
-  void MoveNeedle(std::int64_t now);
-  void ShowNeedle(std::int64_t now);
-  void ScheduleNeedle(std::int64_t now, bool resting);
-  void NeedleFrame();
-  artwork::FaceColours ShownFaceColours() const;
-  const QImage& ReadoutPicture();
+  // The needle's options as the settings and the face have them.
+  void ShowNeedleOptions();
 
   platform::TApplication& FApplication;
   platform::Comm& FComm;
@@ -272,11 +246,9 @@ class TFormSmeter : public QWidget, public MeterAccess {
   int FExitCode = 0;  // the program's exit status once Close ends it
   std::vector<ButtonPlace> FButtonPlaces;
   std::vector<std::pair<int, TKelButton*>> FButtonKeys;  // each button's key
-  QTimer FNeedleFrames;   // runs only while the needle or its peak mark moves
   // Rests the needle once no level came for a while: a silent source's last
   // level is no reading.
   QTimer FLevelAge;
-  QElapsedTimer FClock;   // the needle's time
   platform::Desktop& FDesktop;
 
 };

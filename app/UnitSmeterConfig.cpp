@@ -98,8 +98,7 @@ void TFormSmeter::ApplySettings(const settings::MeterSettings& values) {
   if (values.FReceiverTitle != before.FReceiverTitle) WarnOfReceiverTitle(values.FReceiverTitle);
   FDocking.SetReceiverTitle(ReceiverTitle());
   ApplyMeterSize();
-  ApplyBackground();
-  NeedleOptionsChanged();
+  ApplyBackground();  // and the needle's options with it
   ApplyMeasure();
   // At the first show its own step sets the lock.
   if (ShownOnce() && values.FLockOn != before.FLockOn) SwitchLock(values.FLockOn == settings::kLocked);

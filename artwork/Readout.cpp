@@ -7,33 +7,42 @@
 namespace artwork {
 
 namespace {
-constexpr int kTop = 117;        // a gap below "dB over S9", well above the hub
-constexpr int kMiddle = 178;     // the pivot's column
-constexpr int kHalfGap = 7;      // between the two texts
-constexpr int kPixelSize = 13;
-const QRect kRect(96, 112, 165, 24);
+constexpr int kLargePixels = 13;  // the reading
+constexpr int kSmallPixels = 10;  // the peak
+constexpr int kMargin = 2;        // between a line's place and its ink
+// Out of the needle's reach (145 px from the pivot, and its stroke): each
+// line's corner nearest the pivot lies more than 150 px from it, and the
+// peak's line sits between the +40 and +60 labels.
+const std::array<QRect, 3> kLines{{QRect(40, 18, 72, 15), QRect(232, 18, 78, 15), QRect(268, 34, 42, 11)}};
 }  // namespace
 
-QRect ReadoutRect() { return kRect; }
+std::array<QRect, 3> ReadoutLines() { return kLines; }
 
-void PaintReadout(QPainter& p, const QString& units, const QString& dbm, const FaceColours& colours) {
+QRect ReadoutRect() { return kLines[0] | kLines[1] | kLines[2]; }
+
+void PaintReadout(QPainter& p, const ReadoutTexts& texts, const FaceColours& colours, const QColor& peak) {
   p.save();
   p.setRenderHint(QPainter::TextAntialiasing, true);
-  p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), kPixelSize, true));
-  const QColor unitsInk = units.contains(u'+') ? colours.Red : colours.Ink;
-  DrawInkedText(p, units, unitsInk, kMiddle - kHalfGap, kTop, Qt::AlignRight);
-  DrawInkedText(p, dbm, colours.Ink, kMiddle + kHalfGap, kTop, Qt::AlignLeft);
+  const auto line = [&](const QString& text, int pixels, const QColor& ink, const QRect& place, bool left) {
+    p.setFont(PrintFont(QStringLiteral("DejaVu Sans"), pixels, true));
+    const double x = left ? place.left() + kMargin : place.right() - kMargin;
+    DrawInkedText(p, text, ink, x, place.top() + kMargin, left ? Qt::AlignLeft : Qt::AlignRight);
+  };
+  line(texts.Units, kLargePixels, texts.Units.contains(u'+') ? colours.Red : colours.Ink, kLines[0], true);
+  line(texts.Dbm, kLargePixels, colours.Ink, kLines[1], false);
+  if (!texts.Peak.isEmpty()) line(texts.Peak, kSmallPixels, peak, kLines[2], false);
   p.restore();
 }
 
-QImage ReadoutPicture(const QString& units, const QString& dbm, const FaceColours& colours, qreal ratio) {
-  QImage picture(qCeil(kRect.width() * ratio), qCeil(kRect.height() * ratio), QImage::Format_ARGB32_Premultiplied);
+QImage ReadoutPicture(const ReadoutTexts& texts, const FaceColours& colours, const QColor& peak, qreal ratio) {
+  const QRect area = ReadoutRect();
+  QImage picture(qCeil(area.width() * ratio), qCeil(area.height() * ratio), QImage::Format_ARGB32_Premultiplied);
   picture.setDevicePixelRatio(ratio);
   picture.fill(Qt::transparent);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing, true);
-  p.translate(-kRect.topLeft());
-  PaintReadout(p, units, dbm, colours);
+  p.translate(-area.topLeft());
+  PaintReadout(p, texts, colours, peak);
   return picture;
 }
 

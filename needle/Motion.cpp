@@ -1,19 +1,11 @@
 #include "needle/Motion.h"
 
-#include <algorithm>
 #include <cmath>
-#include <numbers>
-
-#include "needle/NeedleMath.h"
 
 namespace needle {
 
 namespace {
 
-constexpr double kRestLevel = 21.0;
-constexpr double kSweepPi = 0.55;  // of pi, over 171 level steps
-constexpr double kLevelSteps = 171.0;
-constexpr double kRestPi = 0.22;
 constexpr double kRestTolerance = 1.0 / 3.0;  // levels
 constexpr double kSpeedTolerance = 2.0;      // levels per second
 
@@ -56,15 +48,6 @@ Motion Advance(Ballistics kind, Motion from, double target, double ms) {
 
 bool AtRest(Motion motion, double target) {
   return std::abs(motion.Level - target) < kRestTolerance && std::abs(motion.Speed) < kSpeedTolerance;
-}
-
-double StopLevel() { return kRestLevel + (0.9 - kRestPi) * kLevelSteps / kSweepPi; }
-
-double ShownLevel(double level) { return std::clamp(level, kRestLevel, StopLevel()); }
-
-double AngleForLevel(double level) {
-  const double angle = ((ShownLevel(level) - kRestLevel) * kSweepPi / kLevelSteps + kRestPi) * std::numbers::pi;
-  return std::clamp(angle, RestAngle(), UpperStop());
 }
 
 }  // namespace needle

@@ -32,12 +32,4 @@ Motion Advance(Ballistics kind, Motion from, double target, double ms);
 // it can stand on it: less than a third of a level (half a pixel at the tip).
 bool AtRest(Motion motion, double target);
 
-// The levels the needle can show: below the rest level it lies on its rest,
-// above the upper stop on the stop, so it need not travel there.
-double ShownLevel(double level);
-double AngleForLevel(double level);
-// The level a step on the rest or the stop does not pass: the level at the
-// upper stop.
-double StopLevel();
-
 }  // namespace needle

@@ -1,6 +1,6 @@
 #include "needle/NeedleMath.h"
 
-#include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -8,29 +8,35 @@ namespace needle {
 
 namespace {
 constexpr long double kPi = std::numbers::pi_v<long double>;
-constexpr long double kRestLevel = 19.5L + 1.5L;  // the level of the rest position
-constexpr long double kSweep = 0.55L;             // in units of pi, over 171 level steps
-constexpr long double kLevelSteps = 171.0L;
-constexpr long double kRest = 0.22L;  // in units of pi
 }  // namespace
 
 // The two stops are the doubles 0.22 x pi and 0.9 x pi, as stored.
-double RestAngle() { return 0.22 * std::numbers::pi; }
-double UpperStop() { return 0.9 * std::numbers::pi; }
+double RestAngle() { return kRestPi * std::numbers::pi; }
+double UpperStop() { return kUpperPi * std::numbers::pi; }
 
-double AngleForLevel(int level) {
-  const long double a = ((static_cast<long double>(level) - kRestLevel) * kSweep / kLevelSteps + kRest) * kPi;
+double AngleForLevel(double level) {
+  const long double a =
+      ((static_cast<long double>(level) - 19.5L - 1.5L) * static_cast<long double>(kSweepPi) /
+           static_cast<long double>(kLevelSteps) +
+       static_cast<long double>(kRestPi)) *
+      kPi;
   double stored = static_cast<double>(a);
   if (static_cast<long double>(stored) < static_cast<long double>(RestAngle())) stored = RestAngle();
   if (stored > UpperStop()) stored = UpperStop();
   return stored;
 }
 
+double StopLevel() { return kRestLevel + (kUpperPi - kRestPi) * kLevelSteps / kSweepPi; }
+
+double ShownLevel(double level) { return std::clamp(level, kRestLevel, StopLevel()); }
+
 QPoint PointAt(double angle, int r) {
-  // nearbyintl rounds half to even in the default rounding mode.
-  const long double a = angle;
-  const long double dx = std::cos(a) * static_cast<long double>(r);
-  const long double dy = std::sin(a) * static_cast<long double>(r);
+  // Single precision is enough: for every whole level the products stay at
+  // least 0.0002 away from a half, far more than its error at these radii.
+  // nearbyint rounds half to even in the default rounding mode.
+  const float a = static_cast<float>(angle);
+  const float dx = std::cos(a) * static_cast<float>(r);
+  const float dy = std::sin(a) * static_cast<float>(r);
   return {kPivotX - static_cast<int>(std::nearbyint(dx)), kPivotY - static_cast<int>(std::nearbyint(dy))};
 }
 
@@ -39,6 +45,12 @@ QRect Bounds(double angle) {
   return QRect(PointAt(angle, kInnerFrom), PointAt(angle, kTip))
       .normalized()
       .adjusted(-kStrokeMargin, -kStrokeMargin, kStrokeMargin, kStrokeMargin);
+}
+
+QLineF StrokeLine(double angle, int from, int to) {
+  // A needle point names a pixel, whose middle lies half a pixel further on.
+  const QPointF half(0.5, 0.5);
+  return {QPointF(PointAt(angle, from)) + half, QPointF(PointAt(angle, to)) + half};
 }
 
 }  // namespace needle

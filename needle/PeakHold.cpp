@@ -4,29 +4,31 @@
 
 namespace needle {
 
-namespace {
-// What the held peak would read at time now, had the needle stayed low.
-double Fallen(double peak, std::int64_t since, std::int64_t now) {
-  const std::int64_t falling = now - since - PeakHold::kHoldMs;
-  if (falling <= 0) return peak;
-  return peak - PeakHold::kFallPerS * static_cast<double>(falling) / 1000.0;
+void PeakHold::SetTimes(std::int64_t holdMs, double fallDbPerS) {
+  FHoldMs = holdMs;
+  FFallPerS = fallDbPerS * kLevelsPerDb;
 }
-}  // namespace
+
+double PeakHold::Fallen(std::int64_t now) const {
+  const std::int64_t falling = now - FSince - FHoldMs;
+  if (falling <= 0) return FPeak;
+  return FPeak - FFallPerS * static_cast<double>(falling) / 1000.0;
+}
 
 void PeakHold::Needle(double level, std::int64_t now) {
   // A needle above where the mark has come down to lifts the mark and starts its hold anew.
-  if (level >= Fallen(FPeak, FSince, now)) {
+  if (level >= Fallen(now)) {
     FPeak = level;
     FSince = now;
   }
   FNeedle = level;
 }
 
-double PeakHold::Level(std::int64_t now) const { return std::max(Fallen(FPeak, FSince, now), FNeedle); }
+double PeakHold::Level(std::int64_t now) const { return std::max(Fallen(now), FNeedle); }
 
 std::int64_t PeakHold::NextChange(std::int64_t now) const {
   if (!Above(now)) return -1;
-  return std::max(now, FSince + kHoldMs);
+  return std::max(now, FSince + FHoldMs);
 }
 
 void PeakHold::Reset(std::int64_t now) {

@@ -100,6 +100,10 @@ const std::vector<Row>& Table() {
       // Direct, quasi-peak, moving coil.
       {QStringLiteral("Ballistics"), OneOf(&V::FBallistics, 0, {0, 2}), A::AtOnce},
       {QStringLiteral("PeakHold"), Switch(&V::FPeakHold), A::AtOnce},
+      // A minute at most; a fall of at least 1 dB a second, so that the mark
+      // always comes back to the needle.
+      {QStringLiteral("PeakHoldMs"), Clamped(&V::FPeakHoldMs, 1000, {0, 60000}), A::AtOnce},
+      {QStringLiteral("PeakFallDbPerS"), Clamped(&V::FPeakFallDbPerS, 20, {1, 200}), A::AtOnce},
       {QStringLiteral("MeterSize"), Clamped(&V::FMeterSize, 100, {100, 300}), A::AtOnce},  // percent
       {QStringLiteral("DarkFace"), Switch(&V::FDarkFace), A::AtOnce},
       {QStringLiteral("History"), Number(&V::FHistory, 0), A::AtOnce},  // seconds

@@ -47,6 +47,8 @@ struct MeterSettings {
   bool FReadout{};
   std::int32_t FBallistics{};
   bool FPeakHold{};
+  std::int32_t FPeakHoldMs{};      // how long the peak mark holds
+  std::int32_t FPeakFallDbPerS{};  // how fast it then falls
   std::int32_t FMeterSize{};
   bool FDarkFace{};
   // The consumers of readings (measure/): the history's seconds (0: none;

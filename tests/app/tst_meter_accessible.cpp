@@ -6,6 +6,8 @@
 #include <QAccessible>
 #include <QTest>
 
+#include "app/ReplyLamp.h"
+#include "needle/NeedleMath.h"
 #include "tests/support/MeterFixture.h"
 
 namespace {
@@ -81,18 +83,28 @@ void TestMeterAccessible::levelIsAValueWithItsReading() {
   QAccessibleInterface* needle = Accessible(f.Meter->PaintBoxSmeter);
   QAccessibleValueInterface* value = needle->valueInterface();
   QVERIFY(value);
+  QCOMPARE(needle->role(), QAccessible::ProgressBar);
   QCOMPARE(needle->text(QAccessible::Name), QStringLiteral("Signal level"));
   QCOMPARE(value->minimumValue().toInt(), 0);
   QCOMPARE(value->maximumValue().toInt(), 255);
+  // Nothing read yet: the needle at rest is no S0.
   QCOMPARE(value->currentValue().toInt(), 0);
-  QCOMPARE(needle->text(QAccessible::Description), QStringLiteral("S0 (level 0 of 255)"));
+  QCOMPARE(needle->text(QAccessible::Value), QStringLiteral("no reading"));
+  QCOMPARE(needle->text(QAccessible::Description), QStringLiteral("no reading"));
   f.Meter->SetNeedle(130);
+  f.Meter->ReplyLamp->ReplyArrived();
   QCOMPARE(value->currentValue().toInt(), 130);
   QCOMPARE(needle->text(QAccessible::Value), QStringLiteral("S9+20"));
-  QCOMPARE(needle->text(QAccessible::Description), QStringLiteral("S9+20 (level 130 of 255)"));
+  QCOMPARE(needle->text(QAccessible::Description), QStringLiteral("S9+20 -53 dBm (level 130 of 255)"));
   // Read-only: the receiver sets the level, nobody else.
   value->setCurrentValue(5);
   QCOMPARE(value->currentValue().toInt(), 130);
+  // A source gone or silent: no reading, whatever the level last told.
+  f.Meter->PaintBoxSmeter->ShowNoReading();
+  QCOMPARE(value->currentValue().toInt(), 0);
+  QCOMPARE(needle->text(QAccessible::Value), QStringLiteral("no reading"));
+  QCOMPARE(needle->text(QAccessible::Description), QStringLiteral("no reading"));
+  QCOMPARE(f.Meter->PaintBoxSmeter->Angle(), needle::RestAngle());
 }
 
 QTEST_MAIN(TestMeterAccessible)

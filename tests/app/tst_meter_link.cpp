@@ -57,7 +57,7 @@ class TestMeterLink : public QObject {
 
  private slots:
   void synchStartsThePollTimer();
-  void needleFollowsEveryReply();
+  void floodOfRepliesPaintsOnce();
   void silentReceiverRestsTheNeedle();
   void eachTickRestartsThePeriod();
   void unopenablePortShowsTheBox();
@@ -88,19 +88,27 @@ void TestMeterLink::synchStartsThePollTimer() {
   QCOMPARE(f.Desktop.ForegroundWindow(), f.Receiver);
 }
 
-void TestMeterLink::needleFollowsEveryReply() {
+// A drain of many replies turns the needle for each (the last one stands) and
+// paints it once: what no eye could see between two frames is not painted.
+void TestMeterLink::floodOfRepliesPaintsOnce() {
   LinkFixture f;
   TFormSmeter& m = *f.Meter;
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));
   m.KelButtonSynchClick();
+  QTest::qWait(50);  // the show's own paints
   testing::PaintLog painted(m);
   m.Timer_CAT.Fire();  // sends
-  f.Comm.Inject(kPort, Reply(0x01, 0x23) + Reply(0x00, 0x45));
-  m.Timer_CAT.Fire();  // reads both, and paints each at once
-  QCOMPARE(painted.Angles, (QList<double>{needle::AngleForLevel(123), needle::AngleForLevel(45)}));
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(45));
+  QByteArray flood;
+  for (int i = 0; i < 300; ++i) flood += i % 2 ? Reply(0x00, 0x60) : Reply(0x02, 0x00);
+  flood += Reply(0x00, 0x45);
+  f.Comm.Inject(kPort, flood);
+  m.Timer_CAT.Fire();  // reads them all
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(45));
   QVERIFY(m.Timer_CAT.Enabled());
+  QTRY_VERIFY_WITH_TIMEOUT(!painted.Angles.isEmpty(), 5000);
+  QTest::qWait(100);  // and nothing after it
+  QCOMPARE(painted.Angles, QList<double>{needle::AngleForLevel(45)});
 }
 
 // A receiver that stops answering: its last level is no reading once the
@@ -113,12 +121,12 @@ void TestMeterLink::silentReceiverRestsTheNeedle() {
   m.Timer_CAT.Fire();
   f.Comm.Inject(kPort, Reply(0x01, 0x50));
   m.Timer_CAT.Fire();
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
-  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.NeedleAngle()), needle::AngleForLevel(0), 5000);
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.PaintBoxSmeter->Angle()), needle::AngleForLevel(0), 5000);
   QVERIFY(m.LinkActive());
   QVERIFY(!m.ReplyLamp->Lit());
   f.Comm.Inject(kPort, Reply(0x01, 0x20));
-  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.NeedleAngle()), needle::AngleForLevel(120), 5000);
+  QTRY_COMPARE_WITH_TIMEOUT((m.Timer_CAT.Fire(), m.PaintBoxSmeter->Angle()), needle::AngleForLevel(120), 5000);
 }
 
 void TestMeterLink::eachTickRestartsThePeriod() {
@@ -174,7 +182,7 @@ void TestMeterLink::receiverGoneRestsAtHomeThenPollingResumes() {
   f.Desktop.Remove(f.Receiver);
   const qsizetype sent = f.Port().written.size();
   for (int tick = 0; tick < 4; ++tick) m.Timer_CAT.Fire();
-  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::RestAngle());
   QCOMPARE(m.pos(), QPoint(194, 108));
   QCOMPARE(f.Port().written.size(), sent);  // queries pause
   QVERIFY(m.Timer_CAT.Enabled());
@@ -186,8 +194,8 @@ void TestMeterLink::receiverGoneRestsAtHomeThenPollingResumes() {
   for (int tick = 0; tick < 2 && f.Port().written.size() == sent; ++tick) m.Timer_CAT.Fire();
   QCOMPARE(f.Port().written.size(), sent + serial::MeterQuery(0xE0, 0xE1).size());
   f.Comm.Inject(kPort, Reply(0x01, 0x20));
-  for (int tick = 0; tick < 2 && m.NeedleAngle() == needle::RestAngle(); ++tick) m.Timer_CAT.Fire();
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(120));
+  for (int tick = 0; tick < 2 && m.PaintBoxSmeter->Angle() == needle::RestAngle(); ++tick) m.Timer_CAT.Fire();
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(120));
 }
 
 void TestMeterLink::silentReceiverShowsTheBoxOnce() {
@@ -217,7 +225,7 @@ void TestMeterLink::stopRestsNeedleAndClosesPort() {
   m.SetNeedle(200);
   m.KelButtonSynchOnClick();
   QVERIFY(!m.LinkActive());
-  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::RestAngle());
   QVERIFY(!f.Port().open);
   QVERIFY(!m.Timer_CAT.Enabled());
   QCOMPARE(f.Buttons(), kStopped);
@@ -300,12 +308,12 @@ void TestMeterLink::portGoneShownUntilItIsBack() {
   m.Timer_CAT.Fire();
   f.Comm.Inject(kPort, Reply(0x01, 0x50));
   m.Timer_CAT.Fire();
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
   f.Port().hungUp = true;
   m.Timer_CAT.Fire();
   m.Timer_CAT.Fire();
   QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::PortGone);
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
   QTest::qWait(TReplyLamp::kHoldMs + 100);
   QCOMPARE(m.ReplyLamp->Shown(), TReplyLamp::State::PortGone);
   QVERIFY(m.LinkActive());

@@ -60,29 +60,29 @@ void TestMeterOptions::movingNeedleTimesOnlyItsTravel() {
   QFETCH(QByteArray, lines);
   QFETCH(bool, moves);
   OptionsFixture f(lines);
-  QVERIFY(!f.Meter->NeedleMoving());
+  QVERIFY(!f.Meter->PaintBoxSmeter->Moving());
   f.Meter->SetNeedle(150);
-  QCOMPARE(f.Meter->NeedleMoving(), moves);
-  if (moves) QVERIFY(f.Meter->NeedleAngle() < needle::AngleForLevel(150));
+  QCOMPARE(f.Meter->PaintBoxSmeter->Moving(), moves);
+  if (moves) QVERIFY(f.Meter->PaintBoxSmeter->Angle() < needle::AngleForLevel(150));
   // At rest: exactly where the plain needle stands, and no timer left.
-  QTRY_VERIFY_WITH_TIMEOUT(!f.Meter->NeedleMoving(), kFrameBudgetMs);
-  QCOMPARE(f.Meter->NeedleAngle(), needle::AngleForLevel(150));
+  QTRY_VERIFY_WITH_TIMEOUT(!f.Meter->PaintBoxSmeter->Moving(), kFrameBudgetMs);
+  QCOMPARE(f.Meter->PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
   f.Meter->SetNeedle(150);  // the same reading again: nothing to move
-  QVERIFY(!f.Meter->NeedleMoving());
+  QVERIFY(!f.Meter->PaintBoxSmeter->Moving());
 }
 
 void TestMeterOptions::peakMarkHoldsAndResets() {
   OptionsFixture f("PeakHold=1;\r\n");
   f.Meter->SetNeedle(200);
   f.Meter->SetNeedle(60);
-  QCOMPARE(f.Meter->NeedleAngle(), needle::AngleForLevel(60));
-  QCOMPARE(f.Meter->PeakAngle(), needle::AngleForLevel(200.0));
-  QVERIFY(f.Meter->NeedleMoving());  // the wake-up at the end of the hold
+  QCOMPARE(f.Meter->PaintBoxSmeter->Angle(), needle::AngleForLevel(60));
+  QCOMPARE(f.Meter->PaintBoxSmeter->PeakAngle(), needle::AngleForLevel(200.0));
+  QVERIFY(f.Meter->PaintBoxSmeter->Moving());  // the wake-up at the end of the hold
   // Falling after its hold, until it meets the needle.
-  QTRY_VERIFY_WITH_TIMEOUT(f.Meter->PeakAngle() < needle::AngleForLevel(195.0), kFrameBudgetMs);
+  QTRY_VERIFY_WITH_TIMEOUT(f.Meter->PaintBoxSmeter->PeakAngle() < needle::AngleForLevel(195.0), kFrameBudgetMs);
   f.Meter->ImageSfondoBiancoMouseDown(Qt::LeftButton, true, 100, 100);
-  QCOMPARE(f.Meter->PeakAngle(), f.Meter->NeedleAngle());
-  QVERIFY(!f.Meter->NeedleMoving());
+  QCOMPARE(f.Meter->PaintBoxSmeter->PeakAngle(), f.Meter->PaintBoxSmeter->Angle());
+  QVERIFY(!f.Meter->PaintBoxSmeter->Moving());
 }
 
 // Frames, replies, the falling mark and the readout each repaint only their

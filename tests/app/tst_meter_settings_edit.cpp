@@ -95,7 +95,7 @@ struct RunningMeter : MeterFixture {
   // The poll timer's tick, as the link runs it, then whether the needle is at level.
   bool TickTo(int level) {
     Meter->Timer_CAT.Fire();
-    return qFuzzyCompare(Meter->NeedleAngle(), needle::AngleForLevel(level));
+    return qFuzzyCompare(Meter->PaintBoxSmeter->Angle(), needle::AngleForLevel(level));
   }
   QByteArray Written(const QString& port) { return Comm.Find(port)->written; }
   testing::LineServer Server{"-60\n"};  // rigctld's or Gqrx's, on the port that stands for PORT
@@ -162,13 +162,21 @@ const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
       {"Ballistics", {"Ballistics=2;", {}, [](R& f) {
                         f.High = !f.High;  // a new level each time, which a direct needle reaches at once
                         f.Meter->SetNeedle(f.High ? 200 : 0);
-                        return f.Meter->NeedleMoving();
+                        return f.Meter->PaintBoxSmeter->Moving();
                       }}},
       {"PeakHold", {"PeakHold=1;", {}, [](R& f) {
                       f.Meter->SetNeedle(200);
                       f.Meter->SetNeedle(0);
-                      return f.Meter->PeakAngle() != f.Meter->NeedleAngle();
+                      return f.Meter->PaintBoxSmeter->PeakAngle() != f.Meter->PaintBoxSmeter->Angle();
                     }}},
+      // The peak mark's hold and fall as the needle is told them; how it
+      // holds and falls is the needle's tests'.
+      {"PeakHoldMs", {"PeakHoldMs=3000;", "PeakHold=1;", [](R& f) {
+                        return f.Meter->PaintBoxSmeter->Options().PeakHoldMs == 3000;
+                      }}},
+      {"PeakFallDbPerS", {"PeakFallDbPerS=5;", "PeakHold=1;", [](R& f) {
+                            return f.Meter->PaintBoxSmeter->Options().PeakFallDbPerS == 5.0;
+                          }}},
       {"MeterSize", {"MeterSize=200;", {}, [](R& f) { return f.Meter->width() == 2 * TFormSmeter::kWidth; }}},
       {"DarkFace", {"DarkFace=1;", {}, [](R& f) {
                       return f.Meter->ImageSfondoScuro && f.Meter->ImageSfondoScuro->isVisible();

@@ -30,7 +30,7 @@ bool TickUntil(TFormSmeter& m, double angle) {
   waited.start();
   while (waited.elapsed() < kWaitMs) {
     m.Timer_CAT.Fire();
-    if (qFuzzyCompare(m.NeedleAngle(), angle)) return true;
+    if (qFuzzyCompare(m.PaintBoxSmeter->Angle(), angle)) return true;
     QTest::qWait(10);
   }
   return false;
@@ -86,7 +86,7 @@ void TestMeterSources::serverMovesTheNeedle() {
   QCOMPARE(server.Lines.first(), QByteArray("l STRENGTH\n"));
   m.KelButtonSynchOnClick();
   QVERIFY(!m.LinkActive());
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
 }
 
 void TestMeterSources::refusalsAndAServerGoneShowNoBox_data() {
@@ -116,7 +116,7 @@ void TestMeterSources::refusalsAndAServerGoneShowNoBox() {
   QVERIFY(f.Errors.isEmpty());
   QVERIFY(m.LinkActive());
   QVERIFY(m.Timer_CAT.Enabled());
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(0));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(0));
 }
 
 // A server that answers, then takes the queries and answers nothing: the

@@ -148,8 +148,8 @@ void TestMeterWindow::stateRecordAtCreation() {
   QVERIFY(about.FGraphicsCredit.startsWith(QStringLiteral("Graphics by ")));
   QVERIFY(about.FDisclaimer.startsWith(QStringLiteral("Software Disclaimer:\r\nThe authors assume")));
 
-  QCOMPARE(m.NeedleAngle(), 0.22 * 3.14159265358979323846);
-  QCOMPARE(m.NeedleColour(), QColor(128, 128, 128));
+  QCOMPARE(m.PaintBoxSmeter->Angle(), 0.22 * 3.14159265358979323846);
+  QCOMPARE(m.PaintBoxSmeter->Options().Outer, QColor(128, 128, 128));
   QVERIFY(!m.Scrolled());
   QVERIFY(!m.LinkActive());
   QCOMPARE(m.OffsetFromReceiver(), QPoint(m.Left() - 20, m.Top() - 20));  // the receiver corner starts at 20, 20
@@ -177,7 +177,7 @@ void TestMeterWindow::backgroundSwitch() {
   m.ApplyBackground();
   QCOMPARE(!m.ImageSfondoAmbra->isHidden(), orange);
   QCOMPARE(!m.ImageSfondoBianco->isHidden(), !orange);
-  QCOMPARE(m.NeedleColour(), needle);
+  QCOMPARE(m.PaintBoxSmeter->Options().Outer, needle);
 }
 
 void TestMeterWindow::dragging_data() {

@@ -307,25 +307,31 @@ void TestMeterFace::darkFacePrint() {
                                                         QStringLiteral(": %1").arg(Contrast(ink, paper))));
 }
 
-// The readout's place on the face holds no mark, no legend and no plate:
+// The readout's lines lie where the face holds no mark, no legend and no plate:
 // every pixel there is the face's own colour, and the readout's print stays
 // inside it.
 void TestMeterFace::readoutCoversNoPrint() {
-  const QRect area = artwork::ReadoutRect();
   for (bool amber : {false, true}) {
     const QImage face = artwork::MeterFace(amber);
-    const QColor bottom = face.pixelColor(130, 140);
-    for (int y = area.top(); y <= area.bottom(); ++y)
-      for (int x = area.left(); x <= area.right(); ++x)
-        QVERIFY2(Near(face.pixelColor(x, y), bottom, 24),
-                 qPrintable(QStringLiteral("(%1, %2): ").arg(x).arg(y) + Describe(face.pixelColor(x, y))));
+    // The face shades from its top down; along a row of a line's place it is even.
+    for (const QRect& line : artwork::ReadoutLines())
+      for (int y = line.top(); y <= line.bottom(); ++y) {
+        const QColor paper = face.pixelColor(line.center().x(), y);
+        for (int x = line.left(); x <= line.right(); ++x)
+          QVERIFY2(Near(face.pixelColor(x, y), paper, 24),
+                   qPrintable(QStringLiteral("(%1, %2): ").arg(x).arg(y) + Describe(face.pixelColor(x, y))));
+      }
     QImage printed = face.copy();
     QPainter p(&printed);
-    artwork::PaintReadout(p, QStringLiteral("S9+103"), QStringLiteral("-140 dBm"), artwork::FaceColoursOf(amber));
+    // The widest texts each line prints.
+    artwork::PaintReadout(p, {QStringLiteral("S9+60"), QStringLiteral("-141 dBm"), QStringLiteral("S9+60")},
+                          artwork::FaceColoursOf(amber), QColor(20, 110, 235));
     p.end();
+    const std::array<QRect, 3> lines = artwork::ReadoutLines();
     for (int y = 0; y < face.height(); ++y)
       for (int x = 0; x < face.width(); ++x)
-        if (!area.contains(x, y)) QCOMPARE(printed.pixel(x, y), face.pixel(x, y));
+        if (std::none_of(lines.begin(), lines.end(), [&](const QRect& line) { return line.contains(x, y); }))
+          QVERIFY2(printed.pixel(x, y) == face.pixel(x, y), qPrintable(QStringLiteral("(%1, %2)").arg(x).arg(y)));
   }
 }
 

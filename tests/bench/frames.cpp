@@ -10,9 +10,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "app/UnitSmeter.h"
@@ -29,6 +31,31 @@ double Percentile(std::vector<double> values, double share) {
   const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
   return values[at];
 }
+
+// Runs the needle's paint in place of its paint event and tells how long it took.
+class PaintTimer : public QObject {
+ public:
+  PaintTimer(needle::NeedleWidget& needle, std::function<void(double)> took) : FNeedle(needle), FTook(std::move(took)) {
+    needle.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    FClock.start();
+    {
+      QPainter canvas(&FNeedle);
+      FNeedle.Paint(canvas);
+    }
+    FTook(double(FClock.nsecsElapsed()) / 1e6);
+    return true;
+  }
+
+ private:
+  needle::NeedleWidget& FNeedle;
+  std::function<void(double)> FTook;
+  QElapsedTimer FClock;
+};
 
 }  // namespace
 
@@ -47,12 +74,10 @@ int main(int argc, char* argv[]) {
   clock.start();
   std::vector<double> intervals, durations;
   const auto measuring = [&] { return clock.elapsed() > 1000; };
-  const auto paint = formSmeter.PaintBoxSmeter->OnPaint;
-  formSmeter.PaintBoxSmeter->OnPaint = [&](QPainter& canvas) {
-    const qint64 start = clock.nsecsElapsed();
-    paint(canvas);
-    if (measuring()) durations.push_back(double(clock.nsecsElapsed() - start) / 1e6);
-  };
+  // Each paint of the needle, timed: the widget's own paint, run in its stead.
+  PaintTimer paints(*formSmeter.PaintBoxSmeter, [&](double ms) {
+    if (measuring()) durations.push_back(ms);
+  });
   auto* frames = formSmeter.findChild<QTimer*>(QStringLiteral("NeedleFrames"));
   if (!frames) return 1;
   qint64 lastTick = -1;
@@ -61,7 +86,7 @@ int main(int argc, char* argv[]) {
     // another follows within a refresh is known.
     const qint64 tick = clock.nsecsElapsed();
     if (measuring() && lastTick >= 0) intervals.push_back(double(tick - lastTick) / 1e6);
-    lastTick = formSmeter.Animating() ? tick : -1;
+    lastTick = formSmeter.PaintBoxSmeter->Animating() ? tick : -1;
   });
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
     std::printf("frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n", intervals.size(),

@@ -75,13 +75,13 @@ void TestLevelLog::rowsAsWritten_data() {
       << measure::ReadingOf(kDay1 + 5, 130, std::nullopt, QStringLiteral("rigctld:127.0.0.1:4532"))
       << QByteArray("2027-01-02T10:47:03.125Z,130,S9+20,-53.0,,rigctld:127.0.0.1:4532,\n")
       << QByteArray(R"({"dbm":-53,"frequency_hz":null,"level":130,"s_units":"S9+20","source":"rigctld:127.0.0.1:4532","time_utc":"2027-01-02T10:47:03.125Z"})");
-  Reading marked = At(kDay1, 83, std::nullopt);
+  Reading marked = At(kDay1, 83, std::nullopt);  // on the printed 7
   marked.source = QStringLiteral("a \"quoted\", odd port");
   marked.mark = QStringLiteral("A: mean -85.1 dBm, spread 0.0 dB");
   QTest::newRow("quoted fields")
       << marked
-      << QByteArray(R"(2027-01-02T10:47:03.120Z,83,S6,-85.2,,"a ""quoted"", odd port","A: mean -85.1 dBm, spread 0.0 dB")" "\n")
-      << QByteArray(R"({"dbm":-85.2,"frequency_hz":null,"level":83,"mark":"A: mean -85.1 dBm, spread 0.0 dB","s_units":"S6","source":"a \"quoted\", odd port","time_utc":"2027-01-02T10:47:03.120Z"})");
+      << QByteArray(R"(2027-01-02T10:47:03.120Z,83,S7,-85.2,,"a ""quoted"", odd port","A: mean -85.1 dBm, spread 0.0 dB")" "\n")
+      << QByteArray(R"({"dbm":-85.2,"frequency_hz":null,"level":83,"mark":"A: mean -85.1 dBm, spread 0.0 dB","s_units":"S7","source":"a \"quoted\", odd port","time_utc":"2027-01-02T10:47:03.120Z"})");
 }
 
 void TestLevelLog::rowsAsWritten() {

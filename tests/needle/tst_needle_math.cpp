@@ -23,6 +23,7 @@ class TestNeedleMath : public QObject {
   void stopsAreTheStoredDoubles_data();
   void stopsAreTheStoredDoubles();
   void strictlyRisingBetweenTheStops();
+  void pointsAreTheExtendedPrecisionPixels();
 };
 
 void TestNeedleMath::samples_data() {
@@ -89,6 +90,19 @@ void TestNeedleMath::strictlyRisingBetweenTheStops() {
   for (int level = 22; level <= 233; ++level)
     QVERIFY2(needle::AngleForLevel(level) > needle::AngleForLevel(level - 1), qPrintable(QString::number(level)));
   QCOMPARE(needle::AngleForLevel(232) < needle::UpperStop(), true);
+}
+
+// The points are worked out in single precision for speed; at every whole
+// level they are the pixels the products in extended precision round to.
+void TestNeedleMath::pointsAreTheExtendedPrecisionPixels() {
+  for (int level = 0; level <= 255; ++level) {
+    const long double a = needle::AngleForLevel(level);
+    for (int r : {needle::kInnerFrom, needle::kOuterFrom, 60, needle::kTip}) {
+      const QPoint exact(needle::kPivotX - int(std::nearbyint(std::cos(a) * r)),
+                         needle::kPivotY - int(std::nearbyint(std::sin(a) * r)));
+      QVERIFY2(needle::PointAt(double(a), r) == exact, qPrintable(QStringLiteral("level %1, r %2").arg(level).arg(r)));
+    }
+  }
 }
 
 QTEST_APPLESS_MAIN(TestNeedleMath)

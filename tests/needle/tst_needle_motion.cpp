@@ -1,11 +1,10 @@
 // The needle's motion as functions of time, the peak mark's hold and fall on
-// a clock the test turns, and the reading a level stands for on this face.
+// a clock the test turns, with the hold and fall the meter is told.
 #include <QTest>
 #include <cmath>
 
 #include "needle/Motion.h"
 #include "needle/PeakHold.h"
-#include "needle/Readout.h"
 
 using needle::Ballistics;
 using needle::Motion;
@@ -42,8 +41,8 @@ class TestNeedleMotion : public QObject {
   void coilOvershootStaysSmall();
   void peakHoldsThenFalls();
   void peakResetAndRise();
-  void readout_data();
-  void readout();
+  void peakHoldAndFallAsTold_data();
+  void peakHoldAndFallAsTold();
 };
 
 void TestNeedleMotion::stepResponse_data() {
@@ -133,29 +132,26 @@ void TestNeedleMotion::peakResetAndRise() {
   QCOMPARE(peak.Level(1700), 108.0);
 }
 
-void TestNeedleMotion::readout_data() {
-  QTest::addColumn<int>("level");
-  QTest::addColumn<QString>("units");
-  QTest::addColumn<QString>("dbm");
-  QTest::newRow("no signal") << 0 << "S0" << "-141 dBm";
-  QTest::newRow("S0 mark") << 21 << "S0" << "-127 dBm";
-  QTest::newRow("S1 reached") << 31 << "S1" << "-120 dBm";
-  QTest::newRow("just under S8") << 91 << "S7" << "-80 dBm";
-  QTest::newRow("S8") << 93 << "S8" << "-78 dBm";
-  QTest::newRow("under S9") << 100 << "S8" << "-74 dBm";
-  QTest::newRow("S9") << 101 << "S9" << "-73 dBm";
-  QTest::newRow("S9+12") << 119 << "S9+12" << "-61 dBm";
-  QTest::newRow("+20 mark") << 130 << "S9+20" << "-53 dBm";
-  QTest::newRow("+60 mark") << 192 << "S9+60" << "-13 dBm";
-  QTest::newRow("top of the byte") << 255 << "S9+102" << "29 dBm";
+void TestNeedleMotion::peakHoldAndFallAsTold_data() {
+  QTest::addColumn<qint64>("holdMs");
+  QTest::addColumn<double>("fallDbPerS");
+  QTest::newRow("long hold, slow fall") << qint64(3000) << 5.0;
+  QTest::newRow("no hold, fast fall") << qint64(0) << 60.0;
+  QTest::newRow("the usual") << qint64(1000) << 20.0;
 }
 
-void TestNeedleMotion::readout() {
-  QFETCH(int, level);
-  QFETCH(QString, units);
-  QFETCH(QString, dbm);
-  QCOMPARE(needle::SUnitsText(level), units);
-  QCOMPARE(needle::DbmText(level), dbm);
+void TestNeedleMotion::peakHoldAndFallAsTold() {
+  QFETCH(qint64, holdMs);
+  QFETCH(double, fallDbPerS);
+  needle::PeakHold peak;
+  peak.SetTimes(holdMs, fallDbPerS);
+  peak.Needle(190.0, 100);
+  peak.Needle(30.0, 110);
+  QCOMPARE(peak.Level(100 + holdMs), 190.0);
+  QCOMPARE(peak.NextChange(110), std::max<qint64>(110, 100 + holdMs));
+  // Half a second into the fall: half the rate, in levels (1.5 a dB).
+  QCOMPARE(peak.Level(100 + holdMs + 500), 190.0 - fallDbPerS * 1.5 / 2);
+  QVERIFY(!peak.Above(100 + holdMs + qint64(1000 * 160 / (fallDbPerS * 1.5)) + 1));
 }
 
 QTEST_APPLESS_MAIN(TestNeedleMotion)

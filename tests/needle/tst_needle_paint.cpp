@@ -25,6 +25,7 @@ constexpr int kBeyondTheTip = 2;      // the radius past the tip where the inner
 constexpr int kAcross = 4;            // logical pixels walked across the needle from its middle
 constexpr int kPaintBoxHeight = 162;
 constexpr int kNearlyUnmixed = 6;     // summed channels a nearly covered pixel may lighten
+constexpr int kPaintWithinMs = 2000;  // a bound on the event loop, not a measure of speed
 
 qreal Ratio() { return qApp->devicePixelRatio(); }
 
@@ -45,7 +46,7 @@ struct NeedleShot {
     QImage canvas = artwork::Canvas(QSize(TFormSmeter::kWidth, TFormSmeter::kHeight), Ratio());
     canvas.fill(Qt::black);
     QPainter painter(&canvas);
-    Fixture.Meter->PaintBoxSmeterPaint(painter);
+    Fixture.Meter->PaintBoxSmeter->Paint(painter);
     return canvas;
   }
   MeterFixture Fixture;
@@ -82,6 +83,22 @@ QList<QPoint> Across(double angle, int radius, int side) {
   return walk;
 }
 
+// The needle as it was first drawn: two smoothed strokes of a round-capped
+// pen through the pixels' middles, the outer one 3 px wide in the face's
+// colour, the inner one 2 px wide in dark grey over it; clipped to the
+// needle's area.
+void PaintStrokes(QPainter& p, double angle, const QColor& outer) {
+  p.save();
+  p.setClipRect(QRect(0, 0, TFormSmeter::kWidth, kPaintBoxHeight));
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.translate(0.5, 0.5);
+  p.setPen(QPen(outer, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawLine(needle::PointAt(angle, needle::kOuterFrom), needle::PointAt(angle, needle::kTip));
+  p.setPen(QPen(kInner, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawLine(needle::PointAt(angle, needle::kInnerFrom), needle::PointAt(angle, needle::kTip));
+  p.restore();
+}
+
 }  // namespace
 
 class TestNeedlePaint : public QObject {
@@ -97,6 +114,8 @@ class TestNeedlePaint : public QObject {
   void restBeforeAnyLevel();
   void movesRepaintOnlyWhatChanges_data();
   void movesRepaintOnlyWhatChanges();
+  void looksAsTheRoundCappedStrokes_data();
+  void looksAsTheRoundCappedStrokes();
 };
 
 void TestNeedlePaint::tipTable_data() {
@@ -125,7 +144,7 @@ void TestNeedlePaint::tipTable() {
   // needle gets), and the needle ends there: a little further out the inner
   // colour is gone.
   for (const QPoint& pixel : DevicePixels(tip)) QCOMPARE(needle.Shot.pixelColor(pixel), kInner);
-  const QPoint beyond = needle::PointAt(needle.Fixture.Meter->NeedleAngle(), needle::kTip + kBeyondTheTip);
+  const QPoint beyond = needle::PointAt(needle.Fixture.Meter->PaintBoxSmeter->Angle(), needle::kTip + kBeyondTheTip);
   for (const QPoint& pixel : DevicePixels(beyond)) QVERIFY(needle.Shot.pixelColor(pixel) != kInner);
   QVERIFY(needle.Fixture.Errors.isEmpty());
 }
@@ -146,11 +165,11 @@ void TestNeedlePaint::smoothEdgeInTheOuterColour() {
   QFETCH(QColor, outer);
   NeedleShot needle(amber, level);
   TFormSmeter& meter = *needle.Fixture.Meter;
-  QCOMPARE(meter.NeedleColour(), outer);
+  QCOMPARE(meter.PaintBoxSmeter->Options().Outer, outer);
   const QImage overBlack = needle.OverBlack();
 
   for (int side : {-1, 1}) {
-    const QList<QPoint> walk = Across(meter.NeedleAngle(), kAlongTheNeedle, side);
+    const QList<QPoint> walk = Across(meter.PaintBoxSmeter->Angle(), kAlongTheNeedle, side);
     const QPoint middle = walk.first() * qRound(Ratio());
     const QPoint face = walk.last() * qRound(Ratio());
     // Between its ends the needle's middle need not pass a pixel's middle.
@@ -168,7 +187,7 @@ void TestNeedlePaint::smoothEdgeInTheOuterColour() {
 
   // Beside the inner stroke, lighter than it: the outer stroke, in its colour.
   QColor outerEdge(Qt::black);
-  const QPoint middle = needle::PointAt(meter.NeedleAngle(), kAlongTheNeedle);
+  const QPoint middle = needle::PointAt(meter.PaintBoxSmeter->Angle(), kAlongTheNeedle);
   for (int dy = -kAcross; dy <= kAcross; ++dy)
     for (int dx = -kAcross; dx <= kAcross; ++dx)
       for (const QPoint& pixel : DevicePixels(middle + QPoint(dx, dy)))
@@ -190,7 +209,7 @@ void TestNeedlePaint::paintedWithinTheMargin() {
   NeedleShot needle(false, level);
   // Every pixel the needle changed lies in the box of its stroke ends grown
   // by the margin: a repaint of that box takes the whole needle away.
-  const double angle = needle.Fixture.Meter->NeedleAngle();
+  const double angle = needle.Fixture.Meter->PaintBoxSmeter->Angle();
   QRect box = QRect(needle::PointAt(angle, needle::kInnerFrom), needle::PointAt(angle, needle::kTip)).normalized();
   box |= QRect(needle::PointAt(angle, needle::kOuterFrom), QSize(1, 1));
   box = box.adjusted(-needle::kStrokeMargin, -needle::kStrokeMargin, needle::kStrokeMargin, needle::kStrokeMargin);
@@ -208,7 +227,7 @@ void TestNeedlePaint::restBeforeAnyLevel() {
   fixture.Meter->FormShow();
   const QImage shot = fixture.Meter->grab().toImage();
   for (const QPoint& pixel : DevicePixels(QPoint(66, 78))) QCOMPARE(shot.pixelColor(pixel), kInner);
-  QCOMPARE(fixture.Meter->NeedleAngle(), needle::RestAngle());
+  QCOMPARE(fixture.Meter->PaintBoxSmeter->Angle(), needle::RestAngle());
 }
 
 void TestNeedlePaint::movesRepaintOnlyWhatChanges_data() {
@@ -241,10 +260,54 @@ void TestNeedlePaint::movesRepaintOnlyWhatChanges() {
   levels << 240 << 1000 << 233 << 232 << 22 << -5 << 21 << 108 << 109 << 255 << 0 << 120 << 120 << 30;
   for (int level : levels) {
     meter.SetNeedle(level);
-    const QImage screen = onScreen();
-    QCOMPARE(screen.size(), device);
-    QVERIFY2(screen == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)));
+    QCOMPARE(onScreen().size(), device);
+    // The paint follows within a frame.
+    QTRY_VERIFY2_WITH_TIMEOUT(onScreen() == drawnAnew(), qPrintable(QStringLiteral("differs after level %1").arg(level)),
+                              kPaintWithinMs);
   }
+}
+
+void TestNeedlePaint::looksAsTheRoundCappedStrokes_data() {
+  QTest::addColumn<bool>("amber");
+  QTest::addColumn<int>("level");
+  for (bool amber : {false, true})
+    for (int level : {0, 22, 45, 81, 101, 108, 118, 150, 192, 232, 255})
+      QTest::addRow("%s face, level %d", amber ? "amber" : "white", level) << amber << level;
+}
+
+// The needle is drawn as two flat-ended lines, for a fraction of the
+// round-capped strokes' cost: at the screen's pixels it looks as the strokes
+// did, within a shade on the needle's smoothed edges and ends.
+void TestNeedlePaint::looksAsTheRoundCappedStrokes() {
+  QFETCH(bool, amber);
+  QFETCH(int, level);
+  constexpr int kMostDifference = 24;   // in any channel of any pixel, of 255
+  constexpr int kFewDiffering = 4;      // pixels (of a ratio's square) differing by more than a faint shade
+  constexpr int kFaintShade = 12;
+  NeedleShot needle(amber, level);
+  const QImage face = artwork::MeterFace(amber, Ratio()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage today = face.copy();
+  QPainter strokes(&today);
+  PaintStrokes(strokes, needle::AngleForLevel(level), amber ? kAmberOuter : kGreyOuter);
+  strokes.end();
+  QImage now = face.copy();
+  QPainter painter(&now);
+  painter.setClipRect(QRect(0, 0, TFormSmeter::kWidth, kPaintBoxHeight));
+  needle.Fixture.Meter->PaintBoxSmeter->Paint(painter);
+  painter.end();
+  int most = 0;
+  int differing = 0;
+  for (int y = 0; y < today.height(); ++y)
+    for (int x = 0; x < today.width(); ++x) {
+      const QColor a = today.pixelColor(x, y);
+      const QColor b = now.pixelColor(x, y);
+      const int d = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+      most = std::max(most, d);
+      differing += d > kFaintShade;
+    }
+  const int r = qRound(Ratio());
+  QVERIFY2(most <= kMostDifference, qPrintable(QStringLiteral("a pixel differs by %1").arg(most)));
+  QVERIFY2(differing <= kFewDiffering * r * r, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 QTEST_MAIN(TestNeedlePaint)

@@ -79,7 +79,7 @@ void AnglesOnceAt(BusMeter& m, int level, int ms, QList<double>& angles) {
   testing::PaintLog log(*m.Meter);
   m.Meter->ShowMainForm();
   m.Meter->KelButtonSynchClick();
-  QTRY_COMPARE_WITH_TIMEOUT(m.Meter->NeedleAngle(), needle::AngleForLevel(level), kBoundMs);
+  QTRY_COMPARE_WITH_TIMEOUT(m.Meter->PaintBoxSmeter->Angle(), needle::AngleForLevel(level), kBoundMs);
   const qsizetype from = log.Angles.size();
   QTest::qWait(ms);
   angles = log.Angles.mid(from);  // the stop puts the needle to rest
@@ -153,7 +153,7 @@ void TestLinkBus::refusedMeterQueryShowsOnTheLamp() {
   QTRY_COMPARE_WITH_TIMEOUT(m.Meter->ReplyLamp->Shown(), TReplyLamp::State::Refused, kBoundMs);
   QVERIFY2(m.Meter->ReplyLamp->toolTip().contains(QLatin1String("refuse")),
            qPrintable(m.Meter->ReplyLamp->toolTip()));
-  QCOMPARE(m.Meter->NeedleAngle(), needle::RestAngle());
+  QCOMPARE(m.Meter->PaintBoxSmeter->Angle(), needle::RestAngle());
   m.Meter->KelButtonSynchOnClick();
 }
 

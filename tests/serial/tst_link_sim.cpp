@@ -47,7 +47,7 @@ class NeedleRecorder : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::Paint) return false;
     ++Paints;
-    if (Angles.isEmpty() || Angles.last() != FMeter.NeedleAngle()) Angles << FMeter.NeedleAngle();
+    if (Angles.isEmpty() || Angles.last() != FMeter.PaintBoxSmeter->Angle()) Angles << FMeter.PaintBoxSmeter->Angle();
     return false;
   }
 
@@ -97,14 +97,14 @@ void TestLinkWithSim::needleFollowsScriptedLevels() {
   QCOMPARE(recorder->Follow(expected.size()), expected);
 
   m.KelButtonSynchOnClick();
-  QCOMPARE(m.NeedleAngle(), needle::RestAngle());
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::RestAngle());
   sim.write("150\n");
   recorder.reset();
   m.KelButtonSynchClick();  // the same port once more, from the same program
   // Replies still queued from before the stop may come first; 150 comes last.
   QDeadlineTimer deadline(kBoundMs);
-  while (m.NeedleAngle() != needle::AngleForLevel(150) && !deadline.hasExpired()) QTest::qWait(1);
-  QCOMPARE(m.NeedleAngle(), needle::AngleForLevel(150));
+  while (m.PaintBoxSmeter->Angle() != needle::AngleForLevel(150) && !deadline.hasExpired()) QTest::qWait(1);
+  QCOMPARE(m.PaintBoxSmeter->Angle(), needle::AngleForLevel(150));
   m.KelButtonSynchOnClick();
 
   sim.terminate();

@@ -166,7 +166,7 @@ void TestLinkCheck::meterLine_data() {
       << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0x7E, 0x7C, 0x15, 0x02, 0x00, 0x20, 0xFD})}} << "meter: no answer";
   QTest::newRow("a level from another address")
       << Script{{1, kReply}, {2, Bytes({0xFE, 0xFE, 0xE1, 0xE2, 0x15, 0x02, 0x00, 0x70, 0xFD})}}
-      << "meter: level 70 (S5), answered from $E2";
+      << "meter: level 70 (S6), answered from $E2";
   QTest::newRow("a jammed reply, then the whole one")
       << Script{{1, kReply}, {2, meterReply.left(7) + Bytes({0xFC, 0xFC, 0xFC})}, {3, meterReply}}
       << "meter: level 123 (S9+15)";

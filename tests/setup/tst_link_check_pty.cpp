@@ -89,7 +89,7 @@ void TestLinkCheckPty::checkAgainstTheSim_data() {
   const QString ok = QStringLiteral("^[1-9][0-9]? - Ok$");
   const QColor lime(0, 255, 0), red(255, 0, 0);
   QTest::newRow("answering") << QStringList{"--level", "120"} << ok << lime << "meter: level 120 (S9+13)";
-  QTest::newRow("echoing the query first") << QStringList{"--echo", "--level", "7"} << ok << lime << "meter: level 7 (S0)";
+  QTest::newRow("echoing the query first") << QStringList{"--echo", "--level", "7"} << ok << lime << "meter: level 7 (<S0)";
   QTest::newRow("addressed elsewhere: silence") << QStringList{"--address", "70"} << "^Error$" << red << "";
   QTest::newRow("silent") << QStringList{"--silent"} << "^Error$" << red << "";
   QTest::newRow("the bus's echo of a radio that is off") << QStringList{"--bus-echo", "--silent"} << "^Error$" << red

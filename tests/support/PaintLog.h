@@ -22,7 +22,7 @@ class PaintLog : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) Angles << FMeter.NeedleAngle();
+    if (event->type() == QEvent::Paint) Angles << FMeter.PaintBoxSmeter->Angle();
     return false;
   }
 
