@@ -9,8 +9,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../system/harness.sh"
 
 # Our share of display numbers, apart from the system tests'.
-readonly FAULTS_FIRST_DISPLAY=190
-readonly FAULTS_LAST_DISPLAY=199
+readonly FAULTS_FIRST_DISPLAY=380
+readonly FAULTS_LAST_DISPLAY=439
 eval "$(declare -f start_desktop |
   sed 's/HARNESS_FIRST_DISPLAY/FAULTS_FIRST_DISPLAY/g; s/HARNESS_LAST_DISPLAY/FAULTS_LAST_DISPLAY/g')"
 

@@ -16,7 +16,20 @@ if ((EUID != 0)); then
   log "SKIP: another user's folder and a /tmp of the test's own need root"
   exit 77
 fi
+# A checkout or build under /tmp stays reachable under the scratch /tmp: the
+# first folder of each path the test needs is bound in again (through a view
+# of the real /tmp that is dropped at once, so that no cleanup walks into it).
+outer_tmp=$(mktemp -d /var/tmp/nimbrel-outer-tmp.XXXXXX)
+mount --bind /tmp "$outer_tmp" || fail "no view of /tmp"
 mount -t tmpfs -o mode=1777,size=16m nimbrel-test /tmp || fail "no /tmp of the test's own"
+for path in "$NIMBREL" "$SOURCE_DIR" "$RECEIVER_PROGRAM" "$REFERENCE_BOX"; do
+  [[ $path == /tmp/?* ]] || continue
+  top=${path#/tmp/}
+  top=${top%%/*}
+  [[ -d /tmp/$top ]] && continue
+  mkdir "/tmp/$top" && mount --bind "$outer_tmp/$top" "/tmp/$top" || fail "/tmp/$top is out of reach"
+done
+umount -l "$outer_tmp" && rmdir "$outer_tmp"
 start_desktop
 
 runtime=/run/user/0

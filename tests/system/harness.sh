@@ -9,8 +9,10 @@
 set -uo pipefail
 
 # Our share of display numbers; other test suites on the machine use others.
-readonly HARNESS_FIRST_DISPLAY=150
-readonly HARNESS_LAST_DISPLAY=169
+# Room for every system test of a full parallel run, and of a few worktrees'
+# runs side by side (the fault tests have a share of their own).
+readonly HARNESS_FIRST_DISPLAY=300
+readonly HARNESS_LAST_DISPLAY=379
 readonly SCREEN_WIDTH=1280
 readonly SCREEN_HEIGHT=1024
 
@@ -89,12 +91,29 @@ harness_cleanup() {
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
-  # An X server ended the hard way (by a test, or above) leaves its socket and
-  # lock behind, and the display would count as taken for every later run.
-  if [[ -n ${HARNESS_DISPLAY:-} ]]; then
-    rm -f "/tmp/.X11-unix/X$HARNESS_DISPLAY" "/tmp/.X$HARNESS_DISPLAY-lock"
-  fi
+  [[ -n ${HARNESS_DISPLAY:-} ]] && release_display "$HARNESS_DISPLAY"
   rm -rf "$WORK"
+}
+
+# An X server ended the hard way (by a test, or above) leaves its socket and
+# lock behind, and the display would count as taken for every later run. Once
+# ours has ended, another test may already have started a server there: what
+# names a live process is left alone.
+release_display() {
+  local lock=/tmp/.X$1-lock pid
+  if [[ -e $lock ]]; then
+    pid=$(tr -dc 0-9 <"$lock" 2>/dev/null)
+    [[ -n $pid && -d /proc/$pid ]] && return 0
+    rm -f "$lock"
+  fi
+  rm -f "/tmp/.X11-unix/X$1"
+}
+
+# Whether an X server runs on display $1, or its files say one may: the lock,
+# the socket file, or the abstract socket (which clients try first, and which
+# outlives a socket file removed from under it).
+display_taken() {
+  [[ -e /tmp/.X$1-lock || -e /tmp/.X11-unix/X$1 ]] || grep -q " @/tmp/.X11-unix/X$1\$" /proc/net/unix
 }
 trap harness_cleanup EXIT
 trap 'exit 1' INT TERM
@@ -180,7 +199,7 @@ start_desktop() {
   local deadline=$(($(date +%s) + 60))
   while [[ -z ${HARNESS_DISPLAY:-} ]]; do
     for ((n = HARNESS_FIRST_DISPLAY; n <= HARNESS_LAST_DISPLAY; n++)); do
-      [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+      display_taken "$n" && continue
       # The server writes its display number to the file once it is ready: that
       # tells our own server from one that another test started there first.
       ready=$WORK/display.$n
@@ -212,6 +231,22 @@ start_desktop() {
 # Our server wrote its number and still runs (a loser of a race ends at once).
 server_ready() { [[ -s $1 ]] && ! process_gone "$2"; }
 server_settled() { [[ -s $1 ]] || process_gone "$2"; }
+
+# ---- Ports ----
+
+# A loopback port nobody listens on, for a server the test starts. It lies
+# below the system's range of ephemeral ports: those go to every connection
+# made meanwhile (ours and other tests'), and one of them could take the port
+# before the server binds it, or while the test has the server stopped.
+free_port() {
+  local low high port
+  read -r low high </proc/sys/net/ipv4/ip_local_port_range || low=32768
+  ((low > 11000)) || fail "the ephemeral ports start at $low: no room below them"
+  for ((port = 10000 + RANDOM % (low - 11000); port < low; port++)); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+  fail "no free loopback port below $low"
+}
 
 # ---- Windows ----
 

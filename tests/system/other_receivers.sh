@@ -34,13 +34,6 @@ docked() {
   window_at "$METER" $((rx + OFFSET_LEFT)) $((ry + OFFSET_TOP))
 }
 
-# A loopback port nobody listens on.
-free_port() {
-  local port
-  for ((port = 20000 + RANDOM % 30000; ; port++)); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
 
 # The stand-in as an IC-7300 at level $1 behind rigctld on $RIG_PORT; sets
 # RIG_PIDS.

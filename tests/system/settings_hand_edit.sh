@@ -12,13 +12,6 @@ readonly SYNCH="36 185" FACE="300 100"
 # At 200 %, the face's middle is twice as far in.
 readonly FACE_AT_200="600 200"
 
-# A loopback port nobody listens on.
-free_port() {
-  local port
-  for ((port = 20000 + RANDOM % 30000; ; port++)); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
 # Hamlib's dummy radio behind rigctld on port $1, logging the questions it gets.
 start_rig() {
   spawn rigctld -m 1 -T 127.0.0.1 -t "$1" -vvvvv >"$WORK/rig-$1.log" 2>&1
