@@ -1,20 +1,30 @@
 // The meter as the program puts it together (termios ports, the X11 desktop),
 // on the screen it is given, its link started right after the show, with the
-// needle's frames timed: for SECONDS after the first second it records each
-// tick of the animation's frame timer and each paint of the needle, and
-// prints the intervals from one tick to the next while the needle moves (the
-// animation's frame times; a frame that would move the tip by less than a
-// quarter pixel is not painted, so paints may lie further apart) and the
-// paints' own durations, p50 and p95.
+// needle's frames timed where they reach the screen: for SECONDS after the
+// first second it records each Damage event the X server reports on the
+// meter's window (one per batch of drawing: the damage is cleared after each
+// event, so what is drawn before that merges into it) and prints the
+// intervals from one to the next while the needle moves (a frame that would
+// move the tip by less than a quarter pixel is not painted, so frames may lie
+// further apart than the animation's ticks), and the paints' own durations,
+// p50 and p95.
 //   nimbrel-bench-frames SECONDS   (in a folder holding ConfigSmeter.txt)
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "app/UnitSmeter.h"
@@ -31,6 +41,83 @@ double Percentile(std::vector<double> values, double share) {
   const auto at = static_cast<size_t>(share * static_cast<double>(values.size() - 1) + 0.5);
   return values[at];
 }
+
+// The Damage events of one window, read on a connection and a thread of
+// their own, so that the meter's event loop is not what times them.
+class DamageWatch {
+ public:
+  // Interval from each event to the next, kept when the needle was moving at
+  // the first of them and `measuring` says so.
+  DamageWatch(const QElapsedTimer& clock, std::atomic<bool>& moving, std::atomic<bool>& measuring)
+      : FClock(clock), FMoving(moving), FMeasuring(measuring) {}
+  ~DamageWatch() {
+    FStop = true;
+    if (FThread.joinable()) FThread.join();
+    if (FConnection) xcb_disconnect(FConnection);
+  }
+
+  bool Start(xcb_window_t window) {
+    FConnection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(FConnection)) return false;
+    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(FConnection, &xcb_damage_id);
+    if (!ext || !ext->present) return false;
+    std::free(xcb_damage_query_version_reply(
+        FConnection, xcb_damage_query_version(FConnection, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+        nullptr));
+    FNotify = static_cast<uint8_t>(ext->first_event + XCB_DAMAGE_NOTIFY);
+    FDamage = xcb_generate_id(FConnection);
+    xcb_damage_create(FConnection, FDamage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
+    xcb_flush(FConnection);
+    FThread = std::thread([this] { Run(); });
+    return true;
+  }
+
+  std::vector<double> Intervals() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FIntervals;
+  }
+  long Events() const { return FEvents; }
+
+ private:
+  void Run() {
+    pollfd p{xcb_get_file_descriptor(FConnection), POLLIN, 0};
+    qint64 last = -1;
+    bool movingAtLast = false;
+    while (!FStop && !xcb_connection_has_error(FConnection)) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(FConnection)) {
+        if ((event->response_type & 0x7F) == FNotify) {
+          const qint64 now = FClock.nsecsElapsed();
+          // Cleared at once: the next event is the next drawing after this.
+          xcb_damage_subtract(FConnection, FDamage, XCB_NONE, XCB_NONE);
+          xcb_flush(FConnection);
+          if (FMeasuring) {
+            ++FEvents;
+            if (last >= 0 && movingAtLast) {
+              std::lock_guard<std::mutex> lock(FMutex);
+              FIntervals.push_back(double(now - last) / 1e6);
+            }
+          }
+          last = now;
+          movingAtLast = FMoving;
+        }
+        std::free(event);
+      }
+      poll(&p, 1, 100);
+    }
+  }
+
+  const QElapsedTimer& FClock;
+  std::atomic<bool>& FMoving;
+  std::atomic<bool>& FMeasuring;
+  std::atomic<bool> FStop{false};
+  std::atomic<long> FEvents{0};
+  xcb_connection_t* FConnection = nullptr;
+  xcb_damage_damage_t FDamage = 0;
+  uint8_t FNotify = 0;
+  std::mutex FMutex;
+  std::vector<double> FIntervals;
+  std::thread FThread;
+};
 
 // Runs the needle's paint in place of its paint event and tells how long it took.
 class PaintTimer : public QObject {
@@ -72,31 +159,33 @@ int main(int argc, char* argv[]) {
 
   QElapsedTimer clock;
   clock.start();
-  std::vector<double> intervals, durations;
-  const auto measuring = [&] { return clock.elapsed() > 1000; };
+  std::atomic<bool> moving{false}, measuring{false};
+  QTimer::singleShot(1000, &formSmeter, [&] { measuring = true; });
+  std::vector<double> durations;
   // Each paint of the needle, timed: the widget's own paint, run in its stead.
   PaintTimer paints(*formSmeter.PaintBoxSmeter, [&](double ms) {
-    if (measuring()) durations.push_back(ms);
+    if (measuring) durations.push_back(ms);
   });
   auto* frames = formSmeter.findChild<QTimer*>(QStringLiteral("NeedleFrames"));
   if (!frames) return 1;
-  qint64 lastTick = -1;
-  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] {
-    // Connected after the meter's own handler, so the frame has run: whether
-    // another follows within a refresh is known.
-    const qint64 tick = clock.nsecsElapsed();
-    if (measuring() && lastTick >= 0) intervals.push_back(double(tick - lastTick) / 1e6);
-    lastTick = formSmeter.PaintBoxSmeter->Animating() ? tick : -1;
-  });
+  // Connected after the meter's own handler, so the frame has run: whether
+  // another follows is known.
+  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] { moving = formSmeter.PaintBoxSmeter->Animating(); });
+  DamageWatch damage(clock, moving, measuring);
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
-    std::printf("frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n", intervals.size(),
-                Percentile(intervals, 0.5), Percentile(intervals, 0.95), Percentile(durations, 0.5),
-                Percentile(durations, 0.95));
+    const std::vector<double> intervals = damage.Intervals();
+    std::printf("damage_events=%ld frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n",
+                damage.Events(), intervals.size(), Percentile(intervals, 0.5), Percentile(intervals, 0.95),
+                Percentile(durations, 0.5), Percentile(durations, 0.95));
     std::fflush(stdout);
     formSmeter.Close();
   });
   return application.Run([&] {
     formSmeter.ShowMainForm();
+    if (!damage.Start(static_cast<xcb_window_t>(formSmeter.winId()))) {
+      std::fprintf(stderr, "nimbrel-bench-frames: no X Damage extension on this display\n");
+      std::exit(1);
+    }
     QTimer::singleShot(0, &formSmeter, [&] { formSmeter.KelButtonSynchClick(); });
   });
 }

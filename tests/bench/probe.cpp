@@ -1,13 +1,16 @@
 // The benchmark's instruments, run by scripts/bench beside the real programs:
 //
-//   respond LINK SECONDS PIDFILE   a receiver on a pty whose slave end is linked
-//       at LINK: answers meter queries (and the few other CI-V queries a rig
-//       control program asks first); from the first query on, waits a second,
-//       then for SECONDS counts meter queries (and apart, the frequency
-//       queries some programs send beside them), the CPU time of the processes
-//       named in PIDFILE (the program polling, then optionally the X server),
-//       and, when the polling program has a window on the X display, the time
-//       from each reply's write to the needle's pixels changing on the screen.
+//   respond LINK SECONDS PIDFILE [latency]   a receiver on a pty whose slave
+//       end is linked at LINK: answers meter queries (and the few other CI-V
+//       queries a rig control program asks first); from the first query on,
+//       waits a second, then for SECONDS counts meter queries, every frame
+//       that came (a program may send other queries beside the meter's) and
+//       the CPU time of the processes named in PIDFILE (the program polling,
+//       then optionally the X server); with "latency", and when the polling
+//       program has a window on the X display, also the time from each reply's
+//       write to the needle's pixels changing on the screen. That watching
+//       reads the screen often and costs the X server work, so the CPU and
+//       cadence figures come from runs without it.
 //   poll LINK INTERVAL [restart]   the anchor: a free-running precise Qt timer
 //       that sends a meter query every second tick and drains the replies on
 //       the others, never restarted; with "restart", switched off and on
@@ -198,12 +201,14 @@ class Responder {
         if (byte != 0xFD) continue;
         if (Answer()) ++meterQueries;
         if (FFrame.size() >= 6 && (FFrame[4] == 0x25 || FFrame[4] == 0x03)) ++frequencyQueries;
+        ++frames;
         FFrame.clear();
       }
     return meterQueries;
   }
   std::function<void()> BeforeMeterReply;
   long frequencyQueries = 0;  // 03, or 25 00: asked by flrig with every S-meter query
+  long frames = 0;            // every frame that came, whatever it asked
 
  private:
   bool Answer() {
@@ -247,7 +252,7 @@ class Responder {
   std::vector<uint8_t> FFrame;
 };
 
-int Respond(const char* link, double seconds, const char* pidFile) {
+int Respond(const char* link, double seconds, const char* pidFile, bool latency) {
   Responder responder(link);
   if (!responder.Ok()) return 1;
   X x;
@@ -272,7 +277,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
   std::optional<Clock::time_point> first;
   Clock::time_point start, end;
   std::vector<double> cpu0;
-  long frequencyAtStart = 0;
+  long frequencyAtStart = 0, framesAtStart = 0;
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (measuring && now >= end) break;
@@ -282,6 +287,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
       end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
       for (pid_t p : pids) cpu0.push_back(CpuMs(p));
       frequencyAtStart = responder.frequencyQueries;
+      framesAtStart = responder.frames;
     }
     pollfd p{responder.Fd(), POLLIN, 0};
     const timespec wait{0, written || !baseline.empty() ? 100'000 : 5'000'000};
@@ -291,7 +297,7 @@ int Respond(const char* link, double seconds, const char* pidFile) {
       if (!first) {
         first = Clock::now();
         pids = ReadPids(pidFile);
-        if (x && !pids.empty())
+        if (latency && x && !pids.empty())
           if (const auto w = x.WindowOf(pids.front())) meterAt = x.Origin(*w);
       }
       if (measuring) queries += answered;
@@ -313,11 +319,15 @@ int Respond(const char* link, double seconds, const char* pidFile) {
     }
   }
   const double wallS = Ms(Clock::now() - start) / 1000;
-  std::printf("rate=%.3f queries=%ld frequency_queries=%ld", static_cast<double>(queries) / wallS, queries,
-              responder.frequencyQueries - frequencyAtStart);
-  for (size_t i = 0; i < pids.size(); ++i)
-    std::printf(" cpu%zu_ms_per_s=%.3f cpu%zu_ms_per_query=%.4f", i, (CpuMs(pids[i]) - cpu0[i]) / wallS, i,
-                queries ? (CpuMs(pids[i]) - cpu0[i]) / static_cast<double>(queries) : 0.0);
+  const long frames = responder.frames - framesAtStart;
+  std::printf("rate=%.3f queries=%ld frequency_queries=%ld frames=%ld", static_cast<double>(queries) / wallS, queries,
+              responder.frequencyQueries - frequencyAtStart, frames);
+  for (size_t i = 0; i < pids.size(); ++i) {
+    const double cpu = CpuMs(pids[i]) - cpu0[i];
+    std::printf(" cpu%zu_ms_per_s=%.3f cpu%zu_ms_per_query=%.4f cpu%zu_ms_per_frame=%.4f", i, cpu / wallS, i,
+                queries ? cpu / static_cast<double>(queries) : 0.0, i,
+                frames ? cpu / static_cast<double>(frames) : 0.0);
+  }
   std::printf(" latency_n=%zu latency_p50=%.3f latency_p95=%.3f latency_missed=%d\n", latencies.size(),
               Percentile(latencies, 0.5), Percentile(latencies, 0.95), missed);
   return 0;
@@ -476,7 +486,8 @@ int Startup(char** program) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "respond" && argc == 5) return Respond(argv[2], std::atof(argv[3]), argv[4]);
+  if (mode == "respond" && (argc == 5 || (argc == 6 && std::string(argv[5]) == "latency")))
+    return Respond(argv[2], std::atof(argv[3]), argv[4], argc == 6);
   if (mode == "poll" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "restart")))
     return Poll(argc, argv, argv[2], std::atoi(argv[3]), argc == 5);
   if (mode == "windows" && argc == 3) return Windows(std::atoi(argv[2]));
