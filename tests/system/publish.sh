@@ -9,7 +9,7 @@ source "$(dirname "$0")/harness.sh"
 
 readonly SYNCH="36 185" CLOSE="340 185" TOPIC=shack/nimbrel
 MOSQUITTO=$(PATH=$PATH:/usr/sbin command -v mosquitto) || { log "SKIP: mosquitto is not installed"; exit 0; }
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(free_port)
 printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$port" >"$WORK/mosquitto.conf"
 start_broker() {
   spawn "$MOSQUITTO" -c "$WORK/mosquitto.conf" >>"$WORK/mosquitto.log" 2>&1
