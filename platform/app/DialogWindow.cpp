@@ -138,8 +138,13 @@ class ScreenCentring : public QObject {
     if (const std::optional<QMargins> frame = WindowManagerFrame(FWindow)) return *frame;
     const QRect client = FWindow->geometry();
     const QRect frame = FWindow->frameGeometry();
-    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    const QMargins margins{client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom()};
+    // While the window manager frames the window, Qt may report for a moment
+    // a frame that does not hold the client area (1 x 1 at the origin on a
+    // busy machine): that is no frame yet.
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) return {};
+    return margins;
   }
 
   void Centre() {

@@ -10,13 +10,14 @@ SessionDesktop::SessionDesktop() {
   // tree names it by its X11 id.
   if (!sway.isEmpty() && QGuiApplication::platformName() == QLatin1String("xcb"))
     FSway = std::make_unique<SwayDesktop>(FX11, sway);
-  if (QGuiApplication::platformName() == QLatin1String("wayland") && KWinScriptDesktop::Offered())
-    FKWin = std::make_unique<KWinScriptDesktop>(KWinScriptDesktop::ScriptPath());
+  if (QGuiApplication::platformName() == QLatin1String("wayland"))
+    if (const std::optional<ScriptedDesktop::Host> host = ScriptedDesktop::Offered())
+      FScripted = std::make_unique<ScriptedDesktop>(*host, ScriptedDesktop::ScriptPath());
 }
 
 Desktop& SessionDesktop::Chosen() {
   if (FSway) return *FSway;
-  if (FKWin) return *FKWin;
+  if (FScripted) return *FScripted;
   return FX11;
 }
 

@@ -2,12 +2,13 @@
 // (its IPC socket named by $SWAYSOCK) sway's IPC over the X11 desktop, since
 // sway will not place an X11 window where X11 asks; elsewhere (X11, and the
 // XWayland of GNOME and KDE Plasma) the X11 desktop alone; the meter as a
-// Wayland window under KWin, a script in KWin, which sees every window.
+// Wayland window under KWin or GNOME Shell, a script in the compositor, which
+// sees every window.
 #pragma once
 
 #include <memory>
 
-#include "platform/desktop/KWinScriptDesktop.h"
+#include "platform/desktop/ScriptedDesktop.h"
 #include "platform/desktop/SwayDesktop.h"
 #include "platform/desktop/X11Desktop.h"
 
@@ -18,12 +19,12 @@ class SessionDesktop {
   SessionDesktop();
   Desktop& Chosen();
   // Whether the meter as a Wayland window docks through the compositor.
-  bool WaylandDocking() const { return FKWin != nullptr; }
+  bool WaylandDocking() const { return FScripted != nullptr; }
 
  private:
   X11Desktop FX11;
   std::unique_ptr<SwayDesktop> FSway;
-  std::unique_ptr<KWinScriptDesktop> FKWin;
+  std::unique_ptr<ScriptedDesktop> FScripted;
 };
 
 }  // namespace platform

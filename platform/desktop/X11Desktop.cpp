@@ -58,13 +58,11 @@ bool TitleMatches(const QString& windowTitle, const QString& wanted) {
 
 struct X11Desktop::Connection {
   x11::Link link;
-  xcb_window_t stampWindow = XCB_NONE;  // ours, unmapped: a source of server time
   std::unique_ptr<x11::WindowList> windows;
   std::unique_ptr<QSocketNotifier> notifier;
 
   Connection() {
     if (!link.Usable()) return;
-    CreateStampWindow();
     windows = std::make_unique<x11::WindowList>(link);
     // Events are taken in as they come while the event loop runs, so that
     // they never pile up; every look takes in what came since as well.
@@ -74,34 +72,9 @@ struct X11Desktop::Connection {
     }
   }
 
-  ~Connection() {
-    notifier.reset();
-    if (stampWindow != XCB_NONE) xcb_destroy_window(link.c, stampWindow);
-  }
+  ~Connection() { notifier.reset(); }
 
   bool Usable() const { return link.Usable(); }
-
-  void CreateStampWindow() {
-    stampWindow = xcb_generate_id(link.c);
-    const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(link.c, 0, stampWindow, link.root, -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  }
-
-  // The server's current time: the stamp of a property change of our own.
-  xcb_timestamp_t ServerTime() {
-    xcb_connection_t* c = link.c;
-    xcb_change_property(c, XCB_PROP_MODE_APPEND, stampWindow, link.atom[x11::kTimestampProbe], XCB_ATOM_STRING, 8, 0,
-                        nullptr);
-    xcb_flush(c);
-    // Other events that come meanwhile go to the window list.
-    while (x11::Reply<xcb_generic_event_t> event{xcb_wait_for_event(c)}) {
-      const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event.get());
-      if ((event->response_type & ~0x80) == XCB_PROPERTY_NOTIFY && notify->window == stampWindow) return notify->time;
-      windows->Take(event.get());
-    }
-    return XCB_CURRENT_TIME;
-  }
 };
 
 X11Desktop::X11Desktop() : X(std::make_unique<Connection>()) {}
@@ -282,7 +255,11 @@ void X11Desktop::Activate(WindowId w) {
   message.window = *window;
   message.type = X->link.atom[x11::kActiveWindow];
   message.data.data32[0] = kSourcePager;
-  message.data.data32[1] = X->ServerTime();
+  // No time of ours: a compositor running the X server (mutter) weighs the
+  // stamp against the last user action on its own clock, which the X
+  // server's may trail, and would take a fresh server time for a stale
+  // request and refuse it. With none it uses its own time.
+  message.data.data32[1] = XCB_CURRENT_TIME;
   message.data.data32[2] = static_cast<std::uint32_t>(ForegroundWindow());
   xcb_send_event(X->link.c, 0, X->link.root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&message));

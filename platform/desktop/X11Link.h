@@ -40,7 +40,6 @@ enum Atom : std::size_t {
   kWmStateHidden,
   kActiveWindow,
   kWmState,
-  kTimestampProbe,
   // A window's type, and the types of EWMH's a top-level window may have;
   // the normal one first, the others after it.
   kWindowType,
@@ -59,7 +58,7 @@ enum Atom : std::size_t {
 inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_CLIENT_LIST", "_NET_CLIENT_LIST_STACKING", "_NET_WM_NAME",       "UTF8_STRING",
     "_NET_FRAME_EXTENTS", "_NET_WM_STATE",           "_NET_WM_STATE_HIDDEN", "_NET_ACTIVE_WINDOW",
-    "WM_STATE",         "_NIMBREL_TIMESTAMP",
+    "WM_STATE",
     "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_DIALOG",
     "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_MENU",
     "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_DOCK", "_NET_WM_WINDOW_TYPE_DESKTOP",

@@ -94,6 +94,8 @@ const InstalledFile kInstalledFiles[] = {
     {"share/applications/nimbrel.desktop", false},
     {"share/nimbrel/ConfigSmeter.txt", false},
     {"share/nimbrel/kwin/nimbrel-docking.js", false},
+    {"share/gnome-shell/extensions/nimbrel-docking@nimbrel/extension.js", false},
+    {"share/gnome-shell/extensions/nimbrel-docking@nimbrel/metadata.json", false},
     {"share/icons/hicolor/16x16/apps/nimbrel.png", false},
     {"share/icons/hicolor/32x32/apps/nimbrel.png", false},
     {"share/icons/hicolor/48x48/apps/nimbrel.png", false},

@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "platform/desktop/KWinReport.h"
-#include "platform/desktop/KWinScriptDesktop.h"
+#include "platform/desktop/ScriptedDesktop.h"
 
 using namespace platform;
 
@@ -85,7 +85,7 @@ class TestKWinDesktop : public QObject {
   }
 
   void AnswersFromTheReports() {
-    KWinScriptDesktop desktop(QStringLiteral("/nonexistent/nimbrel-docking.js"));
+    ScriptedDesktop desktop(ScriptedDesktop::Host::KWin, QStringLiteral("/nonexistent/nimbrel-docking.js"));
     QVERIFY2(desktop.Trouble().contains(QStringLiteral("no KWin script at /nonexistent")), qPrintable(desktop.Trouble()));
     QCOMPARE(desktop.FindWindow(QStringLiteral("perseus")), WindowId{0});
     const std::uint64_t before = desktop.Generation();
@@ -106,7 +106,7 @@ class TestKWinDesktop : public QObject {
   }
 
   void PlacesOurOwnWindow() {
-    KWinScriptDesktop desktop(QStringLiteral("/nonexistent/nimbrel-docking.js"));
+    ScriptedDesktop desktop(ScriptedDesktop::Host::KWin, QStringLiteral("/nonexistent/nimbrel-docking.js"));
     const WindowId own = 1234;  // Qt's id, which KWin does not know
     QCOMPARE(desktop.Where(own), std::nullopt);
     QVERIFY(!desktop.Move(own, {10, 10}));
@@ -125,16 +125,16 @@ class TestKWinDesktop : public QObject {
   }
 
   void SaysWhatIsWrongWithAReport() {
-    KWinScriptDesktop desktop(QStringLiteral("/nonexistent/nimbrel-docking.js"));
+    ScriptedDesktop desktop(ScriptedDesktop::Host::KWin, QStringLiteral("/nonexistent/nimbrel-docking.js"));
     desktop.Report(TwoWindows());
     const WindowId receiver = desktop.FindWindow(QStringLiteral("Perseus"));
     desktop.Report(QStringLiteral("{\"windows\": [{\"id\": 5}"));
-    QVERIFY2(desktop.Trouble().startsWith(QStringLiteral("KWin's script: not JSON")), qPrintable(desktop.Trouble()));
+    QVERIFY2(desktop.Trouble().startsWith(QStringLiteral("the compositor's script: not JSON")), qPrintable(desktop.Trouble()));
     QVERIFY(!desktop.Trouble().contains(u'\n'));
     // What the last good report said stands.
     QCOMPARE(desktop.WindowRect(receiver), std::optional<QRect>(QRect(300, 200, 960, 580)));
     desktop.Report(TwoWindows());
-    QVERIFY2(!desktop.Trouble().contains(QStringLiteral("KWin's script")), qPrintable(desktop.Trouble()));
+    QVERIFY2(!desktop.Trouble().contains(QStringLiteral("the compositor's script")), qPrintable(desktop.Trouble()));
   }
 };
 

@@ -79,8 +79,15 @@ start_gnome() {
   start_session_bus
   # A session of the user's mode without the overview, which a session opens
   # with and which keeps every window from the focus until it closes.
-  mkdir -p "$WORK/home" "$WORK/share/gnome-shell/modes"
-  echo '{"parentMode": "user", "hasOverview": false}' >"$WORK/share/gnome-shell/modes/nimbrel-test.json"
+  # GNOME_EXTENSIONS: the folders of extensions to run, each named by its uuid.
+  mkdir -p "$WORK/home" "$WORK/share/gnome-shell/modes" "$WORK/share/gnome-shell/extensions"
+  local extension uuids=""
+  for extension in ${GNOME_EXTENSIONS:-}; do
+    cp -r "$extension" "$WORK/share/gnome-shell/extensions/" || fail "cannot copy the extension $extension"
+    uuids+="${uuids:+, }\"$(basename "$extension")\""
+  done
+  echo "{\"parentMode\": \"user\", \"hasOverview\": false${uuids:+, \"enabledExtensions\": [$uuids]}}" \
+    >"$WORK/share/gnome-shell/modes/nimbrel-test.json"
   XDG_DATA_DIRS=$WORK/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} HOME=$WORK/home \
     spawn gnome-shell --wayland --headless --mode=nimbrel-test --virtual-monitor "${COMPOSITOR_WIDTH}x$COMPOSITOR_HEIGHT" \
     >"$WORK/compositor.log" 2>&1

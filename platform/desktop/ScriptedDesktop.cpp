@@ -1,4 +1,4 @@
-#include "platform/desktop/KWinScriptDesktop.h"
+#include "platform/desktop/ScriptedDesktop.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -31,27 +31,31 @@ QDBusMessage CallKWin(const QString& path, const QString& interface, const QStri
 
 }  // namespace
 
-bool KWinScriptDesktop::Offered() {
+std::optional<ScriptedDesktop::Host> ScriptedDesktop::Offered() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(kKWin).value();
+  if (!bus.isConnected() || !bus.interface()) return std::nullopt;
+  if (bus.interface()->isServiceRegistered(kKWin).value()) return Host::KWin;
+  if (bus.interface()->isServiceRegistered(QStringLiteral("org.gnome.Shell")).value()) return Host::GnomeShell;
+  return std::nullopt;
 }
 
-QString KWinScriptDesktop::ScriptPath() {
+QString ScriptedDesktop::ScriptPath() {
   // share/nimbrel where bin is, in an installation as in the build tree.
   return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/" NIMBREL_DATA_FROM_BINDIR "/kwin/") +
                          kScriptFile);
 }
 
-KWinScriptDesktop::KWinScriptDesktop(const QString& scriptPath) {
+ScriptedDesktop::ScriptedDesktop(Host host, const QString& scriptPath) : FHost(host) {
   FClock.start();
   FSinceWord.start();
   FWaitEnd.setSingleShot(true);
   FWaitEnd.setInterval(kWaitMs);
   connect(&FWaitEnd, &QTimer::timeout, this, [this] { AnswerWait(); });
-  Load(scriptPath);
+  if (host == Host::KWin) Load(scriptPath);
+  else TakeName();
 }
 
-KWinScriptDesktop::~KWinScriptDesktop() {
+ScriptedDesktop::~ScriptedDesktop() {
   if (FLoaded) CallKWin(QStringLiteral("/Scripting"), QStringLiteral("org.kde.kwin.Scripting"),
                         QStringLiteral("unloadScript"), {kScriptName});
   if (!FRegistered) return;
@@ -59,15 +63,9 @@ KWinScriptDesktop::~KWinScriptDesktop() {
   QDBusConnection::sessionBus().unregisterService(QLatin1String(kService));
 }
 
-void KWinScriptDesktop::Load(const QString& scriptPath) {
+void ScriptedDesktop::Load(const QString& scriptPath) {
   if (!QFileInfo::exists(scriptPath)) return NoteTrouble(QStringLiteral("no KWin script at %1").arg(scriptPath));
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  // Held by the meter of another folder, whose script is left alone.
-  if (!bus.registerService(QLatin1String(kService)))
-    return NoteTrouble(QStringLiteral("another program holds the name %1 on the session bus").arg(QLatin1String(kService)));
-  FRegistered = true;
-  if (!bus.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportScriptableSlots))
-    return NoteTrouble(QStringLiteral("cannot offer %1 on the session bus").arg(QLatin1String(kPath)));
+  if (!TakeName()) return;
   const QString scripting = QStringLiteral("org.kde.kwin.Scripting");
   // One a meter before this one left behind (it ended without unloading it).
   CallKWin(QStringLiteral("/Scripting"), scripting, QStringLiteral("unloadScript"), {kScriptName});
@@ -84,13 +82,33 @@ void KWinScriptDesktop::Load(const QString& scriptPath) {
   FSinceWord.restart();
 }
 
-void KWinScriptDesktop::NoteTrouble(const QString& why) { FLoadTrouble = why; }
+// The name the script calls, and our object under it.
+bool ScriptedDesktop::TakeName() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  // Held by the meter of another folder, whose script is left alone.
+  if (!bus.registerService(QLatin1String(kService))) {
+    NoteTrouble(QStringLiteral("another program holds the name %1 on the session bus").arg(QLatin1String(kService)));
+    return false;
+  }
+  FRegistered = true;
+  if (!bus.registerObject(QLatin1String(kPath), this, QDBusConnection::ExportScriptableSlots)) {
+    NoteTrouble(QStringLiteral("cannot offer %1 on the session bus").arg(QLatin1String(kPath)));
+    return false;
+  }
+  return true;
+}
 
-QString KWinScriptDesktop::Trouble() {
+void ScriptedDesktop::NoteTrouble(const QString& why) { FLoadTrouble = why; }
+
+QString ScriptedDesktop::Trouble() {
   // A report is the script's word, which comes first: it spoke after all.
-  QString line = FReportTrouble.isEmpty() ? FLoadTrouble : QStringLiteral("KWin's script: ") + FReportTrouble;
+  QString line = FReportTrouble.isEmpty() ? FLoadTrouble : QStringLiteral("the compositor's script: ") + FReportTrouble;
   if (line.isEmpty() && FSinceWord.elapsed() > kSilentMs)
-    line = QStringLiteral("KWin's script does not speak to the meter: the meter does not dock");
+    line = FHost == Host::KWin
+               ? QStringLiteral("KWin's script does not speak to the meter: the meter does not dock")
+               : QStringLiteral("GNOME Shell's extension nimbrel-docking@nimbrel does not speak to the meter: the "
+                                "meter does not dock (gnome-extensions enable nimbrel-docking@nimbrel, then log in "
+                                "again)");
   if (line.isEmpty()) line = Desktop::Trouble();
   // Said once for each new trouble, not at every tick.
   if (!line.isEmpty() && line != FSaid) std::fprintf(stderr, "nimbrel: %s\n", qPrintable(line));
@@ -98,7 +116,7 @@ QString KWinScriptDesktop::Trouble() {
   return line;
 }
 
-void KWinScriptDesktop::Report(const QString& json) {
+void ScriptedDesktop::Report(const QString& json) {
   FSinceWord.restart();
   kwin::Report report = kwin::ParseReport(json.toUtf8());
   FReportTrouble = report.error;
@@ -120,7 +138,7 @@ void KWinScriptDesktop::Report(const QString& json) {
     Ask({FLastOther, {}, {}, {}, true});
 }
 
-QString KWinScriptDesktop::Wait(const QDBusMessage& message) {
+QString ScriptedDesktop::Wait(const QDBusMessage& message) {
   FSinceWord.restart();
   if (FWaiting) AnswerWait();  // a script started again: its old wait is done with
   message.setDelayedReply(true);
@@ -130,7 +148,7 @@ QString KWinScriptDesktop::Wait(const QDBusMessage& message) {
   return {};
 }
 
-void KWinScriptDesktop::AnswerWait() {
+void ScriptedDesktop::AnswerWait() {
   FWaitEnd.stop();
   if (!FWaiting) return;
   QDBusConnection::sessionBus().send(FWaiting->createReply(QString::fromUtf8(kwin::Requests(FAsked))));
@@ -138,24 +156,24 @@ void KWinScriptDesktop::AnswerWait() {
   FAsked.clear();
 }
 
-void KWinScriptDesktop::Ask(kwin::Request request) {
+void ScriptedDesktop::Ask(kwin::Request request) {
   FAsked.push_back(std::move(request));
   AnswerWait();
 }
 
-WindowId KWinScriptDesktop::IdOf(const QString& key) {
+WindowId ScriptedDesktop::IdOf(const QString& key) {
   const auto [it, added] = FIds.try_emplace(key, FIds.size() + 1);
   return it->second;
 }
 
-kwin::Window* KWinScriptDesktop::Find(WindowId w) {
+kwin::Window* ScriptedDesktop::Find(WindowId w) {
   for (kwin::Window& window : FReport.windows)
     if (IdOf(window.key) == w) return &window;
   return nullptr;
 }
 
 // Our own main window: the oldest of ours that is no dialog.
-kwin::Window* KWinScriptDesktop::Own() {
+kwin::Window* ScriptedDesktop::Own() {
   const qint64 pid = QCoreApplication::applicationPid();
   kwin::Window* own = nullptr;
   for (kwin::Window& w : FReport.windows)
@@ -163,46 +181,46 @@ kwin::Window* KWinScriptDesktop::Own() {
   return own;
 }
 
-WindowId KWinScriptDesktop::FindWindow(const QString& title) {
+WindowId ScriptedDesktop::FindWindow(const QString& title) {
   for (const WindowInfo& w : WindowsTitled(title)) return w.id;
   return 0;
 }
 
-std::vector<WindowInfo> KWinScriptDesktop::TopLevelWindows() {
+std::vector<WindowInfo> ScriptedDesktop::TopLevelWindows() {
   std::vector<WindowInfo> out;
   for (const kwin::Window& w : FReport.windows) out.push_back({IdOf(w.key), w.caption, w.dialog, w.since});
   return out;
 }
 
-std::optional<QRect> KWinScriptDesktop::WindowRect(WindowId w) {
+std::optional<QRect> ScriptedDesktop::WindowRect(WindowId w) {
   if (const kwin::Window* window = Find(w)) return window->frame;
   return std::nullopt;
 }
 
-bool KWinScriptDesktop::IsMinimized(WindowId w) {
+bool ScriptedDesktop::IsMinimized(WindowId w) {
   const kwin::Window* window = Find(w);
   return window && window->minimized;
 }
 
-WindowId KWinScriptDesktop::ForegroundWindow() {
+WindowId ScriptedDesktop::ForegroundWindow() {
   for (const kwin::Window& w : FReport.windows)
     if (w.active) return IdOf(w.key);
   return 0;
 }
 
-OwnerId KWinScriptDesktop::WindowOwner(WindowId w) {
+OwnerId ScriptedDesktop::WindowOwner(WindowId w) {
   const kwin::Window* window = Find(w);
   return window ? static_cast<OwnerId>(window->pid) : 0;
 }
 
-void KWinScriptDesktop::Activate(WindowId w) {
+void ScriptedDesktop::Activate(WindowId w) {
   if (kwin::Window* window = Find(w)) {
     window->active = true;
     Ask({window->key, {}, {}, {}, true});
   }
 }
 
-bool KWinScriptDesktop::Move(WindowId, QPoint corner) {
+bool ScriptedDesktop::Move(WindowId, QPoint corner) {
   kwin::Window* own = Own();
   if (!own || own->minimized) return false;
   const QPoint shift = corner - own->client.topLeft();
@@ -214,17 +232,17 @@ bool KWinScriptDesktop::Move(WindowId, QPoint corner) {
   return true;
 }
 
-std::optional<QPoint> KWinScriptDesktop::Where(WindowId) {
+std::optional<QPoint> ScriptedDesktop::Where(WindowId) {
   if (const kwin::Window* own = Own()) return own->client.topLeft();
   return std::nullopt;
 }
 
-bool KWinScriptDesktop::Hidden(WindowId) {
+bool ScriptedDesktop::Hidden(WindowId) {
   const kwin::Window* own = Own();
   return own && own->minimized;
 }
 
-bool KWinScriptDesktop::Hide(WindowId) {
+bool ScriptedDesktop::Hide(WindowId) {
   kwin::Window* own = Own();
   if (!own) return false;
   if (!own->minimized) Ask({own->key, {}, true, {}, false});
@@ -232,7 +250,7 @@ bool KWinScriptDesktop::Hide(WindowId) {
   return true;
 }
 
-bool KWinScriptDesktop::Show(WindowId) {
+bool ScriptedDesktop::Show(WindowId) {
   kwin::Window* own = Own();
   if (!own) return false;
   if (!own->minimized) return true;
@@ -244,6 +262,6 @@ bool KWinScriptDesktop::Show(WindowId) {
   return true;
 }
 
-void KWinScriptDesktop::FirstShown(WindowId) { FFirstShown = FClock.elapsed(); }
+void ScriptedDesktop::FirstShown(WindowId) { FFirstShown = FClock.elapsed(); }
 
 }  // namespace platform

@@ -1,10 +1,11 @@
-// The desktop of a KDE Plasma Wayland session, where the meter is a Wayland
-// window: X11 sees neither the receiver's window (when it is a Wayland one)
-// nor ours, and the compositor alone places ours. A script the meter loads
-// into KWin over the session bus tells of every window (the meter answers
-// from its last word, so no question waits on KWin) and carries out what the
-// meter asks: our frame, minimized or not, kept above, the receiver made
-// active.
+// The desktop of a KDE Plasma or GNOME Wayland session, where the meter is a
+// Wayland window: X11 sees neither the receiver's window (when it is a
+// Wayland one) nor ours, and the compositor alone places ours. A script in
+// the compositor (one the meter loads into KWin over the session bus, or the
+// GNOME Shell extension the package installs) tells of every window (the
+// meter answers from its last word, so no question waits on the compositor)
+// and carries out what the meter asks: our frame, minimized or not, kept
+// above, the receiver made active.
 #pragma once
 
 #include <QDBusMessage>
@@ -21,7 +22,7 @@
 
 namespace platform {
 
-class KWinScriptDesktop : public QObject, public Desktop, public OwnWindow {
+class ScriptedDesktop : public QObject, public Desktop, public OwnWindow {
   Q_OBJECT
   Q_CLASSINFO("D-Bus Interface", "org.nimbrel.Docking")
 
@@ -35,12 +36,14 @@ class KWinScriptDesktop : public QObject, public Desktop, public OwnWindow {
   // A wait is answered, with nothing asked, after this long at most.
   static constexpr int kWaitMs = 10000;
 
-  // Whether KWin is on the session bus to take a script.
-  static bool Offered();
-  // Loads the script at scriptPath; what failed is the desktop's trouble.
-  explicit KWinScriptDesktop(const QString& scriptPath);
-  ~KWinScriptDesktop() override;
-  // Where the script is: installed beside the program, or in the build tree.
+  enum class Host { KWin, GnomeShell };
+  // The compositor on the session bus that can run the script, if any.
+  static std::optional<Host> Offered();
+  // Takes the meter's name on the bus; for KWin, loads the script at
+  // scriptPath. What failed is the desktop's trouble.
+  ScriptedDesktop(Host host, const QString& scriptPath);
+  ~ScriptedDesktop() override;
+  // Where the KWin script is: installed beside the program, or in the build tree.
   static QString ScriptPath();
 
   WindowId FindWindow(const QString& title) override;
@@ -69,6 +72,7 @@ class KWinScriptDesktop : public QObject, public Desktop, public OwnWindow {
 
  private:
   void Load(const QString& scriptPath);
+  bool TakeName();
   void NoteTrouble(const QString& why);
   void Ask(kwin::Request request);
   void AnswerWait();
@@ -76,6 +80,7 @@ class KWinScriptDesktop : public QObject, public Desktop, public OwnWindow {
   kwin::Window* Own();
   WindowId IdOf(const QString& key);
 
+  Host FHost;
   kwin::Report FReport;
   std::map<QString, WindowId> FIds;  // KWin's names of windows, and ours
   std::uint64_t FGeneration = 0;
