@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The meter on other receivers, all real programs: Hamlib's rigctld in front
 # of the stand-in posing as an IC-7300 puts the needle on the printed 9 for
-# the radio's S9 and at rest for its S0, also after rigctld went away and came
-# back (no box meanwhile); the meter docks to a window whose title only
+# the radio's S9, at rest while rigctld is gone (no box meanwhile) and at rest
+# for its S0 once it is back; the meter docks to a window whose title only
 # matches the ReceiverTitle pattern; the Gqrx stand-in's remote control moves
 # the needle as well.
 # Usage: other_receivers.sh NIMBREL SOURCE_DIR NIMBREL_SIM [SHOT]
@@ -75,6 +75,7 @@ no_box || fail "a box came up"
 
 # rigctld and its radio go away; the radio comes back at S0.
 stop_rig
+wait_until 5 needle_through "${AT_REST[@]}" || fail "the needle stayed up while rigctld was away"
 holds_for 1.5 no_box || fail "a box came up while rigctld was away"
 start_rig 0
 wait_until 5 needle_through "${AT_REST[@]}" || fail "the needle is not at rest for the IC-7300's S0"
