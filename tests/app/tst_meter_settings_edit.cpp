@@ -25,8 +25,9 @@ using testing::TemplateSettings;
 
 namespace {
 
-// Long enough for the watch to notice, settle and read, on a busy machine.
-constexpr int kTakenUpMs = 10'000;
+// Long enough for the watch to notice, settle and read, on a busy machine
+// (10 s was once not enough with four full test runs side by side).
+constexpr int kTakenUpMs = 30'000;
 const QString kNotFound =
     QStringLiteral("File ConfigSmeter.txt not found.\n\rPut the file in the folder of Nimbrel.exe");
 
