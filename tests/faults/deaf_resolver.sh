@@ -52,11 +52,7 @@ saved_locked || fail "SIGTERM ended the meter without the save: $(grep LockOn "$
 # The lock went with the process: the next start is a meter, not a second instance.
 looking_up display
 process_gone "$resolver_pid" && fail "the deaf resolver ended"
-xvfb_pid=
-for pid in "${HARNESS_PIDS[@]}"; do
-  [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb ]] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "Xvfb $DISPLAY " &&
-    xvfb_pid=$pid
-done
+xvfb_pid=$(xserver_pid)
 [[ -n $xvfb_pid ]] || fail "no process of the X server of $DISPLAY"
 kill -KILL "$xvfb_pid"
 wait_until 10 process_gone "$METER_PID" || fail "the meter outlived its X server by 10 s while a lookup ran"

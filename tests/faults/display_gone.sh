@@ -17,11 +17,7 @@ sleep 0.5
 grep -q '^LockOn=0;' "$dir/ConfigSmeter.txt" || fail "the file changed before the end: $(grep LockOn "$dir/ConfigSmeter.txt")"
 
 # Our own server, among the processes the harness started.
-xvfb_pid=
-for pid in "${HARNESS_PIDS[@]}"; do
-  [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb ]] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q "Xvfb $DISPLAY " &&
-    xvfb_pid=$pid
-done
+xvfb_pid=$(xserver_pid)
 [[ -n $xvfb_pid ]] || fail "no process of the X server of $DISPLAY"
 kill -KILL "$xvfb_pid"
 wait_until 10 process_gone "$METER_PID" || fail "the meter outlived its X server"

@@ -12,27 +12,6 @@ skip() {
   exit 77
 }
 
-# A session bus that starts no services, so that everything on it is ours to
-# stop; its address exported.
-start_session_bus() {
-  cat >"$WORK/session.conf" <<CONF
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$WORK</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-  spawn dbus-daemon --config-file="$WORK/session.conf" --nofork --print-address=3 3>"$WORK/bus.address" 2>"$WORK/bus.log"
-  wait_until 5 test -s "$WORK/bus.address" || fail "the session bus did not start"
-  DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
-  export DBUS_SESSION_BUS_ADDRESS
-}
-
 # GNOME Shell asks logind and others on the system bus, and without systemd
 # running it must find neither systemd's sockets nor the machine's bus: a
 # tmpfs over /run/systemd and a system bus of the test's own on /run/dbus,

@@ -367,17 +367,23 @@ wait_meter() {
   METER=$(wait_window FormSmeter "${1:-15}") || { cat "$WORK/meter.out" >&2; fail "the meter window did not appear"; }
 }
 
+# The pid of the X server of $DISPLAY, among the processes the harness started.
+xserver_pid() {
+  local p
+  for p in "${HARNESS_PIDS[@]}"; do
+    tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q "^Xvfb $DISPLAY " && { echo "$p"; return; }
+  done
+}
+
 # ---- Assistive technology ----
 
 # The bindings of the accessibility bus live in the system's Python, whichever
 # python3 comes first on the PATH.
 readonly ATSPI_PYTHON=/usr/bin/python3
 
-# A session bus of our own, and on it the accessibility bus (at-spi2), for
-# the programs started after this: Qt joins a bus that is there when it
-# starts, and starts none itself. The session bus starts no services, so that
-# everything on it is ours to stop.
-start_accessibility_bus() {
+# A session bus that starts no services, so that everything on it is ours to
+# stop; its address exported.
+start_session_bus() {
   cat >"$WORK/session.conf" <<CONF
 <busconfig>
   <type>session</type>
@@ -394,6 +400,13 @@ CONF
   wait_until 5 test -s "$WORK/bus.address" || fail "the session bus did not start"
   DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$WORK/bus.address")
   export DBUS_SESSION_BUS_ADDRESS
+}
+
+# A session bus of our own, and on it the accessibility bus (at-spi2), for
+# the programs started after this: Qt joins a bus that is there when it
+# starts, and starts none itself.
+start_accessibility_bus() {
+  start_session_bus
   spawn /usr/libexec/at-spi-bus-launcher --launch-immediately 2>"$WORK/launcher.log"
   bus_up() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
