@@ -95,6 +95,9 @@ void TestMeterLink::floodOfRepliesPaintsOnce() {
   TFormSmeter& m = *f.Meter;
   m.ShowMainForm();
   QVERIFY(QTest::qWaitForWindowExposed(&m));
+  // The test's ticks only: a tick of the timer's own during the wait below
+  // would turn the test's send into a read.
+  f.Edit([](settings::MeterSettings& v) { v.FCatInterval = 60000; });
   m.KelButtonSynchClick();
   QTest::qWait(50);  // the show's own paints
   testing::PaintLog painted(m);
