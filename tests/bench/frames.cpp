@@ -3,11 +3,18 @@
 // needle's frames timed where they reach the screen: for SECONDS after the
 // first second it records each Damage event the X server reports on the
 // meter's window (one per batch of drawing: the damage is cleared after each
-// event, so what is drawn before that merges into it) and prints the
-// intervals from one to the next while the needle moves (a frame that would
-// move the tip by less than a quarter pixel is not painted, so frames may lie
-// further apart than the animation's ticks), and the paints' own durations,
-// p50 and p95.
+// event, so what is drawn before that merges into it) and each tick of the
+// needle's frame timer, with whether the tick had a change to show (the
+// needle's or the peak mark's angle moved since the tick before). It prints:
+// - frame_p50/p95: the intervals from one Damage event to the next while the
+//   needle moves. A frame that would move the tip by less than a quarter
+//   pixel is not painted, so near the end of a travel these lie further
+//   apart than the animation's ticks, by design;
+// - shown_p50/p95: for two ticks in a row that each had a change to show,
+//   the interval between the Damage events that followed each: the frame
+//   rate as the eye sees it while there is motion to see;
+// - late_p50/p95: from such a tick to the Damage event after it;
+// - paint_p50/p95: the paints' own durations.
 //   nimbrel-bench-frames SECONDS   (in a folder holding ConfigSmeter.txt)
 #include <poll.h>
 #include <xcb/damage.h>
@@ -76,6 +83,10 @@ class DamageWatch {
     std::lock_guard<std::mutex> lock(FMutex);
     return FIntervals;
   }
+  std::vector<qint64> Times() {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FTimes;
+  }
   long Events() const { return FEvents; }
 
  private:
@@ -92,10 +103,9 @@ class DamageWatch {
           xcb_flush(FConnection);
           if (FMeasuring) {
             ++FEvents;
-            if (last >= 0 && movingAtLast) {
-              std::lock_guard<std::mutex> lock(FMutex);
-              FIntervals.push_back(double(now - last) / 1e6);
-            }
+            std::lock_guard<std::mutex> lock(FMutex);
+            FTimes.push_back(now);
+            if (last >= 0 && movingAtLast) FIntervals.push_back(double(now - last) / 1e6);
           }
           last = now;
           movingAtLast = FMoving;
@@ -116,6 +126,7 @@ class DamageWatch {
   uint8_t FNotify = 0;
   std::mutex FMutex;
   std::vector<double> FIntervals;
+  std::vector<qint64> FTimes;  // of every event while measuring
   std::thread FThread;
 };
 
@@ -144,6 +155,34 @@ class PaintTimer : public QObject {
   QElapsedTimer FClock;
 };
 
+// A tick of the needle's frame timer: when, and whether it had a change to show.
+struct Tick {
+  qint64 at;
+  bool changed;
+};
+
+struct Shown {
+  std::vector<double> intervals, late;
+};
+
+// For each tick with a change, the first Damage event at or after it; the
+// intervals between those of two such ticks in a row, and each one's delay.
+Shown ShownFrames(const std::vector<Tick>& ticks, const std::vector<qint64>& damage) {
+  Shown shown;
+  qint64 previous = -1;
+  for (const Tick& tick : ticks) {
+    const auto event = std::lower_bound(damage.begin(), damage.end(), tick.at);
+    if (!tick.changed || event == damage.end()) {
+      previous = -1;
+      continue;
+    }
+    shown.late.push_back(double(*event - tick.at) / 1e6);
+    if (previous >= 0) shown.intervals.push_back(double(*event - previous) / 1e6);
+    previous = *event;
+  }
+  return shown;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -170,13 +209,27 @@ int main(int argc, char* argv[]) {
   if (!frames) return 1;
   // Connected after the meter's own handler, so the frame has run: whether
   // another follows is known.
-  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] { moving = formSmeter.PaintBoxSmeter->Animating(); });
+  std::vector<Tick> ticks;
+  double angleBefore = -1.0, peakBefore = -1.0;
+  QObject::connect(frames, &QTimer::timeout, &formSmeter, [&] {
+    const needle::NeedleWidget& shown = *formSmeter.PaintBoxSmeter;
+    moving = shown.Animating();
+    const bool changed = shown.Angle() != angleBefore || shown.PeakAngle() != peakBefore;
+    angleBefore = shown.Angle();
+    peakBefore = shown.PeakAngle();
+    if (measuring) ticks.push_back({clock.nsecsElapsed(), changed});
+  });
   DamageWatch damage(clock, moving, measuring);
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
     const std::vector<double> intervals = damage.Intervals();
-    std::printf("damage_events=%ld frames=%zu frame_p50=%.3f frame_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n",
-                damage.Events(), intervals.size(), Percentile(intervals, 0.5), Percentile(intervals, 0.95),
-                Percentile(durations, 0.5), Percentile(durations, 0.95));
+    const Shown seen = ShownFrames(ticks, damage.Times());
+    std::printf(
+        "damage_events=%ld frames=%zu frame_p50=%.3f frame_p95=%.3f shown=%zu shown_p50=%.3f shown_p95=%.3f "
+        "late_p50=%.3f late_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n",
+        damage.Events(), intervals.size(), Percentile(intervals, 0.5), Percentile(intervals, 0.95),
+        seen.intervals.size(), Percentile(seen.intervals, 0.5), Percentile(seen.intervals, 0.95),
+        Percentile(seen.late, 0.5), Percentile(seen.late, 0.95), Percentile(durations, 0.5),
+        Percentile(durations, 0.95));
     std::fflush(stdout);
     formSmeter.Close();
   });
