@@ -1,7 +1,5 @@
 #include "measure/Publisher.h"
 
-#include <mosquitto.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <thread>
 
 #include "measure/LevelRow.h"
+#include "measure/MosquittoLibrary.h"
 
 namespace measure {
 
@@ -20,15 +19,9 @@ constexpr auto kFirstRetry = std::chrono::seconds(1);
 constexpr auto kLastRetry = std::chrono::seconds(10);
 constexpr auto kStopWait = std::chrono::milliseconds(500);
 
-// The library's set-up, once for the process, before the first client.
-void InitLibrary() {
-  static const bool done = [] { return mosquitto_lib_init() == MOSQ_ERR_SUCCESS; }();
-  (void)done;
-}
-
-QString Why(int rc) {
+QString Why(const MosquittoLibrary& m, int rc) {
   if (rc == MOSQ_ERR_ERRNO) return QString::fromLocal8Bit(std::strerror(errno));
-  return QString::fromUtf8(mosquitto_strerror(rc));
+  return QString::fromUtf8(m.strerror(rc));
 }
 
 }  // namespace
@@ -38,6 +31,7 @@ QString Why(int rc) {
 struct Publisher::Shared {
   PublishTarget target;
   StateChange changed;
+  const MosquittoLibrary* m = nullptr;
   mosquitto* client = nullptr;
   std::mutex lock;
   std::condition_variable wake;
@@ -73,55 +67,56 @@ void Publisher::Shared::Run() {
   bool everConnected = false;
   while (!Stopping()) {
     // A name is looked up here, on this thread; the socket connects without blocking.
-    int rc = everConnected ? mosquitto_reconnect_async(client)
-                           : mosquitto_connect_async(client, host.constData(), target.port, kKeepAliveSeconds);
+    int rc = everConnected ? m->reconnect_async(client)
+                           : m->connect_async(client, host.constData(), target.port, kKeepAliveSeconds);
     everConnected = everConnected || rc == MOSQ_ERR_SUCCESS;
-    while (rc == MOSQ_ERR_SUCCESS && !Stopping()) rc = mosquitto_loop(client, kLoopTimeoutMs, 1);
+    while (rc == MOSQ_ERR_SUCCESS && !Stopping()) rc = m->loop(client, kLoopTimeoutMs, 1);
     if (Stopping()) break;
     bool wasConnected = false;
     {
       std::lock_guard<std::mutex> hold(lock);
       std::swap(wasConnected, connected);
     }
-    Tell(false, Why(rc));
+    Tell(false, Why(*m, rc));
     // Soon after a connection that worked, then less and less often.
     if (wasConnected) retry = kFirstRetry;
     if (Pause(retry)) break;
     retry = std::min(retry * 2, kLastRetry);
   }
-  mosquitto_disconnect(client);
+  m->disconnect(client);
   std::lock_guard<std::mutex> hold(lock);
   finished = true;
   if (orphaned) {
-    mosquitto_destroy(client);
+    m->destroy(client);
     client = nullptr;
   }
   wake.notify_all();
 }
 
 Publisher::Publisher(PublishTarget target, StateChange changed) : FShared(std::make_shared<Shared>()) {
-  InitLibrary();
   FShared->target = std::move(target);
   FShared->changed = std::move(changed);
-  FShared->client = mosquitto_new(nullptr, true, FShared.get());
+  QString why;
+  const MosquittoLibrary* m = FShared->m = Mosquitto(why);
+  FShared->client = m ? m->new_client(nullptr, true, FShared.get()) : nullptr;
   if (!FShared->client) {
     FShared->finished = true;
-    if (FShared->changed) FShared->changed(false, QStringLiteral("no MQTT client could be made"));
+    if (FShared->changed) FShared->changed(false, m ? QStringLiteral("no MQTT client could be made") : why);
     return;
   }
-  mosquitto_threaded_set(FShared->client, true);
+  m->threaded_set(FShared->client, true);
   if (!FShared->target.user.isEmpty())
-    mosquitto_username_pw_set(FShared->client, FShared->target.user.toUtf8().constData(),
+    m->username_pw_set(FShared->client, FShared->target.user.toUtf8().constData(),
                               FShared->target.password.isEmpty() ? nullptr
                                                                  : FShared->target.password.toUtf8().constData());
-  mosquitto_connect_callback_set(FShared->client, [](mosquitto*, void* self, int rc) {
+  m->connect_callback_set(FShared->client, [](mosquitto*, void* self, int rc) {
     auto* shared = static_cast<Shared*>(self);
     {
       std::lock_guard<std::mutex> hold(shared->lock);
       shared->connected = rc == 0;
     }
     if (rc == 0) shared->Tell(true, {});
-    else shared->Tell(false, QString::fromUtf8(mosquitto_connack_string(rc)));
+    else shared->Tell(false, QString::fromUtf8(shared->m->connack_string(rc)));
   });
   std::thread([shared = FShared] {
     shared->Run();
@@ -136,7 +131,7 @@ Publisher::~Publisher() {
   FShared->wake.wait_for(hold, kStopWait, [this] { return FShared->finished; });
   FShared->orphaned = !FShared->finished;
   if (FShared->finished && FShared->client) {
-    mosquitto_destroy(FShared->client);
+    FShared->m->destroy(FShared->client);
     FShared->client = nullptr;
   }
 }
@@ -154,7 +149,7 @@ void Publisher::Send(const QByteArray& payload) {
     std::lock_guard<std::mutex> hold(FShared->lock);
     if (!FShared->connected || !FShared->client) return;
   }
-  mosquitto_publish(FShared->client, nullptr, FShared->target.topic.toUtf8().constData(), int(payload.size()),
+  FShared->m->publish(FShared->client, nullptr, FShared->target.topic.toUtf8().constData(), int(payload.size()),
                     payload.constData(), 0, false);
 }
 

@@ -26,6 +26,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # drawn with DejaVu Sans; the setup dialog takes Liberation Sans where it is
 # installed (its captions fit their controls in it), else a smaller size.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The publisher's MQTT client is loaded at run time, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libmosquitto1")
 # socat makes the pty pair of the Wine bridge (nimbrel-cat), for a receiver
 # program run under Wine.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, fonts-liberation2, socat")

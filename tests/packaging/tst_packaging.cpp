@@ -701,8 +701,9 @@ void TestPackaging::debianPackageHoldsTheInstallation() {
   QVERIFY2(control.contains(QStringLiteral("Section: hamradio\n")), qPrintable(control));
   QVERIFY2(control.contains(QStringLiteral("Maintainer: Nimbrel team <nimbrel@example.invalid>\n")),
            qPrintable(control));
-  // dpkg-shlibdeps found the linked libraries; the platform plugin's is named.
-  for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6"})
+  // dpkg-shlibdeps found the linked libraries; the platform plugin's is named,
+  // and the MQTT client's, which is loaded at run time.
+  for (const char* library : {"libqt6widgets6", "libqt6gui6", "libqt6core6", "libxcb1", "libc6", "libmosquitto1"})
     QVERIFY2(control.contains(QLatin1String(library)),
              qPrintable(QLatin1String(library) + QStringLiteral(" in ") + control));
 
