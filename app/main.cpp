@@ -142,7 +142,16 @@ int main(int argc, char* argv[]) {
   QString displayTrouble, undocked;
   if (!PrepareDisplay(&displayTrouble, &undocked)) return 1;
   gQtMessages = qInstallMessageHandler(QuietRuntimeWarning);
+  // The needle's frames are small: sent inside the X request they cost the
+  // meter and the X server less than a shared-memory image, which Qt follows
+  // with a round trip to the server before it draws the next (measured: about
+  // a tenth of the meter's time per level, a third of the server's). For our
+  // own connection only: a program started from the meter gets the
+  // environment as it was.
+  const bool ownImageChoice = !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+  if (ownImageChoice) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication qt(argc, argv);
+  if (ownImageChoice) qunsetenv("QT_XCB_NO_MITSHM");
   platform::BoundDrawingRatio(argv);
   // From here on a logout, a service stop or a closed terminal waits for the loop.
   platform::QuitSignals quitSignals;
