@@ -60,12 +60,14 @@ QString ReadingText(double dbm) {
   return s + QStringLiteral(", ") + QString::number(dbm, 'f', 1) + QStringLiteral(" dBm");
 }
 
-void PaintScales(QPainter& p, const ChartGeometry& g, qint64 nowMs, qint64 spanMs) {
+// What stays while the size does: the backgrounds, the S-unit lines and the
+// labels of both scales.
+void PaintFixedScales(QPainter& p, const QSize& size, const ChartGeometry& g) {
+  p.fillRect(QRect(QPoint(0, 0), size), QColor(236, 236, 232));
   p.fillRect(g.area, kBackground);
   p.setPen(kGrid);
   for (const Line& line : kSLines) p.drawLine(g.area.left(), g.YOf(line.db), g.area.right(), g.YOf(line.db));
   p.setPen(kPrint);
-  const QFontMetrics metrics(p.font());
   for (const Line& line : kSLines)
     p.drawText(QRect(0, g.YOf(line.db) - 8, kMarginLeft - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
                QString::fromLatin1(line.label));
@@ -76,7 +78,10 @@ void PaintScales(QPainter& p, const ChartGeometry& g, qint64 nowMs, qint64 spanM
                QString::number(dbm));
   }
   p.drawText(QRect(g.area.right() + 6, g.area.bottom() + 4, kMarginRight - 6, 16), Qt::AlignLeft, QStringLiteral("dBm"));
-  // The time axis in local time, at whole steps of the clock.
+}
+
+// The time axis in local time, at whole steps of the clock, and the frame.
+void PaintTimeScale(QPainter& p, const ChartGeometry& g, qint64 nowMs, qint64 spanMs) {
   const double pxPerSecond = double(g.area.width()) * 1000.0 / double(spanMs);
   int step = kTimeSteps.back();
   for (const int s : kTimeSteps)
@@ -107,10 +112,11 @@ void PaintTrace(QPainter& p, const ChartGeometry& g, const ChartState& s, const 
   int column = -1, low = 0, high = 0, last = 0;
   std::optional<QPoint> before;
   qint64 beforeMs = 0;
+  // Drawn in one call: a call per line costs more than the line.
+  std::vector<QLine> lines;
   const auto flush = [&] {
-    if (column >= 0) p.drawLine(column, low, column, high);
+    if (column >= 0) lines.emplace_back(column, low, column, high);
   };
-  p.setPen(QPen(averages ? kAverageColour : kTraceColour, averages ? 2 : 1));
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const Sample& sample = samples[i];
     if (sample.ms > s.nowMs || sample.ms <= s.nowMs - spanMs) continue;
@@ -119,7 +125,7 @@ void PaintTrace(QPainter& p, const ChartGeometry& g, const ChartState& s, const 
     const bool joined = before && sample.ms - beforeMs <= kGapMs;
     if (x != column) {
       if (!averages) flush();
-      if (joined) p.drawLine(*before, QPoint(x, y));
+      if (joined) lines.emplace_back(*before, QPoint(x, y));
       column = x;
       low = high = y;
     }
@@ -130,6 +136,8 @@ void PaintTrace(QPainter& p, const ChartGeometry& g, const ChartState& s, const 
     beforeMs = sample.ms;
   }
   if (!averages) flush();
+  p.setPen(QPen(averages ? kAverageColour : kTraceColour, averages ? 2 : 1));
+  p.drawLines(lines.data(), int(lines.size()));
 }
 
 }  // namespace
@@ -150,10 +158,23 @@ ChartGeometry ChartIn(const QSize& size) {
                 std::max(1, size.height() - kMarginTop - kMarginBottom))};
 }
 
-void PaintChart(QPainter& p, const QSize& size, const ChartState& s) {
-  p.fillRect(QRect(QPoint(0, 0), size), QColor(236, 236, 232));
+void PaintChart(QPainter& p, const QSize& size, const ChartState& s, QPixmap* fixedScales) {
   const ChartGeometry g = ChartIn(size);
-  PaintScales(p, g, s.nowMs, s.trace->SpanMs());
+  if (!fixedScales) {
+    PaintFixedScales(p, size, g);
+  } else {
+    // Their labels are most of a frame's drawing: drawn again only for a new size.
+    const qreal ratio = p.device()->devicePixelRatioF();
+    if (fixedScales->deviceIndependentSize() != QSizeF(size) || fixedScales->devicePixelRatio() != ratio) {
+      *fixedScales = QPixmap(size * ratio);
+      fixedScales->setDevicePixelRatio(ratio);
+      QPainter onto(fixedScales);
+      onto.setFont(p.font());
+      PaintFixedScales(onto, size, g);
+    }
+    p.drawPixmap(0, 0, *fixedScales);
+  }
+  PaintTimeScale(p, g, s.nowMs, s.trace->SpanMs());
   p.save();
   p.setClipRect(g.area);
   const std::vector<double> averages = s.trace->RollingAverage(s.averageSpanMs);
@@ -182,7 +203,7 @@ void PaintChart(QPainter& p, const QSize& size, const ChartState& s) {
 void HistoryPlot::paintEvent(QPaintEvent*) {
   if (!State) return;
   QPainter painter(this);
-  PaintChart(painter, size(), State());
+  PaintChart(painter, size(), State(), &FFixedScales);
 }
 
 HistoryWindow::HistoryWindow(const HistoryTrace& trace, Clock clock) : FTrace(trace), FClock(std::move(clock)) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QComboBox>
 #include <QSpinBox>
@@ -36,7 +37,8 @@ struct ChartState {
   QString result;  // the A/B line
 };
 // Paints the chart of state into a plot of size (the window, the PNG).
-void PaintChart(QPainter& painter, const QSize& size, const ChartState& state);
+// With fixedScales, what stays while the size does is kept there and drawn from it.
+void PaintChart(QPainter& painter, const QSize& size, const ChartState& state, QPixmap* fixedScales = nullptr);
 
 // The trace's colour: drawn without smoothing, so that its pixels are exact.
 inline const QColor kTraceColour{0, 70, 200};
@@ -48,6 +50,9 @@ class HistoryPlot : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QPixmap FFixedScales;
 };
 
 class HistoryWindow : public QWidget {
