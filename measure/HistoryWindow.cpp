@@ -272,7 +272,15 @@ void HistoryWindow::Take(const Reading& reading) {
 }
 
 void HistoryWindow::Frame() {
-  if (FCapture && FCapture->DoneAt(FClock())) FinishCapture();
+  const qint64 now = FClock();
+  if (FCapture && FCapture->DoneAt(now)) FinishCapture();
+  // A long span moves the time axis by less than a pixel in a frame: drawn
+  // again once it has moved by a pixel column, and at least once a second
+  // for the line above the chart.
+  const qint64 columnMs = FTrace.SpanMs() / std::max(1, ChartIn(FPlot->size()).area.width());
+  const qint64 dueMs = std::clamp<qint64>(columnMs, kFrameMs, 1000);
+  if (FDrawnAt && now >= *FDrawnAt && now - *FDrawnAt < dueMs) return;
+  FDrawnAt = now;
   FPlot->update();
 }
 

@@ -104,6 +104,7 @@ class HistoryWindow : public QWidget {
   QPushButton* FButtonB = nullptr;
   QLabel* FStatus = nullptr;
   QTimer FFrames;
+  std::optional<qint64> FDrawnAt;  // when a frame last asked for the plot to be drawn
   std::optional<Capture> FCapture;
   std::optional<Spread> FSpreadA;
   QString FResult;
