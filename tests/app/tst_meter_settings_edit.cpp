@@ -101,7 +101,6 @@ struct RunningMeter : MeterFixture {
   QByteArray Written(const QString& port) { return Comm.Find(port)->written; }
   testing::LineServer Server{"-60\n"};  // rigctld's or Gqrx's, on the port that stands for PORT
   QImage ReadoutBefore;
-  bool High = false;
   bool Relocked = false;
 };
 
@@ -161,8 +160,10 @@ const QList<std::pair<QString, KeyEdit>>& KeyEdits() {
                      return f.Meter->grab(artwork::ReadoutRect()).toImage() != f.ReadoutBefore;
                    }}},
       {"Ballistics", {"Ballistics=2;", {}, [](R& f) {
-                        f.High = !f.High;  // a new level each time, which a direct needle reaches at once
-                        f.Meter->SetNeedle(f.High ? 200 : 0);
+                        // Away from where the needle stands, which a direct needle reaches at
+                        // once. QTRY asks again at once after a yes: a level that merely
+                        // alternated would then send it back to where it still stood.
+                        f.Meter->SetNeedle(f.Meter->PaintBoxSmeter->ShownLevel() < 100 ? 200 : 0);
                         return f.Meter->PaintBoxSmeter->Moving();
                       }}},
       {"PeakHold", {"PeakHold=1;", {}, [](R& f) {
