@@ -28,9 +28,7 @@ for ((i = 0; i < RUNS; i++)); do
     if [[ $arm == sway ]]; then
       start_meter "$dir"
     else
-      (cd "$dir" && exec env -u SWAYSOCK "$NIMBREL" >"$WORK/meter.out" 2>&1) &
-      METER_PID=$!
-      HARNESS_PIDS+=("$METER_PID")
+      start_meter "$dir" SWAYSOCK
     fi
     wait_meter
     sleep 1  # past the first show and its docking

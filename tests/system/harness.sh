@@ -354,10 +354,12 @@ move_window() {
 moved_to() { [[ "$(outer_origin "$1")" == "$2 $3" || "$(client_origin "$1")" == "$2 $3" ]]; }
 frame_known() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 
-# Starts the meter in folder $1. Sets METER_PID.
+# Starts the meter in folder $1, the variables named after it left out of its
+# environment. Sets METER_PID.
 start_meter() {
-  local dir=$1
-  (cd "$dir" && exec "$NIMBREL" >"$WORK/meter.out" 2>&1) &
+  local dir=$1 name left_out=()
+  for name in "${@:2}"; do left_out+=(-u "$name"); done
+  (cd "$dir" && exec env "${left_out[@]}" "$NIMBREL" >"$WORK/meter.out" 2>&1) &
   METER_PID=$!
   HARNESS_PIDS+=("$METER_PID")
 }

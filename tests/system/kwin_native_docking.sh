@@ -45,8 +45,7 @@ move_receiver 300 200
 
 dir=$(prepare_folder LockOn=1 TimerLock=$LOCK_INTERVAL_MS)
 # As a user starts it on a session without XWayland: the meter picks Wayland.
-(cd "$dir" && exec env -u QT_QPA_PLATFORM "$NIMBREL" >"$WORK/meter.out" 2>&1) &
-HARNESS_PIDS+=("$!")
+start_meter "$dir" QT_QPA_PLATFORM
 wait_until 30 kwin_window frame FormSmeter >/dev/null || { cat "$WORK/meter.out" >&2; tail -n 20 "$WORK/compositor.log" >&2; fail "the meter's window did not appear"; }
 wait_until 10 docked || fail "not docked: $(where)"
 wait_until 10 window_is FormSmeter above yes || fail "the meter is not kept above"

@@ -34,9 +34,7 @@ for session in with without; do
   if [[ $session == with ]]; then
     start_meter "$dir"
   else
-    (cd "$dir" && exec env -u XDG_RUNTIME_DIR "$NIMBREL" >"$WORK/meter.out" 2>&1) &
-    METER_PID=$!
-    HARNESS_PIDS+=("$METER_PID")
+    start_meter "$dir" XDG_RUNTIME_DIR
   fi
   wait_until 15 process_gone "$METER_PID" || fail "still running with a file of $SHORT_LINES lines ($session a session)"
   wait "$METER_PID"
