@@ -87,7 +87,6 @@ class DamageWatch {
     std::lock_guard<std::mutex> lock(FMutex);
     return FTimes;
   }
-  long Events() const { return FEvents; }
 
  private:
   void Run() {
@@ -102,7 +101,6 @@ class DamageWatch {
           xcb_damage_subtract(FConnection, FDamage, XCB_NONE, XCB_NONE);
           xcb_flush(FConnection);
           if (FMeasuring) {
-            ++FEvents;
             std::lock_guard<std::mutex> lock(FMutex);
             FTimes.push_back(now);
             if (last >= 0 && movingAtLast) FIntervals.push_back(double(now - last) / 1e6);
@@ -120,7 +118,6 @@ class DamageWatch {
   std::atomic<bool>& FMoving;
   std::atomic<bool>& FMeasuring;
   std::atomic<bool> FStop{false};
-  std::atomic<long> FEvents{0};
   xcb_connection_t* FConnection = nullptr;
   xcb_damage_damage_t FDamage = 0;
   uint8_t FNotify = 0;
@@ -222,11 +219,12 @@ int main(int argc, char* argv[]) {
   DamageWatch damage(clock, moving, measuring);
   QTimer::singleShot(int(1000 + seconds * 1000), &formSmeter, [&] {
     const std::vector<double> intervals = damage.Intervals();
-    const Shown seen = ShownFrames(ticks, damage.Times());
+    const std::vector<qint64> events = damage.Times();
+    const Shown seen = ShownFrames(ticks, events);
     std::printf(
-        "damage_events=%ld frames=%zu frame_p50=%.3f frame_p95=%.3f shown=%zu shown_p50=%.3f shown_p95=%.3f "
+        "damage_events=%zu frames=%zu frame_p50=%.3f frame_p95=%.3f shown=%zu shown_p50=%.3f shown_p95=%.3f "
         "late_p50=%.3f late_p95=%.3f paint_p50=%.3f paint_p95=%.3f\n",
-        damage.Events(), intervals.size(), Percentile(intervals, 0.5), Percentile(intervals, 0.95),
+        events.size(), intervals.size(), Percentile(intervals, 0.5), Percentile(intervals, 0.95),
         seen.intervals.size(), Percentile(seen.intervals, 0.5), Percentile(seen.intervals, 0.95),
         Percentile(seen.late, 0.5), Percentile(seen.late, 0.95), Percentile(durations, 0.5),
         Percentile(durations, 0.95));
